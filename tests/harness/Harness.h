@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/Assert.h"
+#include "engine/Director.h"
+#include "engine/MessageBox.h"
+#include "engine/Node.h"
+#include "engine/RecordingAudio.h"
+#include "engine/Store.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// Boots a headless director in a fresh temporary writable directory, with the recording audio
+// and message box, a fixed clock and a fixed random seed. Destroying it ends the director and
+// removes the directory. One harness at a time.
+class Harness {
+public:
+    struct Options {
+        engine::Size framePixels{640, 1136};
+        engine::Platform platform = engine::Platform::Android;
+        engine::Size designSize{577, 1024};
+        float contentScaleFactor = 1.0f;
+        int64_t clockEpochSeconds = 1767225600; // 2026-01-01 00:00:00 UTC
+        uint32_t seed = 12345;
+        std::vector<std::string> searchPaths;
+    };
+
+    Harness();
+    explicit Harness(Options options);
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    // --- Time ---------------------------------------------------------------------------------
+    void stepFrames(int frames);
+    // Whole frames covering the seconds (at the director's interval), rounded to the nearest frame.
+    void advanceSeconds(double seconds);
+
+    // --- Input (points as fractions of the visible area, from its bottom left) ----------------
+    engine::Vec2 screenPoint(float a, float b) const;
+    // Press and release at one point, with one frame between them.
+    void tap(float a, float b);
+    void touchDown(float a, float b);
+    void touchMove(float a, float b);
+    void touchUp(float a, float b);
+    // Press at the first point, move to the second over the seconds frame by frame, release.
+    void drag(float a1, float b1, float a2, float b2, double seconds);
+    void pressBack();
+
+    // --- Looking ------------------------------------------------------------------------------
+    engine::Scene* scene() const;
+    // The node reached by following child tags from the scene (or from `from`); null if any is missing.
+    engine::Node* find(std::initializer_list<int> tagPath) const;
+    engine::Node* findFrom(engine::Node* from, std::initializer_list<int> tagPath) const;
+
+    engine::RecordingAudio& audio() const;
+    engine::RecordingMessageBox& messageBox() const;
+    engine::Store& store() const;
+    // Closes and reopens the store from its file, as a restart would.
+    void reopenStore();
+    const std::string& dataDirectory() const { return m_dataDirectory; }
+    const std::vector<std::string>& logLines() const { return m_logLines; }
+    bool logged(const std::string& fragment) const;
+    const std::vector<engine::AssertReport>& asserts() const { return engine::assertReports(); }
+
+private:
+    void boot();
+    Options m_options;
+    std::string m_dataDirectory;
+    std::vector<std::string> m_logLines;
+    int m_touchId = 1;
+};
+
+} // namespace harness
