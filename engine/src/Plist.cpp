@@ -1,0 +1,341 @@
+#include "engine/Plist.h"
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace engine {
+namespace {
+
+// Deeper nesting than any tool writes; the limit keeps a hostile file from exhausting the stack.
+constexpr int kMaxDepth = 200;
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool isBlank(std::string_view text) { return trimmed(text).empty(); }
+
+std::optional<double> parseReal(std::string_view text) {
+    text = trimmed(text);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    double number = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+class Reader {
+public:
+    Reader(std::string_view xml, const std::string& sourceName) : m_xml(xml), m_source(sourceName) {}
+
+    PlistLoad read() {
+        pugi::xml_document document;
+        // Whitespace-only text is kept when it is an element's only child, so <string> </string> keeps its
+        // spaces; between elements it is dropped. Comments, the declaration and the DOCTYPE are skipped.
+        unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
+        pugi::xml_parse_result parsed = document.load_buffer(m_xml.data(), m_xml.size(), options, pugi::encoding_auto);
+        if (!parsed) {
+            return failAt(parsed.offset, std::string("malformed XML: ") + parsed.description());
+        }
+        pugi::xml_node plist = document.document_element();
+        if (std::strcmp(plist.name(), "plist") != 0) {
+            return failAt(plist, std::string("expected a <plist> root element, found <") + plist.name() + ">");
+        }
+        pugi::xml_node value;
+        for (pugi::xml_node child : plist.children()) {
+            if (!checkIgnorable(child)) {
+                if (child.type() != pugi::node_element) {
+                    return failAt(child, "text outside a value in <plist>");
+                }
+                if (value) {
+                    return failAt(child, std::string("<plist> holds more than one value (second: <") + child.name() +
+                                             ">)");
+                }
+                value = child;
+            }
+        }
+        if (!value) {
+            return failAt(plist, "empty <plist>: no value inside");
+        }
+        std::optional<PlistValue> root = readValue(value, 1);
+        if (!root) {
+            return failure();
+        }
+        return PlistLoad{std::move(root), {}};
+    }
+
+private:
+    // Whitespace between elements carries nothing.
+    static bool checkIgnorable(pugi::xml_node node) {
+        return node.type() == pugi::node_pcdata && isBlank(node.value());
+    }
+
+    std::optional<PlistValue> readValue(pugi::xml_node node, int depth) {
+        if (depth > kMaxDepth) {
+            return fail(node, "values nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        }
+        std::string_view name = node.name();
+        if (name == "dict") {
+            return readDict(node, depth);
+        }
+        if (name == "array") {
+            PlistValue array = PlistValue::makeArray();
+            for (pugi::xml_node child : node.children()) {
+                if (checkIgnorable(child)) {
+                    continue;
+                }
+                if (child.type() != pugi::node_element) {
+                    return fail(child, "text inside <array> outside any value");
+                }
+                std::optional<PlistValue> element = readValue(child, depth + 1);
+                if (!element) {
+                    return std::nullopt;
+                }
+                array.append(std::move(*element));
+            }
+            return array;
+        }
+        if (name == "true" || name == "false") {
+            for (pugi::xml_node child : node.children()) {
+                if (!checkIgnorable(child)) {
+                    return fail(child, "<" + std::string(name) + "/> must be empty");
+                }
+            }
+            return PlistValue::makeBool(name == "true");
+        }
+        std::optional<std::string> text = readText(node);
+        if (!text) {
+            return std::nullopt;
+        }
+        if (name == "string" || name == "date") {
+            return PlistValue::makeString(std::move(*text));
+        }
+        if (name == "integer") {
+            std::string_view digits = trimmed(*text);
+            if (!digits.empty() && digits.front() == '+') {
+                digits.remove_prefix(1);
+            }
+            int64_t number = 0;
+            auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+            if (ec == std::errc::result_out_of_range) {
+                return fail(node, "<integer> holds \"" + *text + "\", out of the 64-bit range");
+            }
+            if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
+                return fail(node, "<integer> holds \"" + *text + "\", not an integer");
+            }
+            return PlistValue::makeInteger(number);
+        }
+        if (name == "real") {
+            std::optional<double> number = parseReal(*text);
+            if (!number) {
+                return fail(node, "<real> holds \"" + *text + "\", not a number");
+            }
+            return PlistValue::makeReal(*number);
+        }
+        if (name == "data") {
+            std::string base64;
+            for (char c : *text) {
+                if (isSpace(c)) {
+                    continue;
+                }
+                if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=')) {
+                    return fail(node, std::string("<data> holds '") + c + "', not base64 text");
+                }
+                base64 += c;
+            }
+            return PlistValue::makeString(std::move(base64));
+        }
+        if (name == "key") {
+            return fail(node, "<key> outside a <dict>");
+        }
+        return fail(node, "unexpected element <" + std::string(name) + ">");
+    }
+
+    std::optional<PlistValue> readDict(pugi::xml_node node, int depth) {
+        PlistValue dict = PlistValue::makeDict();
+        std::optional<std::string> pendingKey;
+        pugi::xml_node keyNode;
+        for (pugi::xml_node child : node.children()) {
+            if (checkIgnorable(child)) {
+                continue;
+            }
+            if (child.type() != pugi::node_element) {
+                return fail(child, "text inside <dict> outside any key or value");
+            }
+            bool isKey = std::strcmp(child.name(), "key") == 0;
+            if (!pendingKey) {
+                if (!isKey) {
+                    return fail(child, std::string("<dict> expects a <key>, found <") + child.name() + ">");
+                }
+                pendingKey = readText(child);
+                if (!pendingKey) {
+                    return std::nullopt;
+                }
+                if (dict.find(*pendingKey) != nullptr) {
+                    return fail(child, "duplicate key \"" + *pendingKey + "\" in <dict>");
+                }
+                keyNode = child;
+                continue;
+            }
+            if (isKey) {
+                return fail(keyNode, "key \"" + *pendingKey + "\" has no value");
+            }
+            std::optional<PlistValue> value = readValue(child, depth + 1);
+            if (!value) {
+                return std::nullopt;
+            }
+            dict.insert(std::move(*pendingKey), std::move(*value));
+            pendingKey.reset();
+        }
+        if (pendingKey) {
+            return fail(keyNode, "key \"" + *pendingKey + "\" has no value");
+        }
+        return dict;
+    }
+
+    // Text of a leaf element: its character data and CDATA, in order; an element inside is an error.
+    std::optional<std::string> readText(pugi::xml_node node) {
+        std::string text;
+        for (pugi::xml_node child : node.children()) {
+            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+                text += child.value();
+            } else if (child.type() == pugi::node_element) {
+                fail(child, std::string("unexpected element <") + child.name() + "> inside <" + node.name() + ">");
+                return std::nullopt;
+            }
+        }
+        return text;
+    }
+
+    int lineOf(ptrdiff_t offset) const {
+        if (offset < 0) {
+            return 0;
+        }
+        size_t end = std::min(static_cast<size_t>(offset), m_xml.size());
+        return 1 + static_cast<int>(std::count(m_xml.begin(), m_xml.begin() + static_cast<ptrdiff_t>(end), '\n'));
+    }
+
+    std::nullopt_t fail(pugi::xml_node node, const std::string& problem) {
+        failAt(node, problem);
+        return std::nullopt;
+    }
+
+    PlistLoad failAt(pugi::xml_node node, const std::string& problem) {
+        return failAt(node.offset_debug(), problem);
+    }
+
+    PlistLoad failAt(ptrdiff_t offset, const std::string& problem) {
+        int line = lineOf(offset);
+        m_error = line > 0 ? m_source + ":" + std::to_string(line) + ": " + problem : m_source + ": " + problem;
+        return failure();
+    }
+
+    PlistLoad failure() const { return PlistLoad{std::nullopt, m_error}; }
+
+    std::string_view m_xml;
+    const std::string& m_source;
+    std::string m_error;
+};
+
+} // namespace
+
+PlistValue PlistValue::makeString(std::string text) {
+    PlistValue value(Type::String);
+    value.m_string = std::move(text);
+    return value;
+}
+
+PlistValue PlistValue::makeInteger(int64_t number) {
+    PlistValue value(Type::Integer);
+    value.m_integer = number;
+    return value;
+}
+
+PlistValue PlistValue::makeReal(double number) {
+    PlistValue value(Type::Real);
+    value.m_real = number;
+    return value;
+}
+
+PlistValue PlistValue::makeBool(bool flag) {
+    PlistValue value(Type::Bool);
+    value.m_bool = flag;
+    return value;
+}
+
+const PlistValue* PlistValue::find(std::string_view key) const {
+    for (const auto& [name, value] : m_dict) {
+        if (name == key) {
+            return &value;
+        }
+    }
+    return nullptr;
+}
+
+const PlistValue* PlistValue::at(size_t index) const { return index < m_array.size() ? &m_array[index] : nullptr; }
+
+std::optional<double> PlistValue::number() const {
+    switch (m_type) {
+    case Type::Integer: return static_cast<double>(m_integer);
+    case Type::Real: return m_real;
+    case Type::String: return parseReal(m_string);
+    default: return std::nullopt;
+    }
+}
+
+size_t PlistValue::size() const {
+    return m_type == Type::Dict ? m_dict.size() : m_type == Type::Array ? m_array.size() : 0;
+}
+
+void PlistValue::insert(std::string key, PlistValue value) {
+    if (m_type == Type::Dict) {
+        m_dict.emplace_back(std::move(key), std::move(value));
+    }
+}
+
+void PlistValue::append(PlistValue value) {
+    if (m_type == Type::Array) {
+        m_array.push_back(std::move(value));
+    }
+}
+
+PlistLoad parsePlist(std::string_view xml, const std::string& sourceName) {
+    PlistLoad load = Reader(xml, sourceName).read();
+    if (!load) {
+        logError("plist: %s", load.error.c_str());
+    }
+    return load;
+}
+
+PlistLoad loadPlistFile(const std::string& path) {
+    FileUtils& files = FileUtils::instance();
+    std::optional<std::string> contents = files.readFile(path);
+    if (!contents) {
+        PlistLoad load{std::nullopt, path + (files.isFileExist(path) ? ": cannot read the file" : ": file not found")};
+        logError("plist: %s", load.error.c_str());
+        return load;
+    }
+    return parsePlist(*contents, path);
+}
+
+} // namespace engine
