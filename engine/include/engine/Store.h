@@ -1,0 +1,88 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace engine {
+
+// The saved-state store: typed values by key, read from memory, written to
+// <directory>/save.sqlite3 by flush(). Main thread only; nothing is locked.
+class Store {
+public:
+    struct Entry {
+        enum class Type { Bool, Int, Float };
+        std::string key;
+        Type type;
+        double value;
+    };
+
+    // Opens or creates <directory>/save.sqlite3 (creating the directory if needed). A damaged or foreign
+    // file is moved aside as save.sqlite3.damaged-YYYYMMDD-HHMMSS (kept), logged, and the store starts
+    // empty. When the directory or the file cannot be used the store lives in memory only: values still
+    // read back, and flush() reports failure.
+    static std::unique_ptr<Store> open(const std::string& directory);
+
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    // Writes keys still unflushed (logging a warning: every group of writes should end with a flush).
+    ~Store();
+
+    // A key never written reads as the fallback (false, 0, 0.0 by default). A key written with another
+    // type is converted (a float read as int truncates toward zero; nonzero reads as true).
+    bool getBool(const std::string& key, bool fallback = false) const;
+    int getInt(const std::string& key, int fallback = 0) const;
+    float getFloat(const std::string& key, float fallback = 0.0f) const;
+    // Setting the value a key already holds (same type) does not mark it changed.
+    void setBool(const std::string& key, bool value);
+    void setInt(const std::string& key, int value);
+    void setFloat(const std::string& key, float value);
+    bool contains(const std::string& key) const;
+
+    // Writes only the changed keys, in one transaction. On failure returns false, logs, and keeps the
+    // keys changed so that a later flush retries them.
+    bool flush();
+    // Makes every flushed change durable against power loss too (a WAL checkpoint, which syncs to
+    // disk). Costs an fsync or two: call it when the app goes to the background, not every frame.
+    bool syncToDisk();
+
+    // Every key with its type and value, sorted by key.
+    std::vector<Entry> entries() const;
+    // Keys set since the last successful flush.
+    size_t pendingCount() const { return m_pending.size(); }
+    // The file path (also for a store that fell back to memory, naming the file it could not use).
+    const std::string& path() const { return m_path; }
+    // False when the store lives in memory only.
+    bool isPersistent() const { return m_db != nullptr; }
+
+    // The process-wide store the game uses; the host or the test harness installs it.
+    // Logs an error (once) and returns a private in-memory store when none is installed.
+    static Store& shared();
+    static void setShared(std::unique_ptr<Store> store);
+
+private:
+    struct Value {
+        Entry::Type type;
+        double value;
+        bool pending = false;
+    };
+    struct Statements;
+
+    Store(std::string path, sqlite3* db);
+    void set(const std::string& key, Entry::Type type, double value);
+    const Value* find(const std::string& key) const;
+    bool loadRows(std::string& error, bool& damaged);
+    // Journal settings, the table of a fresh file, the statements; "" or what failed.
+    std::string prepare(bool createSchema);
+
+    std::string m_path;
+    sqlite3* m_db = nullptr;
+    std::unique_ptr<Statements> m_statements;
+    std::map<std::string, Value, std::less<>> m_values;
+    std::vector<std::string> m_pending;
+};
+
+} // namespace engine

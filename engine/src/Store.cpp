@@ -1,0 +1,509 @@
+// The saved-state store on SQLite.
+//
+// File: <writable directory>/save.sqlite3, one table:
+//
+//   CREATE TABLE entries (
+//       key   TEXT PRIMARY KEY NOT NULL,
+//       type  INTEGER NOT NULL CHECK (type IN (0, 1, 2)),        -- 0 bool, 1 int, 2 float
+//       value NOT NULL CHECK (typeof(value) IN ('integer', 'real'))
+//   ) WITHOUT ROWID;
+//
+//   bool and int are stored as INTEGER, float as REAL (the float widened to double, so it reads back
+//   exactly). The value column has no declared type on purpose: no affinity, so SQLite keeps what was
+//   bound. PRAGMA application_id = 0x536F7261 ("Sora") marks the file as ours; PRAGMA user_version
+//   is the schema version (1). A file with another application id, another version, a failed
+//   integrity check, a missing or unreadable table or a row outside the rules above is damaged: it
+//   is moved aside as save.sqlite3.damaged-YYYYMMDD-HHMMSS (with its -wal/-shm/-journal beside it,
+//   under the same new stem, so the copy still opens with its log) and the store starts empty.
+//
+// Journal and sync: WAL with synchronous=NORMAL.
+//   - A flush is one transaction appended to the WAL. A process killed at any point (the usual end of
+//     a phone game: the system kills it in the background) loses nothing that flush() reported
+//     written: the committed frames are in the OS page cache and are replayed on the next open; a
+//     half-written transaction has no valid commit frame and is ignored. The file is never a mix.
+//   - NORMAL does not fsync at each commit. With synchronous=FULL every flush would wait for the
+//     flash (milliseconds to tens of milliseconds on phones) on the main thread, and the game flushes
+//     at every page turn: a dropped frame each time. The price of NORMAL: a power cut or OS crash can
+//     roll the file back to its last sync (still a whole, consistent flush, never a mix). syncToDisk()
+//     closes that window: it checkpoints the WAL, which fsyncs; the host calls it when the app goes to
+//     the background, the moment after which a phone is most likely to lose power or kill the app, and
+//     closing the store does the same.
+//   - Reads never touch the file: every value is loaded at open and kept in memory.
+#include "engine/Store.h"
+
+#include "engine/Log.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace engine {
+namespace {
+
+constexpr int kApplicationId = 0x536F7261;
+constexpr int kSchemaVersion = 1;
+constexpr const char* kFileName = "save.sqlite3";
+
+std::string createSchemaSql() {
+    return "CREATE TABLE entries ("
+           " key TEXT PRIMARY KEY NOT NULL,"
+           " type INTEGER NOT NULL CHECK (type IN (0, 1, 2)),"
+           " value NOT NULL CHECK (typeof(value) IN ('integer', 'real'))"
+           ") WITHOUT ROWID;"
+           "PRAGMA application_id = " +
+           std::to_string(kApplicationId) + ";PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
+}
+
+enum class Health { Ours, Fresh, Damaged, Unusable };
+
+bool isDamageCode(int code) {
+    int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT ||
+           primary == SQLITE_SCHEMA || primary == SQLITE_ERROR;
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { m_rc = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr); }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool ok() const { return m_rc == SQLITE_OK; }
+    int prepareCode() const { return m_rc; }
+    sqlite3_stmt* get() const { return m_statement; }
+
+private:
+    sqlite3_stmt* m_statement = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
+// Reads a one-integer pragma; returns the sqlite result code of the step.
+int pragmaInt(sqlite3* db, const char* sql, long long& out) {
+    Statement statement(db, sql);
+    if (!statement.ok()) {
+        return sqlite3_extended_errcode(db);
+    }
+    int rc = sqlite3_step(statement.get());
+    if (rc != SQLITE_ROW) {
+        return sqlite3_extended_errcode(db);
+    }
+    out = sqlite3_column_int64(statement.get(), 0);
+    return SQLITE_OK;
+}
+
+Health checkHealth(sqlite3* db, std::string& cause) {
+    long long applicationId = 0;
+    long long version = 0;
+    long long objects = 0;
+    int rc = pragmaInt(db, "PRAGMA application_id", applicationId);
+    if (rc == SQLITE_OK) {
+        rc = pragmaInt(db, "PRAGMA user_version", version);
+    }
+    if (rc == SQLITE_OK) {
+        rc = pragmaInt(db, "SELECT count(*) FROM sqlite_master", objects);
+    }
+    if (rc != SQLITE_OK) {
+        cause = std::string("cannot read it: ") + sqlite3_errmsg(db);
+        return isDamageCode(rc) ? Health::Damaged : Health::Unusable;
+    }
+    if (applicationId == 0 && version == 0 && objects == 0) {
+        return Health::Fresh;
+    }
+    if (applicationId != kApplicationId) {
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, "foreign database (application_id 0x%08llx, ours is 0x%08x)",
+                      static_cast<unsigned long long>(applicationId) & 0xffffffffULL, kApplicationId);
+        cause = buffer;
+        return Health::Damaged;
+    }
+    if (version != kSchemaVersion) {
+        cause = "unsupported schema version " + std::to_string(version) + " (this build reads version " +
+                std::to_string(kSchemaVersion) + ")";
+        return Health::Damaged;
+    }
+    Statement check(db, "PRAGMA integrity_check(1)");
+    if (!check.ok() || sqlite3_step(check.get()) != SQLITE_ROW) {
+        cause = std::string("integrity check could not run: ") + sqlite3_errmsg(db);
+        return isDamageCode(sqlite3_extended_errcode(db)) ? Health::Damaged : Health::Unusable;
+    }
+    const char* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+    if (verdict == nullptr || std::strcmp(verdict, "ok") != 0) {
+        cause = std::string("integrity check failed: ") + (verdict ? verdict : "(no answer)");
+        return Health::Damaged;
+    }
+    return Health::Ours;
+}
+
+// SQLite itself must not be the first to look at a file that is not a database: on close it deletes a
+// -wal file that it cannot use, and that log may hold the newest data of a save worth recovering by hand.
+bool hasForeignHeader(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    char header[16] = {};
+    file.read(header, sizeof header);
+    std::streamsize length = file.gcount();
+    return length > 0 && (length < static_cast<std::streamsize>(sizeof header) ||
+                          std::memcmp(header, "SQLite format 3", sizeof header) != 0);
+}
+
+std::string timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local);
+    return buffer;
+}
+
+// Renames the file and its companions; never deletes anything. Returns the new path, or "" if the
+// main file could not be moved.
+std::string moveAside(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::string stem = path + ".damaged-" + timestamp();
+    std::string target = stem;
+    std::error_code ec;
+    for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n) {
+        target = stem + "-" + std::to_string(n);
+    }
+    fs::rename(path, target, ec);
+    if (ec) {
+        logError("store: could not move %s aside to %s: %s", path.c_str(), target.c_str(), ec.message().c_str());
+        return "";
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        if (fs::exists(path + suffix, ec)) {
+            fs::rename(path + suffix, target + suffix, ec);
+            if (ec) {
+                logError("store: could not move %s%s aside: %s", path.c_str(), suffix, ec.message().c_str());
+            }
+        }
+    }
+    return target;
+}
+
+std::unique_ptr<Store> g_shared;
+
+} // namespace
+
+struct Store::Statements {
+    explicit Statements(sqlite3* db)
+        : begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"), rollback(db, "ROLLBACK"),
+          upsert(db, "INSERT INTO entries (key, type, value) VALUES (?1, ?2, ?3)"
+                     " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value") {}
+    bool ok() const { return begin.ok() && commit.ok() && rollback.ok() && upsert.ok(); }
+    Statement begin;
+    Statement commit;
+    Statement rollback;
+    Statement upsert;
+};
+
+Store::Store(std::string path, sqlite3* db) : m_path(std::move(path)), m_db(db) {}
+
+Store::~Store() {
+    if (m_db != nullptr && !m_pending.empty()) {
+        logWarning("store: %zu changed keys were not flushed before closing %s (first: \"%s\"); writing them now",
+                   m_pending.size(), m_path.c_str(), m_pending.front().c_str());
+        flush();
+    }
+    m_statements.reset();
+    if (m_db != nullptr) {
+        // Closing the last connection checkpoints the WAL into the main file (and syncs it).
+        sqlite3_close_v2(m_db);
+    }
+}
+
+std::unique_ptr<Store> Store::open(const std::string& directory) {
+    namespace fs = std::filesystem;
+    std::string path = directory;
+    if (!path.empty() && path.back() != '/') {
+        path += '/';
+    }
+    path += kFileName;
+
+    auto inMemory = [&path](const char* why, const std::string& detail) {
+        logError("store: %s %s (%s); saved state will live in memory only and will not be kept", why, path.c_str(),
+                 detail.c_str());
+        return std::unique_ptr<Store>(new Store(path, nullptr));
+    };
+
+    std::error_code ec;
+    if (directory.empty()) {
+        return inMemory("no directory given for", "empty directory name");
+    }
+    fs::create_directories(directory, ec);
+    if (!fs::is_directory(directory, ec)) {
+        return inMemory("cannot use the directory of", ec ? ec.message() : "not a directory");
+    }
+
+    // A damaged file is moved aside once; the second round then starts from a fresh file.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::string cause;
+        Health health = Health::Damaged;
+        if (hasForeignHeader(path)) {
+            cause = "not an SQLite database";
+        } else {
+            sqlite3* db = nullptr;
+            int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+            if (rc != SQLITE_OK) {
+                std::string detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+                sqlite3_close_v2(db);
+                return inMemory("cannot open", detail);
+            }
+            // Until the file is known to be ours, closing must leave it and its -wal exactly as found.
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            // A locked file (another instance of the game) fails soon rather than stalling a frame for long.
+            sqlite3_busy_timeout(db, 100);
+
+            health = checkHealth(db, cause);
+            std::unique_ptr<Store> store(new Store(path, db));
+            bool damaged = false;
+            if (health == Health::Ours && !store->loadRows(cause, damaged)) {
+                health = damaged ? Health::Damaged : Health::Unusable;
+            }
+            if (health == Health::Ours || health == Health::Fresh) {
+                std::string failure = store->prepare(health == Health::Fresh);
+                if (failure.empty()) {
+                    if (health == Health::Fresh) {
+                        logInfo("store: created %s", path.c_str());
+                    }
+                    return store;
+                }
+                return inMemory("cannot set up", failure);
+            }
+            store->m_values.clear();
+            store.reset();
+        }
+        if (health == Health::Unusable) {
+            return inMemory("cannot read", cause);
+        }
+        std::string movedTo = moveAside(path);
+        if (movedTo.empty()) {
+            return inMemory("cannot replace the damaged file", cause);
+        }
+        logError("store: %s is damaged (%s); moved it aside as %s and starting from an empty store", path.c_str(),
+                 cause.c_str(), movedTo.c_str());
+    }
+    return inMemory("gave up opening", "still damaged after moving the old file aside");
+}
+
+std::string Store::prepare(bool createSchema) {
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    std::string walMode;
+    {
+        Statement journal(m_db, "PRAGMA journal_mode = WAL");
+        if (journal.ok() && sqlite3_step(journal.get()) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(journal.get(), 0);
+            walMode = text ? reinterpret_cast<const char*>(text) : "";
+        }
+    }
+    if (walMode == "wal") {
+        sqlite3_exec(m_db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    } else {
+        // Without WAL a commit is only safe against power loss when each one is synced.
+        logWarning("store: %s cannot use WAL (journal mode \"%s\"); every flush will sync to disk", m_path.c_str(),
+                   walMode.c_str());
+        sqlite3_exec(m_db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    }
+    if (createSchema) {
+        char* message = nullptr;
+        int rc = sqlite3_exec(m_db, ("BEGIN;" + createSchemaSql() + "COMMIT;").c_str(), nullptr, nullptr, &message);
+        std::string failure = message ? message : "";
+        sqlite3_free(message);
+        if (rc != SQLITE_OK) {
+            return "cannot create the table: " + failure;
+        }
+    }
+    m_statements = std::make_unique<Statements>(m_db);
+    if (!m_statements->ok()) {
+        return std::string("cannot prepare the statements: ") + sqlite3_errmsg(m_db);
+    }
+    return "";
+}
+
+bool Store::loadRows(std::string& error, bool& damaged) {
+    Statement select(m_db, "SELECT key, type, value FROM entries");
+    if (!select.ok()) {
+        error = std::string("unreadable schema: ") + sqlite3_errmsg(m_db);
+        damaged = isDamageCode(select.prepareCode());
+        return false;
+    }
+    damaged = true;
+    int rc;
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+        sqlite3_stmt* row = select.get();
+        const unsigned char* key = sqlite3_column_text(row, 0);
+        int type = sqlite3_column_int(row, 1);
+        int valueType = sqlite3_column_type(row, 2);
+        if (key == nullptr || type < 0 || type > 2 || (valueType != SQLITE_INTEGER && valueType != SQLITE_FLOAT)) {
+            error = std::string("bad row for key \"") + (key ? reinterpret_cast<const char*>(key) : "(null)") + "\"";
+            return false;
+        }
+        m_values[reinterpret_cast<const char*>(key)] = Value{static_cast<Entry::Type>(type),
+                                                              sqlite3_column_double(row, 2), false};
+    }
+    if (rc != SQLITE_DONE) {
+        error = std::string("cannot read the entries: ") + sqlite3_errmsg(m_db);
+        damaged = isDamageCode(rc);
+        return false;
+    }
+    return true;
+}
+
+const Store::Value* Store::find(const std::string& key) const {
+    auto it = m_values.find(key);
+    return it == m_values.end() ? nullptr : &it->second;
+}
+
+bool Store::getBool(const std::string& key, bool fallback) const {
+    const Value* value = find(key);
+    return value ? value->value != 0.0 : fallback;
+}
+
+int Store::getInt(const std::string& key, int fallback) const {
+    const Value* value = find(key);
+    if (value == nullptr) {
+        return fallback;
+    }
+    // Only a float can be out of range (or NaN in a file written elsewhere); clamp instead of overflowing.
+    double number = std::trunc(value->value);
+    if (!(number >= static_cast<double>(INT_MIN))) {
+        return std::isnan(number) ? 0 : INT_MIN;
+    }
+    return number > static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(number);
+}
+
+float Store::getFloat(const std::string& key, float fallback) const {
+    const Value* value = find(key);
+    return value ? static_cast<float>(value->value) : fallback;
+}
+
+void Store::setBool(const std::string& key, bool value) { set(key, Entry::Type::Bool, value ? 1.0 : 0.0); }
+
+void Store::setInt(const std::string& key, int value) { set(key, Entry::Type::Int, static_cast<double>(value)); }
+
+void Store::setFloat(const std::string& key, float value) {
+    if (std::isnan(value)) {
+        // SQLite would store NaN as NULL, which the table refuses: the flush would fail for good.
+        logWarning("store: refused NaN for \"%s\"; it keeps its previous value", key.c_str());
+        return;
+    }
+    set(key, Entry::Type::Float, static_cast<double>(value));
+}
+
+void Store::set(const std::string& key, Entry::Type type, double value) {
+    auto [it, inserted] = m_values.try_emplace(key, Value{type, value, false});
+    Value& slot = it->second;
+    if (!inserted) {
+        if (slot.type == type && slot.value == value) {
+            return;
+        }
+        slot.type = type;
+        slot.value = value;
+    }
+    if (!slot.pending) {
+        slot.pending = true;
+        m_pending.push_back(key);
+    }
+}
+
+bool Store::contains(const std::string& key) const { return m_values.count(key) != 0; }
+
+bool Store::flush() {
+    if (m_pending.empty()) {
+        return true;
+    }
+    if (m_db == nullptr) {
+        logError("store: cannot save %zu changed keys: %s is not open, saved state lives in memory only",
+                 m_pending.size(), m_path.c_str());
+        return false;
+    }
+    auto fail = [this](const char* step) {
+        logError("store: flush of %zu keys to %s failed at %s: %s; they stay unsaved", m_pending.size(),
+                 m_path.c_str(), step, sqlite3_errmsg(m_db));
+        sqlite3_reset(m_statements->upsert.get());
+        if (!sqlite3_get_autocommit(m_db)) {
+            sqlite3_step(m_statements->rollback.get());
+            sqlite3_reset(m_statements->rollback.get());
+        }
+        return false;
+    };
+    sqlite3_stmt* begin = m_statements->begin.get();
+    int rc = sqlite3_step(begin);
+    sqlite3_reset(begin);
+    if (rc != SQLITE_DONE) {
+        return fail("begin");
+    }
+    sqlite3_stmt* upsert = m_statements->upsert.get();
+    for (const std::string& key : m_pending) {
+        const Value& value = m_values.at(key);
+        sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(upsert, 2, static_cast<int>(value.type));
+        if (value.type == Entry::Type::Float) {
+            sqlite3_bind_double(upsert, 3, value.value);
+        } else {
+            sqlite3_bind_int64(upsert, 3, static_cast<sqlite3_int64>(value.value));
+        }
+        rc = sqlite3_step(upsert);
+        sqlite3_reset(upsert);
+        if (rc != SQLITE_DONE) {
+            return fail("write");
+        }
+    }
+    sqlite3_clear_bindings(upsert);
+    sqlite3_stmt* commit = m_statements->commit.get();
+    rc = sqlite3_step(commit);
+    sqlite3_reset(commit);
+    if (rc != SQLITE_DONE) {
+        return fail("commit");
+    }
+    for (const std::string& key : m_pending) {
+        m_values.at(key).pending = false;
+    }
+    m_pending.clear();
+    return true;
+}
+
+bool Store::syncToDisk() {
+    if (m_db == nullptr) {
+        logError("store: cannot sync %s: saved state lives in memory only", m_path.c_str());
+        return false;
+    }
+    int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        logWarning("store: sync of %s did not complete: %s", m_path.c_str(), sqlite3_errmsg(m_db));
+        return false;
+    }
+    return true;
+}
+
+std::vector<Store::Entry> Store::entries() const {
+    std::vector<Entry> result;
+    result.reserve(m_values.size());
+    for (const auto& [key, value] : m_values) {
+        result.push_back(Entry{key, value.type, value.value});
+    }
+    return result;
+}
+
+Store& Store::shared() {
+    if (g_shared) {
+        return *g_shared;
+    }
+    static std::unique_ptr<Store> fallback;
+    if (!fallback) {
+        logError("store: Store::shared() called before the host installed a store (Store::setShared); using a "
+                 "private in-memory store that is never saved");
+        fallback.reset(new Store("", nullptr));
+    }
+    return *fallback;
+}
+
+void Store::setShared(std::unique_ptr<Store> store) { g_shared = std::move(store); }
+
+} // namespace engine

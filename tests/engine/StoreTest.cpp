@@ -1,0 +1,456 @@
+#include "engine/Log.h"
+#include "engine/Store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using engine::Store;
+
+namespace {
+
+struct TempDir {
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "store-test-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string file() const { return path + "/save.sqlite3"; }
+    std::string path;
+};
+
+struct LogCapture {
+    LogCapture() {
+        engine::setLogSink([this](engine::LogLevel level, const std::string& line) {
+            lines.push_back({level, line});
+        });
+    }
+    ~LogCapture() { engine::setLogSink({}); }
+    bool has(engine::LogLevel level, const std::vector<std::string>& parts) const {
+        for (const auto& [lineLevel, text] : lines) {
+            bool all = lineLevel == level;
+            for (const std::string& part : parts) {
+                all = all && text.find(part) != std::string::npos;
+            }
+            if (all) {
+                return true;
+            }
+        }
+        return false;
+    }
+    std::vector<std::pair<engine::LogLevel, std::string>> lines;
+};
+
+std::string readBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::vector<fs::path> damagedCopies(const std::string& directory) {
+    std::vector<fs::path> found;
+    for (const auto& item : fs::directory_iterator(directory)) {
+        if (item.path().filename().string().rfind("save.sqlite3.damaged-", 0) == 0) {
+            found.push_back(item.path());
+        }
+    }
+    return found;
+}
+
+// Runs one statement on the file through a connection of its own, outside the store.
+void execOnFile(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+TEST(Store, NeverWrittenKeysReadAsZeroOrTheFallback) {
+    TempDir dir;
+    auto store = Store::open(dir.path);
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->isPersistent());
+    EXPECT_EQ(store->path(), dir.file());
+    EXPECT_TRUE(fs::exists(dir.file()));
+    EXPECT_FALSE(store->getBool("SaveDay"));
+    EXPECT_EQ(store->getInt("SaveDay"), 0);
+    EXPECT_EQ(store->getFloat("SaveDay"), 0.0f);
+    EXPECT_FALSE(store->contains("SaveDay"));
+    EXPECT_TRUE(store->getBool("SaveDay", true));
+    EXPECT_EQ(store->getInt("BgmVolume", 3), 3);
+    EXPECT_EQ(store->getFloat("SamadhiGuage", 0.5f), 0.5f);
+    EXPECT_TRUE(store->entries().empty());
+    EXPECT_TRUE(store->flush());
+}
+
+TEST(Store, TypedValuesSurviveAReopen) {
+    TempDir dir;
+    {
+        auto store = Store::open(dir.path);
+        store->setBool("FirstPlay", true);
+        store->setBool("GameClear", false);
+        store->setInt("SaveTime", INT_MAX);
+        store->setInt("StoryPage", -7);
+        store->setFloat("SamadhiGuage", 0.1f);
+        store->setFloat("TotalMaraPower", -1234.5678f);
+        store->setInt("SatiType3", 2);
+        store->setFloat("SatiType3", 2.75f); // a later write of another type wins
+        ASSERT_TRUE(store->flush());
+    }
+    auto store = Store::open(dir.path);
+    EXPECT_TRUE(store->getBool("FirstPlay"));
+    EXPECT_FALSE(store->getBool("GameClear"));
+    EXPECT_TRUE(store->contains("GameClear"));
+    EXPECT_EQ(store->getInt("SaveTime"), INT_MAX);
+    EXPECT_EQ(store->getInt("StoryPage"), -7);
+    EXPECT_EQ(store->getFloat("SamadhiGuage"), 0.1f);
+    EXPECT_EQ(store->getFloat("TotalMaraPower"), -1234.5678f);
+    EXPECT_EQ(store->getFloat("SatiType3"), 2.75f);
+    EXPECT_EQ(store->getInt("SatiType3"), 2);
+
+    using Type = Store::Entry::Type;
+    std::vector<std::pair<std::string, Type>> expected = {
+        {"FirstPlay", Type::Bool},     {"GameClear", Type::Bool},          {"SamadhiGuage", Type::Float},
+        {"SatiType3", Type::Float},    {"SaveTime", Type::Int},            {"StoryPage", Type::Int},
+        {"TotalMaraPower", Type::Float}};
+    std::vector<Store::Entry> entries = store->entries();
+    ASSERT_EQ(entries.size(), expected.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].key, expected[i].first);
+        EXPECT_EQ(entries[i].type, expected[i].second) << entries[i].key;
+    }
+    EXPECT_EQ(entries[4].value, static_cast<double>(INT_MAX));
+}
+
+TEST(Store, KeysAreCaseSensitiveAndTakenLiterally) {
+    TempDir dir;
+    {
+        auto store = Store::open(dir.path);
+        store->setInt("KyouLv", 4);
+        store->setInt("kyoulv", 9);
+        store->setInt("it's \"quoted\"; DROP TABLE entries; --", 1);
+        store->setInt("", 5);
+        store->setBool("念", true);
+        ASSERT_TRUE(store->flush());
+    }
+    auto store = Store::open(dir.path);
+    EXPECT_EQ(store->getInt("KyouLv"), 4);
+    EXPECT_EQ(store->getInt("kyoulv"), 9);
+    EXPECT_EQ(store->getInt("it's \"quoted\"; DROP TABLE entries; --"), 1);
+    EXPECT_EQ(store->getInt(""), 5);
+    EXPECT_TRUE(store->getBool("念"));
+}
+
+TEST(Store, ReadsOfAnotherTypeConvert) {
+    TempDir dir;
+    auto store = Store::open(dir.path);
+    store->setFloat("f", -2.9f);
+    store->setFloat("huge", 1e20f);
+    store->setInt("i", 3);
+    store->setBool("b", true);
+    EXPECT_EQ(store->getInt("f"), -2);
+    EXPECT_TRUE(store->getBool("f"));
+    EXPECT_EQ(store->getInt("huge"), INT_MAX);
+    EXPECT_EQ(store->getFloat("i"), 3.0f);
+    EXPECT_EQ(store->getInt("b"), 1);
+}
+
+TEST(Store, FlushWritesOnlyTheChangedKeys) {
+    TempDir dir;
+    {
+        auto store = Store::open(dir.path);
+        store->setInt("FeatherNum", 1);
+        store->setInt("KyouLv", 1);
+        ASSERT_TRUE(store->flush());
+    }
+    // Someone else changes KyouLv behind the store's back; a flush that rewrote every key would undo it.
+    execOnFile(dir.file(), "UPDATE entries SET value = 99 WHERE key = 'KyouLv'");
+    {
+        auto store = Store::open(dir.path);
+        EXPECT_EQ(store->getInt("KyouLv"), 99);
+        store->setInt("FeatherNum", 2);
+        store->setInt("FeatherNum", 3);
+        store->setInt("KyouLv", 99); // the value it already holds: not a change
+        EXPECT_EQ(store->pendingCount(), 1u);
+        execOnFile(dir.file(), "UPDATE entries SET value = 42 WHERE key = 'KyouLv'");
+        ASSERT_TRUE(store->flush());
+        EXPECT_EQ(store->pendingCount(), 0u);
+        EXPECT_TRUE(store->flush()); // nothing changed: nothing to do
+    }
+    auto store = Store::open(dir.path);
+    EXPECT_EQ(store->getInt("FeatherNum"), 3);
+    EXPECT_EQ(store->getInt("KyouLv"), 42);
+}
+
+TEST(Store, FailedFlushKeepsTheKeysForTheNextOne) {
+    TempDir dir;
+    auto store = Store::open(dir.path);
+    store->setInt("StoryChapter", 4);
+    store->setBool("MeisoStart", true);
+
+    // Another connection holds the write lock longer than the store waits.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        LogCapture log;
+        EXPECT_FALSE(store->flush());
+        EXPECT_TRUE(log.has(engine::LogLevel::Error, {"flush of 2 keys", dir.file()}));
+    }
+    EXPECT_EQ(store->pendingCount(), 2u);
+    EXPECT_EQ(store->getInt("StoryChapter"), 4);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_TRUE(store->flush());
+    store.reset();
+    auto reopened = Store::open(dir.path);
+    EXPECT_EQ(reopened->getInt("StoryChapter"), 4);
+    EXPECT_TRUE(reopened->getBool("MeisoStart"));
+}
+
+TEST(Store, NaNIsRefusedSoTheFlushCannotJam) {
+    TempDir dir;
+    auto store = Store::open(dir.path);
+    store->setFloat("SamadhiGuage", 0.25f);
+    LogCapture log;
+    store->setFloat("SamadhiGuage", std::nanf(""));
+    EXPECT_TRUE(log.has(engine::LogLevel::Warning, {"NaN", "SamadhiGuage"}));
+    EXPECT_EQ(store->getFloat("SamadhiGuage"), 0.25f);
+    EXPECT_TRUE(store->flush());
+}
+
+TEST(Store, UnflushedKeysAreWrittenAtCloseWithAWarning) {
+    TempDir dir;
+    {
+        LogCapture log;
+        auto store = Store::open(dir.path);
+        store->setInt("FeatherNum", 8);
+        store.reset();
+        EXPECT_TRUE(log.has(engine::LogLevel::Warning, {"not flushed", "FeatherNum"}));
+    }
+    EXPECT_EQ(Store::open(dir.path)->getInt("FeatherNum"), 8);
+}
+
+// Each fixture is a save file damaged in another way; each is moved aside untouched and the store starts empty.
+TEST(Store, DamagedFileIsMovedAsideKeptAndReplaced) {
+    struct Case {
+        const char* fixture;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"store_garbage_bytes.sqlite3", "not an SQLite database"},
+        {"store_foreign_application_id.sqlite3", "foreign database"},
+        {"store_newer_schema_version.sqlite3", "unsupported schema version 2"},
+        {"store_missing_entries_table.sqlite3", "unreadable schema"},
+        {"store_row_with_unknown_type.sqlite3", "bad row for key \"FeatherNum\""},
+        {"store_truncated_pages.sqlite3", "malformed"},
+        {"store_scribbled_page.sqlite3", "integrity check failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        TempDir dir;
+        std::string original = readBytes(std::string(SORAHAMI_TEST_DATA) + "/" + c.fixture);
+        ASSERT_FALSE(original.empty());
+        fs::copy_file(std::string(SORAHAMI_TEST_DATA) + "/" + c.fixture, dir.file());
+        {
+            LogCapture log;
+            auto store = Store::open(dir.path);
+            ASSERT_TRUE(store);
+            EXPECT_TRUE(store->isPersistent());
+            EXPECT_TRUE(store->entries().empty());
+            EXPECT_EQ(store->getInt("FeatherNum"), 0);
+            EXPECT_TRUE(log.has(engine::LogLevel::Error, {dir.file(), c.cause, "moved it aside"}))
+                << (log.lines.empty() ? "(no log)" : log.lines.back().second);
+            store->setInt("FeatherNum", 1);
+            EXPECT_TRUE(store->flush());
+        }
+        std::vector<fs::path> copies = damagedCopies(dir.path);
+        ASSERT_EQ(copies.size(), 1u);
+        // save.sqlite3.damaged-YYYYMMDD-HHMMSS
+        EXPECT_EQ(copies[0].filename().string().size(), std::string("save.sqlite3.damaged-20261223-084500").size());
+        EXPECT_TRUE(readBytes(copies[0].string()) == original) << "the damaged file was changed before it was moved";
+        EXPECT_EQ(Store::open(dir.path)->getInt("FeatherNum"), 1);
+        EXPECT_EQ(damagedCopies(dir.path).size(), 1u);
+    }
+}
+
+TEST(Store, DamagedFileIsMovedAsideWithItsLog) {
+    TempDir dir;
+    fs::copy_file(std::string(SORAHAMI_TEST_DATA) + "/store_garbage_bytes.sqlite3", dir.file());
+    std::ofstream(dir.file() + "-wal") << "not a log either";
+    Store::open(dir.path);
+    std::vector<fs::path> copies = damagedCopies(dir.path);
+    ASSERT_EQ(copies.size(), 2u);
+    std::sort(copies.begin(), copies.end());
+    EXPECT_EQ(copies[1].string(), copies[0].string() + "-wal");
+    EXPECT_EQ(readBytes(copies[1].string()), "not a log either");
+}
+
+// A foreign database whose newest rows are still only in its -wal: the copy moved aside must open with them.
+TEST(Store, ForeignDatabaseKeepsTheRowsOfItsLog) {
+    TempDir dir;
+    sqlite3* foreign = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file().c_str(), &foreign), SQLITE_OK);
+    sqlite3_db_config(foreign, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(foreign,
+                           "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                           "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES ('only in the log');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(foreign);
+    ASSERT_GT(fs::file_size(dir.file() + "-wal"), 0u);
+
+    auto store = Store::open(dir.path);
+    EXPECT_TRUE(store->entries().empty());
+    std::vector<fs::path> copies = damagedCopies(dir.path);
+    std::sort(copies.begin(), copies.end());
+    ASSERT_EQ(copies.size(), 3u);
+    EXPECT_EQ(copies[1].string(), copies[0].string() + "-shm");
+    EXPECT_EQ(copies[2].string(), copies[0].string() + "-wal");
+
+    sqlite3* moved = nullptr;
+    ASSERT_EQ(sqlite3_open(copies[0].c_str(), &moved), SQLITE_OK);
+    sqlite3_stmt* select = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(moved, "SELECT text FROM notes", -1, &select, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(select), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)), "only in the log");
+    sqlite3_finalize(select);
+    sqlite3_close(moved);
+}
+
+TEST(Store, UnusableDirectoryGivesAStoreInMemoryWhoseFlushFails) {
+    TempDir dir;
+    std::ofstream(dir.path + "/plain-file") << "x";
+    LogCapture log;
+    auto store = Store::open(dir.path + "/plain-file/saves");
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->isPersistent());
+    EXPECT_TRUE(log.has(engine::LogLevel::Error, {"plain-file/saves/save.sqlite3", "memory only"}));
+    store->setInt("FeatherNum", 5);
+    EXPECT_EQ(store->getInt("FeatherNum"), 5);
+    EXPECT_FALSE(store->flush());
+    EXPECT_TRUE(log.has(engine::LogLevel::Error, {"cannot save 1 changed keys"}));
+    EXPECT_EQ(store->pendingCount(), 1u);
+}
+
+TEST(Store, SharedIsWhatTheHostInstalled) {
+    TempDir dir;
+    {
+        LogCapture log;
+        Store& fallback = Store::shared();
+        EXPECT_TRUE(log.has(engine::LogLevel::Error, {"setShared"}));
+        EXPECT_FALSE(fallback.isPersistent());
+    }
+    auto store = Store::open(dir.path);
+    Store* installed = store.get();
+    Store::setShared(std::move(store));
+    EXPECT_EQ(&Store::shared(), installed);
+    Store::shared().setInt("StoryChapter", 2);
+    EXPECT_TRUE(Store::shared().flush());
+    Store::setShared(nullptr);
+    EXPECT_EQ(Store::open(dir.path)->getInt("StoryChapter"), 2);
+}
+
+TEST(Store, SyncToDiskKeepsEverything) {
+    TempDir dir;
+    auto store = Store::open(dir.path);
+    store->setInt("SaveTime", 1700000000);
+    ASSERT_TRUE(store->flush());
+    EXPECT_TRUE(store->syncToDisk());
+    // After the checkpoint the main file alone holds the flush.
+    EXPECT_EQ(fs::file_size(dir.file() + "-wal"), 0u);
+    EXPECT_EQ(Store::open(dir.path)->getInt("SaveTime"), 1700000000);
+}
+
+// A writer killed with SIGKILL at random moments: the file always holds one whole generation (every key
+// of one flush), never a mix, and never less than what the writer's last completed flush() reported.
+TEST(StoreCrash, KilledWriterLeavesOneWholeGeneration) {
+    constexpr int kKeys = 300;
+    constexpr int kRounds = 25;
+    TempDir dir;
+    unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 25000);
+
+    int expected = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        int channel[2];
+        ASSERT_EQ(pipe(channel), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(channel[0]);
+            engine::setLogToStderr(false);
+            auto store = Store::open(dir.path);
+            int generation = store->getInt("k0");
+            for (int limit = 0; limit < 1000000; ++limit) {
+                ++generation;
+                for (int i = 0; i < kKeys; ++i) {
+                    store->setInt("k" + std::to_string(i), generation);
+                }
+                store->setFloat("half", generation * 0.5f);
+                store->setBool("odd", generation % 2 == 1);
+                if (!store->flush()) {
+                    _exit(2);
+                }
+                if (write(channel[1], &generation, sizeof generation) != sizeof generation) {
+                    _exit(3);
+                }
+            }
+            _exit(0);
+        }
+        close(channel[1]);
+        usleep(static_cast<useconds_t>(delayMicroseconds(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended by itself, status " << status;
+        int reported = 0;
+        int completed = expected;
+        while (read(channel[0], &reported, sizeof reported) == sizeof reported) {
+            completed = reported;
+        }
+        close(channel[0]);
+
+        auto store = Store::open(dir.path);
+        ASSERT_TRUE(store->isPersistent());
+        int generation = store->getInt("k0");
+        SCOPED_TRACE("round " + std::to_string(round) + ", generation " + std::to_string(generation));
+        // The flush in flight when the kill came may or may not have committed.
+        EXPECT_GE(generation, completed);
+        EXPECT_LE(generation, completed + 1);
+        int mixed = 0;
+        for (int i = 0; i < kKeys; ++i) {
+            mixed += store->getInt("k" + std::to_string(i)) != generation;
+        }
+        EXPECT_EQ(mixed, 0);
+        EXPECT_EQ(store->getFloat("half"), generation * 0.5f);
+        EXPECT_EQ(store->getBool("odd"), generation % 2 == 1);
+        EXPECT_EQ(store->entries().size(), generation == 0 ? 0u : static_cast<size_t>(kKeys + 2));
+        EXPECT_TRUE(damagedCopies(dir.path).empty());
+        expected = generation;
+    }
+    EXPECT_GT(expected, 0) << "no round got as far as a flush";
+}
