@@ -207,7 +207,8 @@ int MixerAudio::playEffect(const std::string& name, Loop loop, float pitch, floa
     float clampedPan = std::isnan(pan) ? 0.0f : std::fmax(-1.0f, std::fmin(1.0f, pan));
     auto left = static_cast<Uint8>(std::lround(255.0f * (1.0f - std::fmax(clampedPan, 0.0f))));
     auto right = static_cast<Uint8>(std::lround(255.0f * (1.0f + std::fmin(clampedPan, 0.0f))));
-    // 255/255 also removes the panning left on this channel by an earlier sound.
+    // SDL_mixer drops a channel's effects when its sound stops, so every sound sets its own
+    // panning; 255/255 (centred) registers no effect at all.
     Mix_SetPanning(channel, left, right);
 
     if (Mix_PlayChannel(channel, chunk, loop == Loop::Forever ? -1 : 0) < 0) {
