@@ -176,11 +176,12 @@ void Director::step() {
     if (!m_animating) {
         return;
     }
-    switchToPendingScene();
     if (!m_paused) {
         m_actionManager.update(m_intervalSeconds);
         m_scheduler.update(m_intervalSeconds);
     }
+    // A scene asked for during this frame (or by runWithScene before it) is shown in this frame.
+    switchToPendingScene();
     ++m_totalFrames;
     drawScene();
     ReleasePool::drain();
@@ -211,7 +212,9 @@ void Director::end() {
         m_runningScene.reset();
     }
     m_eventDispatcher.removeAll();
+    m_eventDispatcher.setEnabled(true);
     ReleasePool::drain();
+    m_totalFrames = 0;
 }
 
 } // namespace engine

@@ -70,11 +70,11 @@ public:
     // The running scene, or the incoming scene when a transition runs.
     Scene* currentContentScene() const;
     bool isInTransition() const;
-    // Ends the running scene and drops every node, timer, action and listener (end of the program, tests).
+    // Ends the running scene, drops every listener and restarts the frame count (end of the program, tests).
     void end();
 
     // --- Time -------------------------------------------------------------------------------
-    // One frame: pending scene change, actions, per-frame updates, timers, drawing, deferred releases.
+    // One frame: actions, per-frame updates, timers, the pending scene change, drawing, deferred releases.
     void step();
     float animationInterval() const { return m_intervalSeconds; }
     void setAnimationInterval(float seconds) { m_intervalSeconds = seconds; }

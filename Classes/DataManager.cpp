@@ -1,0 +1,222 @@
+#include "DataManager.h"
+
+#include "NativeLauncher.h"
+#include "Notifications.h"
+#include "engine/Audio.h"
+#include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/NotificationCenter.h"
+#include "engine/Store.h"
+
+namespace {
+
+engine::Store& store() { return engine::Store::shared(); }
+
+void post(const char* name) { engine::NotificationCenter::instance().postNotification(name); }
+
+// Whole seconds since the epoch, as the saved times hold them.
+int nowSeconds() { return static_cast<int>(engine::Clock::now()); }
+
+} // namespace
+
+DataManager* DataManager::sharedDataManager() {
+    static DataManager* instance = new DataManager;
+    return instance;
+}
+
+std::string DataManager::numberedKey(const char* stem, int number) { return stem + std::to_string(number); }
+
+// --- First run ------------------------------------------------------------------------------
+
+void DataManager::writeFirstRunDefaults() {
+    engine::Store& s = store();
+    s.setBool("FirstPlay", true);
+    for (const char* key : {"MaraBornFlag", "MeisoStart", "ChoiceFlag", "Tutorial1", "Tutorial2", "MaraAppearFlag",
+                            "GameFlag", "IsSaveFlag", "MeisoTalkFlag"}) {
+        s.setBool(key, false);
+    }
+    for (const char* key : {"StoryChapter", "StoryPage", "PresentFeather"}) {
+        s.setInt(key, 0);
+    }
+    s.setInt("SaveTime", nowSeconds());
+    s.setFloat("SamadhiGuage", 0.0f);
+    s.setFloat("TotalMaraPower", 0.0f);
+    for (int n = 0; n < SatiSlotCount; ++n) {
+        s.setBool(numberedKey("SatiSpawnFlag", n), false);
+        s.setInt(numberedKey("SatiType", n), 0);
+        s.setInt(numberedKey("SatiLife", n), 0);
+        s.setInt(numberedKey("SatiLabel", n), 0);
+    }
+    for (int n = 0; n < SatiBookCount; ++n) {
+        s.setBool(numberedKey("SatiOpenFlag", n), false);
+    }
+    for (const char* key : {"FirstChoice", "FirstMeiso", "FirstMara", "AnimeToneFlag", "OpenLogin", "PostedShare",
+                            "OpenReview", "GameClear", "TitleSkipFlag", "PushInfoFlag", "OmakeFlag", "Torisetu1",
+                            "Torisetu2"}) {
+        s.setBool(key, false);
+    }
+    for (const char* key : {"KyouLv", "RonLv", "RituLv"}) {
+        s.setInt(key, 1);
+    }
+    s.setInt("FeatherNum", 0);
+    s.setInt("BgmVolume", 3);
+    s.setInt("SoundVolume", 3);
+    s.flush();
+}
+
+void DataManager::firstPlayProcess() {
+    if (!store().getBool("FirstPlay")) {
+        engine::logInfo("＊＊＊初回起動読み込み＊＊＊");
+        writeFirstRunDefaults();
+    }
+    setVolume();
+
+    m_ReplayMode = false;
+    m_InSelectScene = false;
+    m_StopEffectsFlag = false;
+    m_CurrentChapter = store().getInt("StoryChapter");
+    m_ReplayPage = 0;
+    m_PassageTime = 0;
+    m_SelectScroll = 0;
+
+    if (engine::Director::instance().targetPlatform() == engine::Platform::IPad) {
+        m_LargeBanner = true;
+        engine::logInfo("バナー広告大使用");
+    } else {
+        m_LargeBanner = false;
+        engine::logInfo("通常バナー広告使用");
+    }
+}
+
+void DataManager::resetAllData() {
+    store().setBool("FirstPlay", false);
+    store().flush();
+    firstPlayProcess();
+    NativeLauncher::stopLocalNotification(MaraNotificationId);
+    NativeLauncher::stopLocalNotification(SamadhiNotificationId);
+}
+
+// --- Music ----------------------------------------------------------------------------------
+
+float DataManager::volumeForStep(int step) {
+    switch (step) {
+    case 0: return 0.0f;
+    case 1: return 0.1f;
+    case 2: return 0.4f;
+    default: return 0.85f;
+    }
+}
+
+void DataManager::setVolume() {
+    const int bgmStep = store().getInt("BgmVolume");
+    const int seStep = store().getInt("SoundVolume");
+    m_BgmVolume = volumeForStep(bgmStep);
+    m_SeVolume = volumeForStep(seStep);
+    engine::logInfo("BGM音量:%d %f", bgmStep, m_BgmVolume);
+    engine::logInfo("SE音量:%d %f", seStep, m_SeVolume);
+    engine::Audio& audio = engine::Audio::shared();
+    audio.setMusicVolume(m_BgmVolume);
+    audio.setEffectsVolume(m_SeVolume);
+}
+
+void DataManager::playBGM() {
+    engine::Audio& audio = engine::Audio::shared();
+    if (m_StopEffectsFlag) {
+        m_StopEffectsFlag = false;
+        audio.stopAllEffects();
+    }
+    if (audio.isMusicPlaying()) {
+        return;
+    }
+    setVolume();
+    audio.playMusic("bgm_title.mp3", engine::Loop::Forever);
+}
+
+void DataManager::stopBGM() {
+    engine::Audio& audio = engine::Audio::shared();
+    audio.stopMusic();
+    audio.stopAllEffects();
+}
+
+void DataManager::pauseBGM() { engine::Audio::shared().pauseMusic(); }
+void DataManager::resumeBGM() { engine::Audio::shared().resumeMusic(); }
+
+// --- Calendar day and time away -------------------------------------------------------------
+
+int DataManager::getDay() const { return engine::Clock::today().yyyymmdd(); }
+
+void DataManager::updateSaveDay() {
+    engine::Store& s = store();
+    const int today = getDay();
+    const int saveDay = s.getInt("SaveDay");
+    const int presents = s.getInt("PresentFeather");
+    if (saveDay < today && presents <= 29) {
+        engine::logInfo("前回ログイン日:%d", saveDay);
+        engine::logInfo("現在の日付:%d", today);
+        engine::logInfo("現在の羽根ペン獲得枚数：%d", presents);
+        s.setBool("OpenLogin", false);
+        s.setBool("PostedShare", false);
+        s.setInt("SaveDay", today);
+    }
+    s.flush();
+}
+
+void DataManager::processBackground() {
+    engine::Store& s = store();
+    if (s.getBool("IsSaveFlag")) {
+        return;
+    }
+    engine::logInfo("バックグラウンド移行処理 実行");
+    s.setBool("IsSaveFlag", true);
+    s.flush();
+    if (!s.getBool("Tutorial1") || !s.getBool("MeisoStart")) {
+        return;
+    }
+    m_PassageTime = 0;
+    s.setInt("SaveTime", nowSeconds());
+    s.setInt("SaveDay", getDay());
+    s.flush();
+    post(Notification::SaveSatiStatus);
+
+    if (s.getBool("PushInfoFlag") || s.getBool("MaraAppearFlag") || s.getBool("MeisoTalkFlag")) {
+        return;
+    }
+    int maraSeconds = 0;
+    bool born = false;
+    if (s.getBool("MaraBornFlag")) {
+        born = true;
+        post(Notification::CalcuMaraAppearTime);
+        maraSeconds = s.getInt("MaraAppearTime");
+    }
+    post(Notification::CalcuSamadhiMaxTime);
+    const int samadhiSeconds = s.getInt("SamadhiMaxTime");
+
+    if (samadhiSeconds < maraSeconds || !born) {
+        NativeLauncher::LocalNotification("サマーディが満タンになった！\n次のシナリオを進めよう！", samadhiSeconds,
+                                          SamadhiNotificationId);
+        engine::logInfo("サマーディの通知を%d秒後に予約", samadhiSeconds);
+    } else {
+        NativeLauncher::LocalNotification("執着が現れてしまった！\n執着を追い払え！", maraSeconds, MaraNotificationId);
+        engine::logInfo("執着の通知を%d秒後に予約", maraSeconds);
+    }
+}
+
+void DataManager::passageTimeAdd() {
+    engine::Store& s = store();
+    if (!s.getBool("IsSaveFlag")) {
+        return;
+    }
+    engine::logInfo("経過時間加算処理 実行");
+    s.setBool("IsSaveFlag", false);
+    s.flush();
+    if (!s.getBool("Tutorial1") || s.getBool("MeisoTalkFlag") || !s.getBool("MeisoStart")) {
+        return;
+    }
+    const int away = nowSeconds() - s.getInt("SaveTime");
+    m_PassageTime = away < 0 ? 0 : away;
+    engine::logInfo("差分の時間:%d秒", m_PassageTime);
+    post(Notification::ProcessPassageTime);
+    NativeLauncher::stopLocalNotification(MaraNotificationId);
+    NativeLauncher::stopLocalNotification(SamadhiNotificationId);
+}

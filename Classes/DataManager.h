@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+
+// The run-time values every scene shares, and the operations on saved state that several scenes
+// use: the first run, volumes and title music, the calendar day and the time spent away.
+// Created on first use and never destroyed.
+class DataManager {
+public:
+    static DataManager* sharedDataManager();
+
+    // Writes the first-run defaults when "FirstPlay" is not set, applies the volumes and resets
+    // the run-time fields.
+    void firstPlayProcess();
+    // Rewrites every first-run default (keys outside that list keep their values), resets the
+    // run-time fields and cancels both reminders.
+    void resetAllData();
+
+    // Music and effects volumes from the saved steps.
+    void setVolume();
+    static float volumeForStep(int step);
+    // The title music, unless some music is already playing.
+    void playBGM();
+    // Stops the music, then every sound effect.
+    void stopBGM();
+    void pauseBGM();
+    void resumeBGM();
+
+    // Today as yyyymmdd.
+    int getDay() const;
+    // Reopens the daily bonuses on a new day, until 30 feather pens have been given as bonuses.
+    void updateSaveDay();
+    // Going away: records the moment once, saves the thought field and schedules the reminder.
+    void processBackground();
+    // Coming back: measures the time away once and hands it to the meditation scene.
+    void passageTimeAdd();
+
+    // Run-time fields, in this order; not persisted.
+    bool m_ReplayMode = false;
+    bool m_LargeBanner = false;
+    bool m_InSelectScene = false;
+    bool m_StopEffectsFlag = false;
+    int m_CurrentChapter = 0;
+    int m_ReplayPage = 0;
+    int m_BookPage = 0;
+    int m_PassageTime = 0;
+    float m_SizeCorrection = 1.0f;
+    float m_BgCorrection = 1.0f;
+    float m_AdHeightCorrection = 1.0f;
+    float m_SelectScroll = 0.0f;
+    float m_BgmVolume = 0.85f;
+    float m_SeVolume = 0.85f;
+
+    // Saved keys with a number: the stem followed by the decimal number ("SatiType" and 3 give "SatiType3").
+    static std::string numberedKey(const char* stem, int number);
+
+    static constexpr int SatiSlotCount = 17;
+    static constexpr int SatiBookCount = 20;
+    // Local notification ids.
+    static constexpr int MaraNotificationId = 1;
+    static constexpr int SamadhiNotificationId = 2;
+
+private:
+    DataManager() = default;
+    void writeFirstRunDefaults();
+};

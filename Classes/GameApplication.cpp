@@ -1,0 +1,119 @@
+#include "GameApplication.h"
+
+#include "DataManager.h"
+#include "NativeLauncher.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Store.h"
+
+#include <algorithm>
+
+const Resource designResolutionSize = {577, 1024, ""};
+const Resource largeResource = {768, 1024, "resources-large"};
+const Resource xlargeResource = {1536, 2048, "resources-xlarge"};
+
+GameApplication::GameApplication() : GameApplication(gameScenes()) {}
+
+GameApplication::GameApplication(FirstScenes scenes) : m_Scenes(std::move(scenes)) {}
+
+GameApplication::~GameApplication() { engine::logInfo("アプリ終了"); }
+
+GLContextAttributes GameApplication::initGLContextAttrs() { return {8, 8, 8, 8, 24, 8}; }
+
+float GameApplication::sizeCorrection(float frameWidth, float frameHeight) {
+    // The aspect ratio is taken in single precision and divided in double, as the factors were
+    // tuned that way; 40/71 is the shape of a 640 x 1136 screen.
+    const float aspect = frameWidth / frameHeight;
+    return static_cast<float>((40.0 / 71.0) / static_cast<double>(aspect));
+}
+
+float GameApplication::bgCorrection(float sizeCorrection) {
+    return static_cast<double>(sizeCorrection) < 0.85 ? 0.85f : sizeCorrection;
+}
+
+float GameApplication::adHeightCorrection(float sizeCorrection, float frameHeight) {
+    return frameHeight < 1136 ? 1.0f : sizeCorrection;
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    engine::Director& director = engine::Director::instance();
+    engine::GLView* view = director.openGLView();
+    if (!view) {
+        view = engine::GLView::create("My Game");
+        director.setOpenGLView(view);
+    }
+    view->setDesignResolutionSize(designResolutionSize.width, designResolutionSize.height,
+                                  engine::ResolutionPolicy::NoBorder);
+
+    const engine::Size frame = view->frameSize();
+    const engine::Platform platform = director.targetPlatform();
+    const bool xlarge = frame.height > 1024 && platform != engine::Platform::Android;
+    m_Resource = xlarge ? &xlargeResource : &largeResource;
+    engine::FileUtils::instance().setSearchPaths({m_Resource->directory});
+
+    const float setHeightRatio = m_Resource->height / designResolutionSize.height;
+    director.setContentScaleFactor(
+        std::min(setHeightRatio, m_Resource->width / designResolutionSize.width));
+    engine::logInfo(xlarge ? "xlargeResource使用:%f" : "largeResource使用:%f", setHeightRatio);
+
+    director.setDisplayStats(false);
+    director.setAnimationInterval(0.02f);
+
+    DataManager* data = DataManager::sharedDataManager();
+    data->m_SizeCorrection = sizeCorrection(frame.width, frame.height);
+    data->m_BgCorrection = bgCorrection(data->m_SizeCorrection);
+    data->m_AdHeightCorrection = adHeightCorrection(data->m_SizeCorrection, frame.height);
+    engine::logInfo("サイズ補正値:%f", data->m_SizeCorrection);
+    engine::logInfo("サイズ補正値（背景）:%f", data->m_BgCorrection);
+    engine::logInfo("広告の高さ補正値:%f", data->m_AdHeightCorrection);
+
+    data->firstPlayProcess();
+    NativeLauncher::responseOn();
+
+    engine::Store& store = engine::Store::shared();
+    std::function<engine::Scene*()>* maker = &m_Scenes.title;
+    if (store.getBool("TitleSkipFlag")) {
+        maker = store.getBool("MeisoStart") ? &m_Scenes.meditation : &m_Scenes.story;
+    }
+    engine::Scene* scene = *maker ? (*maker)() : nullptr;
+    if (!scene) {
+        engine::logError("GameApplication: the first scene could not be created; showing an empty scene");
+        scene = engine::Scene::create();
+    }
+    director.runWithScene(scene);
+    m_Launched = true;
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    engine::logInfo("バッググラウンドに移行");
+    engine::Director& director = engine::Director::instance();
+    director.stopAnimation();
+    director.pause();
+    NativeLauncher::responseOff();
+    DataManager* data = DataManager::sharedDataManager();
+    data->pauseBGM();
+    if (engine::Store::shared().getBool("GameFlag")) {
+        data->processBackground();
+    }
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    engine::logInfo("ゲーム再開");
+    engine::Director& director = engine::Director::instance();
+    director.resume();
+    director.startAnimation();
+    NativeLauncher::responseOn();
+    DataManager* data = DataManager::sharedDataManager();
+    data->resumeBGM();
+    if (engine::Store::shared().getBool("GameFlag")) {
+        data->passageTimeAdd();
+    }
+}
+
+GameApplication::FirstScenes GameApplication::gameScenes() {
+    // FIXME(#5): the title and story scenes; FIXME(#8): the meditation scene.
+    return {};
+}

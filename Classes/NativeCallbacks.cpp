@@ -1,0 +1,30 @@
+#include "NativeCallbacks.h"
+
+#include "Notifications.h"
+#include "engine/Log.h"
+#include "engine/MessageBox.h"
+#include "engine/NotificationCenter.h"
+#include "engine/Store.h"
+
+void callbackAlertResult() {
+    engine::logInfo("callbackAlertResult: データ初期化の確認");
+    engine::NotificationCenter::instance().postNotification(Notification::DataAllInit);
+}
+
+void callbackMovieResult() {
+    engine::logInfo("callbackMovieResult: 動画広告の視聴完了");
+    engine::NotificationCenter::instance().postNotification(Notification::MovieResult);
+}
+
+void callbackMovieFailed() {
+    engine::logInfo("callbackMovieFailed: 動画広告の取得失敗");
+    engine::MessageBox::shared().show("動画広告の取得が完了していません", "");
+    engine::NotificationCenter::instance().postNotification(Notification::MovieCancel);
+}
+
+void networkResult(bool reachable) {
+    engine::logInfo("networkResult: %s", reachable ? "接続あり" : "接続なし");
+    engine::Store& store = engine::Store::shared();
+    store.setBool("NetWorkError", !reachable);
+    store.flush();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// Every scene notification of the game, in one place. A notification is its name alone: posters
+// write what observers need to the store or DataManager before posting. Observers are scenes,
+// which register in their constructors and remove all their observers in their destructors;
+// layers, DataManager and the host callbacks only post.
+namespace Notification {
+
+inline constexpr const char* SaveSatiStatus = "SaveSatiStatus";
+inline constexpr const char* CalcuSamadhiMaxTime = "CalcuSamadhiMaxTime";
+inline constexpr const char* CalcuMaraAppearTime = "CalcuMaraAppearTime";
+inline constexpr const char* ProcessPassageTime = "ProcessPassageTime";
+inline constexpr const char* AddGaugeRing = "AddGaugeRing";
+inline constexpr const char* AddGaugeSati0 = "AddGaugeSati0";
+inline constexpr const char* AddGaugeSati1 = "AddGaugeSati1";
+inline constexpr const char* AddGaugeSati2 = "AddGaugeSati2";
+inline constexpr const char* AddGaugeSati3 = "AddGaugeSati3";
+inline constexpr const char* RedTintMara = "RedTintMara";
+inline constexpr const char* ResetTintMara = "ResetTintMara";
+inline constexpr const char* CheckScenario = "CheckScenario";
+inline constexpr const char* EndText = "EndText";
+inline constexpr const char* KilledMara = "KilledMara";
+inline constexpr const char* LvupIcon = "LvupIcon";
+inline constexpr const char* CloseBox = "CloseBox";
+inline constexpr const char* SelectedMenu = "SelectedMenu";
+inline constexpr const char* SelectedRestart = "SelectedRestart";
+inline constexpr const char* SelectedMovie = "SelectedMovie";
+inline constexpr const char* MovieResult = "MovieResult";
+inline constexpr const char* MovieCancel = "MovieCancel";
+inline constexpr const char* SelectedShare = "SelectedShare";
+// Nothing in the game posts it: a host that reports completed shares would.
+inline constexpr const char* PostedSocial = "PostedSocial";
+inline constexpr const char* SelectedReview = "SelectedReview";
+inline constexpr const char* DataAllInit = "DataAllInit";
+
+// The names each scene observes, in the order it registers them.
+inline constexpr const char* AdvSceneObserves[] = {CloseBox, SelectedMenu, SelectedRestart};
+inline constexpr const char* GameSceneObserves[] = {
+    SaveSatiStatus, CalcuSamadhiMaxTime, CalcuMaraAppearTime, ProcessPassageTime, AddGaugeRing, RedTintMara,
+    ResetTintMara,  AddGaugeSati0,       AddGaugeSati1,       AddGaugeSati2,      AddGaugeSati3, SelectedMenu,
+    SelectedMovie,  SelectedShare,       SelectedReview,      LvupIcon,           CloseBox,      CheckScenario,
+    KilledMara,     EndText,             PostedSocial,        MovieResult,        MovieCancel};
+inline constexpr const char* OptionSceneObserves[] = {DataAllInit};
+
+} // namespace Notification
