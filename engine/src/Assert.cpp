@@ -18,9 +18,13 @@ void reportAssert(const std::string& source, const std::string& function, const 
     }
 }
 
-const std::vector<AssertReport>& assertReports() { return g_reports; }
+const std::vector<AssertReport>& assertReports() {
+    return g_reports;
+}
 
-size_t assertCount() { return g_count; }
+size_t assertCount() {
+    return g_count;
+}
 
 void clearAssertReports() {
     g_reports.clear();

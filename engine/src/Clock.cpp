@@ -21,7 +21,8 @@ struct ClockState {
 ClockState g_clock;
 
 int64_t systemNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -29,8 +30,10 @@ int64_t systemNow() {
 
 int64_t Clock::now() {
     switch (g_clock.mode) {
-    case Mode::System: return systemNow();
-    case Mode::Fixed: return g_clock.epochSeconds;
+    case Mode::System:
+        return systemNow();
+    case Mode::Fixed:
+        return g_clock.epochSeconds;
     case Mode::Running: {
         auto elapsed = std::chrono::steady_clock::now() - g_clock.startedAt;
         return g_clock.epochSeconds + std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
@@ -39,13 +42,16 @@ int64_t Clock::now() {
     return systemNow();
 }
 
-LocalDate Clock::today() { return localDateOf(now()); }
+LocalDate Clock::today() {
+    return localDateOf(now());
+}
 
 LocalDate Clock::localDateOf(int64_t epochSeconds) {
     std::time_t time = static_cast<std::time_t>(epochSeconds);
     std::tm local{};
     if (!localtime_r(&time, &local)) {
-        logError("clock: %lld seconds is outside the calendar; using 1970-01-01", static_cast<long long>(epochSeconds));
+        logError("clock: %lld seconds is outside the calendar; using 1970-01-01",
+                 static_cast<long long>(epochSeconds));
         return {};
     }
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
@@ -70,8 +76,12 @@ void Clock::startFrom(int64_t epochSeconds) {
     g_clock.startedAt = std::chrono::steady_clock::now();
 }
 
-void Clock::useSystem() { g_clock.mode = Mode::System; }
+void Clock::useSystem() {
+    g_clock.mode = Mode::System;
+}
 
-bool Clock::isFixed() { return g_clock.mode == Mode::Fixed; }
+bool Clock::isFixed() {
+    return g_clock.mode == Mode::Fixed;
+}
 
 } // namespace engine

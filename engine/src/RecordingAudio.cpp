@@ -50,9 +50,13 @@ void RecordingAudio::resumeMusic() {
     m_musicPaused = false;
 }
 
-bool RecordingAudio::isMusicPlaying() const { return m_musicPlaying; }
+bool RecordingAudio::isMusicPlaying() const {
+    return m_musicPlaying;
+}
 
-float RecordingAudio::musicVolume() const { return m_musicVolume; }
+float RecordingAudio::musicVolume() const {
+    return m_musicVolume;
+}
 
 void RecordingAudio::setMusicVolume(float volume) {
     Call call = callNamed("setMusicVolume");
@@ -88,7 +92,9 @@ void RecordingAudio::stopAllEffects() {
     m_liveEffectIds.clear();
 }
 
-float RecordingAudio::effectsVolume() const { return m_effectsVolume; }
+float RecordingAudio::effectsVolume() const {
+    return m_effectsVolume;
+}
 
 void RecordingAudio::setEffectsVolume(float volume) {
     Call call = callNamed("setEffectsVolume");
@@ -103,7 +109,9 @@ void RecordingAudio::preloadEffect(const std::string& name) {
     record(std::move(call));
 }
 
-const std::string& RecordingAudio::currentMusic() const { return m_music; }
+const std::string& RecordingAudio::currentMusic() const {
+    return m_music;
+}
 
 std::vector<std::string> RecordingAudio::playedEffects() const {
     std::vector<std::string> names;
@@ -116,7 +124,8 @@ std::vector<std::string> RecordingAudio::playedEffects() const {
 }
 
 int RecordingAudio::countOf(const std::string& op) const {
-    return static_cast<int>(std::count_if(m_calls.begin(), m_calls.end(), [&](const Call& c) { return c.op == op; }));
+    return static_cast<int>(
+        std::count_if(m_calls.begin(), m_calls.end(), [&](const Call& c) { return c.op == op; }));
 }
 
 } // namespace engine

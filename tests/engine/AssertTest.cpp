@@ -1,10 +1,10 @@
 #include "engine/Assert.h"
+
 #include "engine/Log.h"
 #include "engine/MessageBox.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,7 +15,8 @@ namespace {
 struct LogCapture {
     std::vector<std::pair<engine::LogLevel, std::string>> lines;
     LogCapture() {
-        engine::setLogSink([this](engine::LogLevel level, const std::string& line) { lines.emplace_back(level, line); });
+        engine::setLogSink(
+            [this](engine::LogLevel level, const std::string& line) { lines.emplace_back(level, line); });
     }
     ~LogCapture() { engine::setLogSink({}); }
 };
@@ -25,7 +26,8 @@ struct LogCapture {
 TEST(AssertReport, IsLoggedAsAnErrorWithSourceAndFunctionAndKeptInOrder) {
     engine::clearAssertReports();
     LogCapture log;
-    engine::reportAssert("Classes/AdvScene", "void AdvScene::loadTextData()", "line 3 of page 12 is 61 bytes");
+    engine::reportAssert("Classes/AdvScene", "void AdvScene::loadTextData()",
+                         "line 3 of page 12 is 61 bytes");
     engine::reportAssert("Classes/TextLayer", "void TextLayer::loadMeisoData()", "page 4 has no speaker");
 
     ASSERT_EQ(engine::assertReports().size(), 2u);
@@ -56,7 +58,8 @@ TEST(AssertReport, AFloodIsCountedInFullButKeptOnlyUpToTheCap) {
     engine::setLogToStderr(true);
     EXPECT_EQ(engine::assertCount(), engine::kMaxKeptAsserts + 5);
     ASSERT_EQ(engine::assertReports().size(), engine::kMaxKeptAsserts);
-    EXPECT_EQ(engine::assertReports().back().message, "report " + std::to_string(engine::kMaxKeptAsserts - 1));
+    EXPECT_EQ(engine::assertReports().back().message,
+              "report " + std::to_string(engine::kMaxKeptAsserts - 1));
     engine::clearAssertReports();
 }
 
@@ -68,7 +71,8 @@ TEST(MessageBox, SharedRecordsEveryBoxUntilReplacedAndNullReinstallsARecorder) {
     engine::MessageBox::shared().show("動画広告の取得が完了していません", "");
     engine::MessageBox::shared().show("second\nline", "Title");
     using Shown = engine::RecordingMessageBox::Shown;
-    EXPECT_EQ(recorder->shown(), (std::vector<Shown>{{"", "動画広告の取得が完了していません"}, {"Title", "second\nline"}}));
+    EXPECT_EQ(recorder->shown(),
+              (std::vector<Shown>{{"", "動画広告の取得が完了していません"}, {"Title", "second\nline"}}));
     ASSERT_EQ(log.lines.size(), 2u);
     EXPECT_NE(log.lines[0].second.find("動画広告の取得が完了していません"), std::string::npos);
 
@@ -91,7 +95,8 @@ TEST(MessageBox, DialogWithoutADisplayLogsTheTextAndReturns) {
         std::unique_ptr<engine::MessageBox> box = engine::createDialogMessageBox(nullptr);
         box->show("律LVは、シナリオ上で出家するまで選択できません", "");
         ASSERT_FALSE(log.lines.empty());
-        EXPECT_NE(log.lines[0].second.find("律LVは、シナリオ上で出家するまで選択できません"), std::string::npos);
+        EXPECT_NE(log.lines[0].second.find("律LVは、シナリオ上で出家するまで選択できません"),
+                  std::string::npos);
         // SDL may report the failed dialog (a warning) or count a helper that could not open as
         // dismissed (no line); either way nothing else is said.
         EXPECT_LE(log.lines.size(), 2u);

@@ -1,8 +1,7 @@
 #include "engine/Audio.h"
+
 #include "engine/Log.h"
 #include "engine/RecordingAudio.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,16 +10,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <numbers>
 #include <optional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 using engine::Audio;
 using engine::Loop;
@@ -34,7 +33,8 @@ struct LogCapture {
     std::vector<std::pair<engine::LogLevel, std::string>> lines;
 
     LogCapture() {
-        engine::setLogSink([this](engine::LogLevel level, const std::string& line) { lines.emplace_back(level, line); });
+        engine::setLogSink(
+            [this](engine::LogLevel level, const std::string& line) { lines.emplace_back(level, line); });
     }
     ~LogCapture() { engine::setLogSink({}); }
 
@@ -80,7 +80,9 @@ fs::path makeTempDir(const std::string& tag) {
     return dir;
 }
 
-void put16(std::ofstream& out, uint16_t v) { out.put(static_cast<char>(v & 0xff)).put(static_cast<char>(v >> 8)); }
+void put16(std::ofstream& out, uint16_t v) {
+    out.put(static_cast<char>(v & 0xff)).put(static_cast<char>(v >> 8));
+}
 void put32(std::ofstream& out, uint32_t v) {
     put16(out, static_cast<uint16_t>(v & 0xffff));
     put16(out, static_cast<uint16_t>(v >> 16));
@@ -316,8 +318,8 @@ TEST(MixerAudio, FallsBackToASilentBackendWhenNoDeviceOpens) {
 class MixerAudioDiskOutput : public testing::Test {
 protected:
     static constexpr uintmax_t kBytesPerFrame = 4;
-    static constexpr uintmax_t kMarginBytes = 8192 * kBytesPerFrame;  // ~190 ms, several buffers
-    static constexpr uintmax_t kWindowBytes = 4410 * kBytesPerFrame;  // 100 ms
+    static constexpr uintmax_t kMarginBytes = 8192 * kBytesPerFrame; // ~190 ms, several buffers
+    static constexpr uintmax_t kWindowBytes = 4410 * kBytesPerFrame; // 100 ms
     static constexpr int kSilentPeak = 16;
     static constexpr int kSoundingPeak = 2000;
 
@@ -373,7 +375,8 @@ protected:
             auto sample = [&](size_t at) {
                 auto low = static_cast<uint8_t>(bytes[at]);
                 auto high = static_cast<uint8_t>(bytes[at + 1]);
-                return std::abs(static_cast<int>(static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)))));
+                return std::abs(
+                    static_cast<int>(static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)))));
             };
             peaks.left = std::max(peaks.left, sample(i));
             peaks.right = std::max(peaks.right, sample(i + 2));

@@ -1,12 +1,12 @@
 #include "engine/Clock.h"
-#include "engine/Random.h"
 
-#include <gtest/gtest.h>
+#include "engine/Random.h"
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <thread>
@@ -95,12 +95,12 @@ TEST_F(ClockTest, TodayIsTheLocalCalendarDateOfNow) {
         {"UTC", 0, 19700101},
         {"UTC", k20240808Utc - 1, 20240807}, // the last second of a day
         {"UTC", k20240808Utc, 20240808},
-        {"UTC", 1709164800, 20240229},  // leap day
-        {"UTC", 1735689599, 20241231},  // the last second of a year
+        {"UTC", 1709164800, 20240229}, // leap day
+        {"UTC", 1735689599, 20241231}, // the last second of a year
         {"UTC", 1735689600, 20250101},
-        {"JST-9", k20240808Utc - 9 * 3600, 20240808},     // midnight in Tokyo, 15:00 the day before in UTC
+        {"JST-9", k20240808Utc - 9 * 3600, 20240808}, // midnight in Tokyo, 15:00 the day before in UTC
         {"JST-9", k20240808Utc - 9 * 3600 - 1, 20240807},
-        {"PST8", k20240808Utc, 20240807},                 // 16:00 the evening before, west of UTC
+        {"PST8", k20240808Utc, 20240807}, // 16:00 the evening before, west of UTC
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tz) + " " + std::to_string(c.epoch));

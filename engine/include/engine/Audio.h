@@ -29,8 +29,8 @@ public:
     // pitch 1 is the recorded speed, pan -1 (left) .. 1 (right), gain 0..1 scales the effects
     // volume for this sound. Returns a sound id, or 0 when the sound could not play. An id stays
     // tied to its own sound: stopping it after the sound ended never stops a later one.
-    virtual int playEffect(const std::string& name, Loop loop = Loop::Once, float pitch = 1.0f, float pan = 0.0f,
-                           float gain = 1.0f) = 0;
+    virtual int playEffect(const std::string& name, Loop loop = Loop::Once, float pitch = 1.0f,
+                           float pan = 0.0f, float gain = 1.0f) = 0;
     virtual void stopEffect(int soundId) = 0;
     virtual void stopAllEffects() = 0;
     virtual float effectsVolume() const = 0;

@@ -6,8 +6,8 @@ namespace engine {
 
 struct LocalDate {
     int year = 1970;
-    int month = 1;  // 1..12
-    int day = 1;    // 1..31
+    int month = 1; // 1..12
+    int day = 1;   // 1..31
 
     // 20240807 for 7 August 2024.
     int yyyymmdd() const { return year * 10000 + month * 100 + day; }

@@ -12,11 +12,11 @@ namespace engine {
 class RecordingAudio : public Audio {
 public:
     struct Call {
-        std::string op;    // the member function's name, e.g. "playEffect"
-        std::string name;  // file name for play/preload calls
-        float value = 0;   // the volume as passed for set*Volume
+        std::string op;   // the member function's name, e.g. "playEffect"
+        std::string name; // file name for play/preload calls
+        float value = 0;  // the volume as passed for set*Volume
         Loop loop = Loop::Once;
-        int soundId = 0;   // returned by playEffect, passed to stopEffect
+        int soundId = 0; // returned by playEffect, passed to stopEffect
         float pitch = 1.0f;
         float pan = 0.0f;
         float gain = 1.0f;

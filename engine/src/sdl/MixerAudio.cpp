@@ -6,7 +6,6 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-
 #include <climits>
 #include <cmath>
 
@@ -15,7 +14,9 @@ namespace {
 
 bool g_mixerAlive = false;
 
-int mixerLevel(float volume) { return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)); }
+int mixerLevel(float volume) {
+    return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
+}
 
 } // namespace
 
@@ -39,7 +40,8 @@ std::unique_ptr<MixerAudio> MixerAudio::create() {
     int wanted = MIX_INIT_OGG | MIX_INIT_MP3;
     int decoders = Mix_Init(wanted);
     if ((decoders & wanted) != wanted) {
-        logWarning("audio: some decoders are unavailable (%s); files of that kind will not play", Mix_GetError());
+        logWarning("audio: some decoders are unavailable (%s); files of that kind will not play",
+                   Mix_GetError());
     }
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         logWarning("audio: cannot open the audio device: %s", Mix_GetError());
@@ -137,9 +139,13 @@ void MixerAudio::resumeMusic() {
 }
 
 // Mix_PlayingMusic ignores pause, which is the meaning isMusicPlaying promises.
-bool MixerAudio::isMusicPlaying() const { return m_music && Mix_PlayingMusic(); }
+bool MixerAudio::isMusicPlaying() const {
+    return m_music && Mix_PlayingMusic();
+}
 
-float MixerAudio::musicVolume() const { return m_musicVolume; }
+float MixerAudio::musicVolume() const {
+    return m_musicVolume;
+}
 
 void MixerAudio::setMusicVolume(float volume) {
     m_musicVolume = clampVolume(volume, "music volume");
@@ -193,9 +199,10 @@ int MixerAudio::playEffect(const std::string& name, Loop loop, float pitch, floa
     if (channel < 0) {
         if (!m_busyNoticeLogged) {
             m_busyNoticeLogged = true;
-            logWarning("audio: all %d effect channels are busy; \"%s\" and later effects are dropped until one "
-                       "ends",
-                       kChannelCount, name.c_str());
+            logWarning(
+                "audio: all %d effect channels are busy; \"%s\" and later effects are dropped until one "
+                "ends",
+                kChannelCount, name.c_str());
         }
         return 0;
     }
@@ -239,7 +246,9 @@ void MixerAudio::stopAllEffects() {
     m_channelSoundId.fill(0);
 }
 
-float MixerAudio::effectsVolume() const { return m_effectsVolume; }
+float MixerAudio::effectsVolume() const {
+    return m_effectsVolume;
+}
 
 void MixerAudio::setEffectsVolume(float volume) {
     m_effectsVolume = clampVolume(volume, "effects volume");
@@ -248,6 +257,8 @@ void MixerAudio::setEffectsVolume(float volume) {
     }
 }
 
-void MixerAudio::preloadEffect(const std::string& name) { chunkFor(name); }
+void MixerAudio::preloadEffect(const std::string& name) {
+    chunkFor(name);
+}
 
 } // namespace engine

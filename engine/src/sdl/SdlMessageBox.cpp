@@ -14,7 +14,8 @@ public:
     void show(const std::string& text, const std::string& title) override {
         // The log keeps the text even when the dialog appears: bug reports quote the log.
         logInfo("message box [%s]: %s", title.c_str(), text.c_str());
-        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), m_window) != 0) {
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), m_window) !=
+            0) {
             logWarning("message box: cannot show a dialog (%s); the text is only in the log", SDL_GetError());
         }
     }
