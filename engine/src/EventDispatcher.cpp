@@ -111,23 +111,23 @@ void EventDispatcher::touchBegan(int id, Vec2 location) {
         return;
     }
     std::erase_if(m_activeTouches, [&](const ActiveTouch& t) { return t.id == id; });
-    Touch touch{id, location, location, location};
-    m_activeTouches.push_back({id, touch});
+    const Touch touch{id, location, location, location};
+    std::vector<RefPtr<TouchListener>> claimers;
     for (auto& listener : touchListenersByPriority()) {
         // A listener removed by an earlier handler of this touch is skipped.
-        if (!listener->m_enabled || !listener->onTouchBegan || !listener->node()) {
-            continue;
-        }
-        if (!isRegistered(m_touchListeners, listener.get())) {
+        if (!listener->m_enabled || !listener->onTouchBegan || !isRegistered(m_touchListeners, listener.get())) {
             continue;
         }
         Touch copy = touch;
         if (listener->onTouchBegan(copy)) {
-            listener->m_claimedTouches.push_back(id);
+            claimers.push_back(listener);
             if (listener->m_swallow) {
                 break;
             }
         }
+    }
+    if (!claimers.empty()) {
+        m_activeTouches.push_back({id, touch, std::move(claimers)});
     }
 }
 
@@ -142,9 +142,9 @@ void EventDispatcher::touchMoved(int id, Vec2 location) {
     it->touch.previousLocation = it->touch.location;
     it->touch.location = location;
     const Touch touch = it->touch;
-    for (auto& listener : std::vector<RefPtr<TouchListener>>(m_touchListeners)) {
-        auto& claimed = listener->m_claimedTouches;
-        if (std::find(claimed.begin(), claimed.end(), id) != claimed.end() && listener->onTouchMoved) {
+    const std::vector<RefPtr<TouchListener>> claimers = it->claimers;
+    for (const auto& listener : claimers) {
+        if (listener->onTouchMoved && isRegistered(m_touchListeners, listener.get())) {
             Touch copy = touch;
             listener->onTouchMoved(copy);
         }
@@ -157,16 +157,14 @@ void EventDispatcher::finishTouch(int id, Vec2 location, bool cancelled) {
         return;
     }
     Touch touch = it->touch;
+    const std::vector<RefPtr<TouchListener>> claimers = std::move(it->claimers);
     m_activeTouches.erase(it);
     touch.previousLocation = touch.location;
     touch.location = location;
-    for (auto& listener : std::vector<RefPtr<TouchListener>>(m_touchListeners)) {
-        auto& claimed = listener->m_claimedTouches;
-        auto found = std::find(claimed.begin(), claimed.end(), id);
-        if (found == claimed.end()) {
+    for (const auto& listener : claimers) {
+        if (!isRegistered(m_touchListeners, listener.get())) {
             continue;
         }
-        claimed.erase(found);
         Touch copy = touch;
         if (cancelled) {
             if (listener->onTouchCancelled) {

@@ -13,7 +13,7 @@ namespace {
 // Records its lifecycle hooks with the frame on which they ran.
 class RecordingScene : public Scene {
 public:
-    friend struct Construct;
+    friend struct engine::Construct;
     static RecordingScene* create(std::string name, std::vector<std::string>& journal) {
         return createAndInit<RecordingScene>(std::move(name), journal);
     }
@@ -54,7 +54,7 @@ TEST(GLViewTest, FillAndCropPolicyGivesVisibleSizeAndOrigin) {
         {{577, 1024}, {577, 1024}, {0, 0}},
         {{1080, 1920}, {576, 1024}, {0.5f, 0}},    // a little narrower than the design
         {{768, 1024}, {577, 769.33f}, {0, 127.33f}}, // 3:4 crops top and bottom
-        {{640, 1136}, {576.87f, 1024}, {0.06f, 0}},
+        {{640, 1136}, {576.90f, 1024}, {0.049f, 0}},
     };
     for (const auto& c : cases) {
         harness::Harness::Options options;

@@ -13,7 +13,7 @@ namespace {
 // Counts instances so tests can see exactly when a node is freed.
 class CountedNode : public Node {
 public:
-    friend struct Construct;
+    friend struct engine::Construct;
     static CountedNode* create() { return createAndInit<CountedNode>(); }
     static inline int alive = 0;
     int value = 42;
@@ -25,7 +25,7 @@ protected:
 
 class FailingNode : public Node {
 public:
-    friend struct Construct;
+    friend struct engine::Construct;
     static FailingNode* create() { return createAndInit<FailingNode>(); }
 
 protected:

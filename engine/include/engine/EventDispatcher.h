@@ -41,7 +41,6 @@ private:
     bool m_swallow = false;
     bool m_enabled = true;
     Node* m_node = nullptr;
-    std::vector<int> m_claimedTouches;
     friend class EventDispatcher;
     template <typename T, typename... Args> friend T* makeAutoreleased(Args&&...);
 };
@@ -95,6 +94,8 @@ private:
     struct ActiveTouch {
         int id;
         Touch touch;
+        // The listeners that claimed it, in the order they were asked.
+        std::vector<RefPtr<TouchListener>> claimers;
     };
     std::vector<ActiveTouch> m_activeTouches;
     bool m_enabled = true;

@@ -1,0 +1,158 @@
+#include "DataManager.h"
+#include "Harness.h"
+#include "Notifications.h"
+#include "RecordingHostServices.h"
+
+#include "engine/Clock.h"
+#include "engine/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+// Stands in for the meditation scene's handlers: they write the computed times before the post returns.
+class TimeAwayTest : public ::testing::Test {
+protected:
+    harness::Harness::Options utc() {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        return {};
+    }
+    harness::Harness h{utc()};
+    RecordingHostServices& host = RecordingHostServices::install();
+    DataManager* data = DataManager::sharedDataManager();
+    int maraSeconds = 0;
+    int samadhiSeconds = 0;
+    std::vector<std::string> handled;
+
+    void SetUp() override {
+        data->firstPlayProcess();
+        NotificationCenter& centre = NotificationCenter::instance();
+        centre.addObserver(this, [this] { handled.push_back("save"); }, Notification::SaveSatiStatus);
+        centre.addObserver(this, [this] {
+            handled.push_back("mara");
+            h.store().setInt("MaraAppearTime", maraSeconds);
+        }, Notification::CalcuMaraAppearTime);
+        centre.addObserver(this, [this] {
+            handled.push_back("samadhi");
+            h.store().setInt("SamadhiMaxTime", samadhiSeconds);
+        }, Notification::CalcuSamadhiMaxTime);
+        centre.addObserver(this, [this] { handled.push_back("passage"); }, Notification::ProcessPassageTime);
+        h.store().setBool("Tutorial1", true);
+        h.store().setBool("MeisoStart", true);
+        host.clear();
+    }
+    void TearDown() override {
+        NotificationCenter::instance().removeAllObservers(this);
+        HostServices::setShared(nullptr);
+    }
+};
+
+TEST_F(TimeAwayTest, DailyResetReopensBonusesUntilThirtyPensWereGiven) {
+    Clock::setFixed(1723075200); // 2024-08-08 00:00 UTC
+    EXPECT_EQ(data->getDay(), 20240808);
+    for (int presents : {29, 30}) {
+        h.store().setInt("SaveDay", 20240807);
+        h.store().setInt("PresentFeather", presents);
+        h.store().setBool("OpenLogin", true);
+        h.store().setBool("PostedShare", true);
+        data->updateSaveDay();
+        h.reopenStore();
+        const bool reset = presents == 29;
+        EXPECT_EQ(h.store().getBool("OpenLogin"), !reset) << presents;
+        EXPECT_EQ(h.store().getBool("PostedShare"), !reset) << presents;
+        EXPECT_EQ(h.store().getInt("SaveDay"), reset ? 20240808 : 20240807) << presents;
+    }
+}
+
+struct ReminderCase {
+    bool born;
+    int mara;
+    int samadhi;
+    RecordingHostServices::Call expected;
+};
+
+TEST_F(TimeAwayTest, GoingAwaySchedulesTheReminderThatComesFirst) {
+    const char* samadhiText = "サマーディが満タンになった！\n次のシナリオを進めよう！";
+    const char* maraText = "執着が現れてしまった！\n執着を追い払え！";
+    const ReminderCase cases[] = {
+        {true, 600, 900, {"showLocalNotification", {maraText, "600", "1"}}},
+        {true, 900, 600, {"showLocalNotification", {samadhiText, "600", "2"}}},
+        {true, 700, 700, {"showLocalNotification", {maraText, "700", "1"}}},
+        {false, 10, 900, {"showLocalNotification", {samadhiText, "900", "2"}}},
+    };
+    for (const auto& c : cases) {
+        h.store().setBool("IsSaveFlag", false);
+        h.store().setBool("MaraBornFlag", c.born);
+        maraSeconds = c.mara;
+        samadhiSeconds = c.samadhi;
+        host.clear();
+        handled.clear();
+        Clock::advance(60);
+        data->m_PassageTime = 5;
+        data->processBackground();
+        ASSERT_EQ(host.calls().size(), 1u);
+        EXPECT_EQ(host.calls()[0], c.expected) << c.mara << " " << c.samadhi;
+        EXPECT_EQ(handled, c.born ? (std::vector<std::string>{"save", "mara", "samadhi"})
+                                  : (std::vector<std::string>{"save", "samadhi"}));
+        EXPECT_EQ(h.store().getInt("SaveTime"), Clock::now());
+        EXPECT_EQ(h.store().getInt("SaveDay"), data->getDay());
+        EXPECT_EQ(data->m_PassageTime, 0);
+    }
+}
+
+TEST_F(TimeAwayTest, RecordingAndMeasuringStrictlyAlternate) {
+    samadhiSeconds = 900;
+    data->processBackground();
+    data->processBackground();
+    EXPECT_EQ(host.calls().size(), 1u) << "the second background run does nothing";
+    EXPECT_EQ(std::count(handled.begin(), handled.end(), "save"), 1);
+
+    host.clear();
+    Clock::advance(3 * 3600);
+    data->passageTimeAdd();
+    data->passageTimeAdd();
+    EXPECT_EQ(data->m_PassageTime, 10800);
+    EXPECT_EQ(std::count(handled.begin(), handled.end(), "passage"), 1);
+    EXPECT_EQ(host.calls(), (std::vector<RecordingHostServices::Call>{{"cancelLocalNotification", {"1"}},
+                                                                     {"cancelLocalNotification", {"2"}}}));
+}
+
+TEST_F(TimeAwayTest, NothingIsRecordedBeforeTheFirstTutorial) {
+    h.store().setBool("Tutorial1", false);
+    const int saveTime = h.store().getInt("SaveTime");
+    Clock::advance(100);
+    data->processBackground();
+    EXPECT_TRUE(h.store().getBool("IsSaveFlag"));
+    EXPECT_EQ(h.store().getInt("SaveTime"), saveTime);
+    EXPECT_TRUE(host.calls().empty());
+    EXPECT_TRUE(handled.empty());
+    data->passageTimeAdd();
+    EXPECT_FALSE(h.store().getBool("IsSaveFlag"));
+    EXPECT_EQ(data->m_PassageTime, 0);
+    EXPECT_TRUE(handled.empty());
+}
+
+TEST_F(TimeAwayTest, MaraOnScreenOrRemindersOffSaveButScheduleNothing) {
+    for (const char* key : {"MaraAppearFlag", "PushInfoFlag", "MeisoTalkFlag"}) {
+        h.store().setBool("IsSaveFlag", false);
+        h.store().setBool(key, true);
+        handled.clear();
+        data->processBackground();
+        EXPECT_EQ(handled, std::vector<std::string>{"save"}) << key;
+        EXPECT_TRUE(host.calls().empty()) << key;
+        h.store().setBool(key, false);
+    }
+}
+
+TEST_F(TimeAwayTest, ClockSetBackCountsAsNoTimeAway) {
+    data->processBackground();
+    Clock::advance(-5000);
+    data->passageTimeAdd();
+    EXPECT_EQ(data->m_PassageTime, 0);
+    EXPECT_TRUE(h.logged("差分の時間:0秒"));
+}
+
+} // namespace
