@@ -118,7 +118,7 @@ private:
         if (name == "true" || name == "false") {
             for (pugi::xml_node child : node.children()) {
                 if (!checkIgnorable(child)) {
-                    return fail(child, "<" + std::string(name) + "/> must be empty");
+                    return fail(child, std::string("<").append(name).append("/> must be empty"));
                 }
             }
             return PlistValue::makeBool(name == "true");

@@ -4,13 +4,14 @@
 //
 //   CREATE TABLE entries (
 //       key   TEXT PRIMARY KEY NOT NULL,
-//       type  INTEGER NOT NULL CHECK (type IN (0, 1, 2)),        -- 0 bool, 1 int, 2 float
-//       value NOT NULL CHECK (typeof(value) IN ('integer', 'real'))
+//       type  INTEGER NOT NULL,   -- 0 bool, 1 int, 2 float
+//       value NOT NULL            -- INTEGER for bool and int, REAL for float
 //   ) WITHOUT ROWID;
 //
-//   bool and int are stored as INTEGER, float as REAL (the float widened to double, so it reads back
-//   exactly). The value column has no declared type on purpose: no affinity, so SQLite keeps what was
-//   bound. PRAGMA application_id = 0x536F7261 ("Sora") marks the file as ours; PRAGMA user_version
+//   The float is widened to double, so it reads back exactly. The value column has no declared type on
+//   purpose: no affinity, so SQLite keeps what was bound. The rules on type and value are checked when
+//   the file is loaded, not by CHECK constraints: with them every upsert opens a statement journal and
+//   a flush of 20 keys costs about 0.5 ms instead of 0.03 ms. PRAGMA application_id = 0x536F7261 ("Sora") marks the file as ours; PRAGMA user_version
 //   is the schema version (1). A file with another application id, another version, a failed
 //   integrity check, a missing or unreadable table or a row outside the rules above is damaged: it
 //   is moved aside as save.sqlite3.damaged-YYYYMMDD-HHMMSS (with its -wal/-shm/-journal beside it,
@@ -28,6 +29,8 @@
 //     closes that window: it checkpoints the WAL, which fsyncs; the host calls it when the app goes to
 //     the background, the moment after which a phone is most likely to lose power or kill the app, and
 //     closing the store does the same.
+//   - Checkpoints (the only syncs) happen in syncToDisk(), at close, and otherwise only when the WAL
+//     passes 4000 pages (kAutoCheckpointPages), so that they fall outside play.
 //   - Reads never touch the file: every value is loaded at open and kept in memory.
 #include "engine/Store.h"
 
@@ -50,12 +53,16 @@ namespace {
 constexpr int kApplicationId = 0x536F7261;
 constexpr int kSchemaVersion = 1;
 constexpr const char* kFileName = "save.sqlite3";
+// A checkpoint syncs to disk, a stall of milliseconds; SQLite's default (1000 pages, every few hundred
+// flushes here) would put one in the middle of play. syncToDisk() at each trip to the background empties
+// the log anyway; this bound (16 MB of log) only matters in a very long session.
+constexpr int kAutoCheckpointPages = 4000;
 
 std::string createSchemaSql() {
     return "CREATE TABLE entries ("
            " key TEXT PRIMARY KEY NOT NULL,"
-           " type INTEGER NOT NULL CHECK (type IN (0, 1, 2)),"
-           " value NOT NULL CHECK (typeof(value) IN ('integer', 'real'))"
+           " type INTEGER NOT NULL,"
+           " value NOT NULL"
            ") WITHOUT ROWID;"
            "PRAGMA application_id = " +
            std::to_string(kApplicationId) + ";PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
@@ -304,6 +311,7 @@ std::string Store::prepare(bool createSchema) {
     }
     if (walMode == "wal") {
         sqlite3_exec(m_db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+        sqlite3_wal_autocheckpoint(m_db, kAutoCheckpointPages);
     } else {
         // Without WAL a commit is only safe against power loss when each one is synced.
         logWarning("store: %s cannot use WAL (journal mode \"%s\"); every flush will sync to disk", m_path.c_str(),

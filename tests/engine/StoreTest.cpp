@@ -383,6 +383,8 @@ TEST(Store, SyncToDiskKeepsEverything) {
     EXPECT_EQ(Store::open(dir.path)->getInt("SaveTime"), 1700000000);
 }
 
+static std::string keyName(int i) { return std::string("k").append(std::to_string(i)); }
+
 // A writer killed with SIGKILL at random moments: the file always holds one whole generation (every key
 // of one flush), never a mix, and never less than what the writer's last completed flush() reported.
 TEST(StoreCrash, KilledWriterLeavesOneWholeGeneration) {
@@ -408,7 +410,7 @@ TEST(StoreCrash, KilledWriterLeavesOneWholeGeneration) {
             for (int limit = 0; limit < 1000000; ++limit) {
                 ++generation;
                 for (int i = 0; i < kKeys; ++i) {
-                    store->setInt("k" + std::to_string(i), generation);
+                    store->setInt(keyName(i), generation);
                 }
                 store->setFloat("half", generation * 0.5f);
                 store->setBool("odd", generation % 2 == 1);
@@ -443,7 +445,7 @@ TEST(StoreCrash, KilledWriterLeavesOneWholeGeneration) {
         EXPECT_LE(generation, completed + 1);
         int mixed = 0;
         for (int i = 0; i < kKeys; ++i) {
-            mixed += store->getInt("k" + std::to_string(i)) != generation;
+            mixed += store->getInt(keyName(i)) != generation;
         }
         EXPECT_EQ(mixed, 0);
         EXPECT_EQ(store->getFloat("half"), generation * 0.5f);
