@@ -11,11 +11,14 @@
 //   The float is widened to double, so it reads back exactly. The value column has no declared type on
 //   purpose: no affinity, so SQLite keeps what was bound. The rules on type and value are checked when
 //   the file is loaded, not by CHECK constraints: with them every upsert opens a statement journal and
-//   a flush of 20 keys costs about 0.5 ms instead of 0.03 ms. PRAGMA application_id = 0x536F7261 ("Sora") marks the file as ours; PRAGMA user_version
-//   is the schema version (1). A file with another application id, another version, a failed
-//   integrity check, a missing or unreadable table or a row outside the rules above is damaged: it
-//   is moved aside as save.sqlite3.damaged-YYYYMMDD-HHMMSS (with its -wal/-shm/-journal beside it,
-//   under the same new stem, so the copy still opens with its log) and the store starts empty.
+//   a flush of 20 keys costs about 0.5 ms instead of 0.03 ms.
+//
+//   PRAGMA application_id = 0x536F7261 ("Sora") marks the file as ours; PRAGMA user_version is the
+//   schema version (1). A file that does not start with the SQLite header, or has another application
+//   id, another version, a failed integrity check, a missing or unreadable table, or a row outside the
+//   rules above is damaged: it is moved aside as save.sqlite3.damaged-YYYYMMDD-HHMMSS (its -wal, -shm
+//   and -journal beside it under the same new stem, so the copy still opens with its log), untouched,
+//   and the store starts empty.
 //
 // Journal and sync: WAL with synchronous=NORMAL.
 //   - A flush is one transaction appended to the WAL. A process killed at any point (the usual end of
