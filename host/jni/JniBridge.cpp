@@ -1,0 +1,43 @@
+// The library's JNI entry points: JNI_OnLoad and the callbacks the host activity declares native.
+
+#include "JniHostClass.h"
+#include "JniHostServices.h"
+#include "NativeCallbacks.h"
+#include "engine/Log.h"
+
+#include <jni.h>
+#include <memory>
+
+extern "C" {
+
+// The JavaVM stays with the installed host services for the life of the process.
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
+    HostServices::setShared(std::make_unique<JniHostServices>(vm, SORAHAMI_JNI_HOST_CLASS));
+    engine::logInfo("JNI: library loaded; host class %s", SORAHAMI_JNI_HOST_CLASS);
+    return JNI_VERSION_1_6;
+}
+
+// The host calls these on the game's main thread (see NativeCallbacks.h); they run the game's code directly.
+
+JNIEXPORT void JNICALL SORAHAMI_JNI_CALLBACK(callbackAlertResult)(JNIEnv* /*env*/, jobject /*caller*/) {
+    engine::logInfo("JNI: callbackAlertResult");
+    callbackAlertResult();
+}
+
+JNIEXPORT void JNICALL SORAHAMI_JNI_CALLBACK(callbackMovieResult)(JNIEnv* /*env*/, jobject /*caller*/) {
+    engine::logInfo("JNI: callbackMovieResult");
+    callbackMovieResult();
+}
+
+JNIEXPORT void JNICALL SORAHAMI_JNI_CALLBACK(callbackMovieFailed)(JNIEnv* /*env*/, jobject /*caller*/) {
+    engine::logInfo("JNI: callbackMovieFailed");
+    callbackMovieFailed();
+}
+
+JNIEXPORT void JNICALL SORAHAMI_JNI_CALLBACK(networkResult)(JNIEnv* /*env*/, jobject /*caller*/,
+                                                            jboolean reachable) {
+    engine::logInfo("JNI: networkResult(%s)", reachable ? "true" : "false");
+    networkResult(reachable != JNI_FALSE);
+}
+
+} // extern "C"
