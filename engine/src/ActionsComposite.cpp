@@ -12,7 +12,8 @@ constexpr double Tolerance = ActionInterval::EndToleranceSeconds;
 
 // Progress of a sub-action `local` seconds after it started.
 float progress(double localSeconds, double durationSeconds) {
-    return durationSeconds > 0 ? static_cast<float>(std::clamp(localSeconds / durationSeconds, 0.0, 1.0)) : 1.0f;
+    return durationSeconds > 0 ? static_cast<float>(std::clamp(localSeconds / durationSeconds, 0.0, 1.0))
+                               : 1.0f;
 }
 
 bool collect(const std::vector<FiniteTimeAction*>& actions, const char* actionName,
@@ -55,7 +56,9 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     return collect(actions, "Sequence", held) ? makeAutoreleased<Sequence>(std::move(held)) : nullptr;
 }
 
-Sequence* Sequence::clone() const { return makeAutoreleased<Sequence>(clones(m_actions)); }
+Sequence* Sequence::clone() const {
+    return makeAutoreleased<Sequence>(clones(m_actions));
+}
 
 Sequence* Sequence::reverse() const {
     std::vector<RefPtr<FiniteTimeAction>> reversed;
@@ -129,7 +132,9 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
     return collect(actions, "Spawn", held) ? makeAutoreleased<Spawn>(std::move(held)) : nullptr;
 }
 
-Spawn* Spawn::clone() const { return makeAutoreleased<Spawn>(clones(m_actions)); }
+Spawn* Spawn::clone() const {
+    return makeAutoreleased<Spawn>(clones(m_actions));
+}
 
 Spawn* Spawn::reverse() const {
     std::vector<RefPtr<FiniteTimeAction>> reversed;
@@ -210,7 +215,9 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
     return makeAutoreleased<Repeat>(action, times);
 }
 
-Repeat* Repeat::clone() const { return makeAutoreleased<Repeat>(m_inner->clone(), m_times); }
+Repeat* Repeat::clone() const {
+    return makeAutoreleased<Repeat>(m_inner->clone(), m_times);
+}
 
 Repeat* Repeat::reverse() const {
     FiniteTimeAction* reversed = m_inner->reverse();
@@ -272,7 +279,9 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
     return makeAutoreleased<RepeatForever>(action);
 }
 
-RepeatForever* RepeatForever::clone() const { return makeAutoreleased<RepeatForever>(m_inner->clone()); }
+RepeatForever* RepeatForever::clone() const {
+    return makeAutoreleased<RepeatForever>(m_inner->clone());
+}
 
 RepeatForever* RepeatForever::reverse() const {
     ActionInterval* reversed = m_inner->reverse();

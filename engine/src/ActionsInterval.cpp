@@ -17,7 +17,9 @@ uint8_t checkedChannel(int value, const char* actionName) {
 }
 
 // Exact at both ends: from at t = 0, to at t = 1.
-float lerp(float from, float to, float t) { return from * (1 - t) + to * t; }
+float lerp(float from, float to, float t) {
+    return from * (1 - t) + to * t;
+}
 
 uint8_t lerpChannel(uint8_t from, uint8_t to, float t) {
     return static_cast<uint8_t>(std::clamp(std::lround(lerp(from, to, t)), 0L, 255L));
@@ -39,17 +41,26 @@ float checkedDuration(float seconds, const char* actionName) {
 DelayTime* DelayTime::create(float durationSeconds) {
     return makeAutoreleased<DelayTime>(checkedDuration(durationSeconds, "DelayTime"));
 }
-DelayTime* DelayTime::clone() const { return makeAutoreleased<DelayTime>(duration()); }
-DelayTime* DelayTime::reverse() const { return clone(); }
+DelayTime* DelayTime::clone() const {
+    return makeAutoreleased<DelayTime>(duration());
+}
+DelayTime* DelayTime::reverse() const {
+    return clone();
+}
 void DelayTime::update(float) {}
 
 // --- Fades ----------------------------------------------------------------------------------
 
 FadeTo* FadeTo::create(float durationSeconds, int opacity) {
-    return makeAutoreleased<FadeTo>(checkedDuration(durationSeconds, "FadeTo"), checkedChannel(opacity, "FadeTo"));
+    return makeAutoreleased<FadeTo>(checkedDuration(durationSeconds, "FadeTo"),
+                                    checkedChannel(opacity, "FadeTo"));
 }
-FadeTo* FadeTo::clone() const { return makeAutoreleased<FadeTo>(duration(), m_toOpacity); }
-FadeTo* FadeTo::reverse() const { return nullptr; }
+FadeTo* FadeTo::clone() const {
+    return makeAutoreleased<FadeTo>(duration(), m_toOpacity);
+}
+FadeTo* FadeTo::reverse() const {
+    return nullptr;
+}
 
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -65,14 +76,22 @@ void FadeTo::update(float t) {
 FadeIn* FadeIn::create(float durationSeconds) {
     return makeAutoreleased<FadeIn>(checkedDuration(durationSeconds, "FadeIn"));
 }
-FadeIn* FadeIn::clone() const { return makeAutoreleased<FadeIn>(duration()); }
-FadeTo* FadeIn::reverse() const { return FadeOut::create(duration()); }
+FadeIn* FadeIn::clone() const {
+    return makeAutoreleased<FadeIn>(duration());
+}
+FadeTo* FadeIn::reverse() const {
+    return FadeOut::create(duration());
+}
 
 FadeOut* FadeOut::create(float durationSeconds) {
     return makeAutoreleased<FadeOut>(checkedDuration(durationSeconds, "FadeOut"));
 }
-FadeOut* FadeOut::clone() const { return makeAutoreleased<FadeOut>(duration()); }
-FadeTo* FadeOut::reverse() const { return FadeIn::create(duration()); }
+FadeOut* FadeOut::clone() const {
+    return makeAutoreleased<FadeOut>(duration());
+}
+FadeTo* FadeOut::reverse() const {
+    return FadeIn::create(duration());
+}
 
 // --- TintTo ---------------------------------------------------------------------------------
 
@@ -83,8 +102,12 @@ TintTo* TintTo::create(float durationSeconds, int red, int green, int blue) {
 TintTo* TintTo::create(float durationSeconds, Color3B color) {
     return makeAutoreleased<TintTo>(checkedDuration(durationSeconds, "TintTo"), color);
 }
-TintTo* TintTo::clone() const { return makeAutoreleased<TintTo>(duration(), m_to); }
-TintTo* TintTo::reverse() const { return nullptr; }
+TintTo* TintTo::clone() const {
+    return makeAutoreleased<TintTo>(duration(), m_to);
+}
+TintTo* TintTo::reverse() const {
+    return nullptr;
+}
 
 void TintTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -103,8 +126,12 @@ void TintTo::update(float t) {
 MoveTo* MoveTo::create(float durationSeconds, Vec2 position) {
     return makeAutoreleased<MoveTo>(checkedDuration(durationSeconds, "MoveTo"), position);
 }
-MoveTo* MoveTo::clone() const { return makeAutoreleased<MoveTo>(duration(), m_to); }
-MoveTo* MoveTo::reverse() const { return nullptr; }
+MoveTo* MoveTo::clone() const {
+    return makeAutoreleased<MoveTo>(duration(), m_to);
+}
+MoveTo* MoveTo::reverse() const {
+    return nullptr;
+}
 
 void MoveTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -120,8 +147,12 @@ void MoveTo::update(float t) {
 MoveBy* MoveBy::create(float durationSeconds, Vec2 delta) {
     return makeAutoreleased<MoveBy>(checkedDuration(durationSeconds, "MoveBy"), delta);
 }
-MoveBy* MoveBy::clone() const { return makeAutoreleased<MoveBy>(duration(), m_delta); }
-MoveBy* MoveBy::reverse() const { return makeAutoreleased<MoveBy>(duration(), Vec2{-m_delta.x, -m_delta.y}); }
+MoveBy* MoveBy::clone() const {
+    return makeAutoreleased<MoveBy>(duration(), m_delta);
+}
+MoveBy* MoveBy::reverse() const {
+    return makeAutoreleased<MoveBy>(duration(), Vec2{-m_delta.x, -m_delta.y});
+}
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -140,12 +171,18 @@ void MoveBy::update(float t) {
 
 // --- ScaleTo --------------------------------------------------------------------------------
 
-ScaleTo* ScaleTo::create(float durationSeconds, float scale) { return create(durationSeconds, scale, scale); }
+ScaleTo* ScaleTo::create(float durationSeconds, float scale) {
+    return create(durationSeconds, scale, scale);
+}
 ScaleTo* ScaleTo::create(float durationSeconds, float scaleX, float scaleY) {
     return makeAutoreleased<ScaleTo>(checkedDuration(durationSeconds, "ScaleTo"), scaleX, scaleY);
 }
-ScaleTo* ScaleTo::clone() const { return makeAutoreleased<ScaleTo>(duration(), m_toX, m_toY); }
-ScaleTo* ScaleTo::reverse() const { return nullptr; }
+ScaleTo* ScaleTo::clone() const {
+    return makeAutoreleased<ScaleTo>(duration(), m_toX, m_toY);
+}
+ScaleTo* ScaleTo::reverse() const {
+    return nullptr;
+}
 
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -164,8 +201,12 @@ void ScaleTo::update(float t) {
 RotateTo* RotateTo::create(float durationSeconds, float degrees) {
     return makeAutoreleased<RotateTo>(checkedDuration(durationSeconds, "RotateTo"), degrees);
 }
-RotateTo* RotateTo::clone() const { return makeAutoreleased<RotateTo>(duration(), m_toDegrees); }
-RotateTo* RotateTo::reverse() const { return nullptr; }
+RotateTo* RotateTo::clone() const {
+    return makeAutoreleased<RotateTo>(duration(), m_toDegrees);
+}
+RotateTo* RotateTo::reverse() const {
+    return nullptr;
+}
 
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -184,8 +225,12 @@ void RotateTo::update(float t) {
 RotateBy* RotateBy::create(float durationSeconds, float degrees) {
     return makeAutoreleased<RotateBy>(checkedDuration(durationSeconds, "RotateBy"), degrees);
 }
-RotateBy* RotateBy::clone() const { return makeAutoreleased<RotateBy>(duration(), m_degrees); }
-RotateBy* RotateBy::reverse() const { return makeAutoreleased<RotateBy>(duration(), -m_degrees); }
+RotateBy* RotateBy::clone() const {
+    return makeAutoreleased<RotateBy>(duration(), m_degrees);
+}
+RotateBy* RotateBy::reverse() const {
+    return makeAutoreleased<RotateBy>(duration(), -m_degrees);
+}
 
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -203,8 +248,12 @@ void RotateBy::update(float t) {
 Blink* Blink::create(float durationSeconds, unsigned blinks) {
     return makeAutoreleased<Blink>(checkedDuration(durationSeconds, "Blink"), blinks);
 }
-Blink* Blink::clone() const { return makeAutoreleased<Blink>(duration(), m_blinks); }
-Blink* Blink::reverse() const { return clone(); }
+Blink* Blink::clone() const {
+    return makeAutoreleased<Blink>(duration(), m_blinks);
+}
+Blink* Blink::reverse() const {
+    return clone();
+}
 
 void Blink::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

@@ -1,13 +1,13 @@
 #include "engine/Actions.h"
+
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -25,7 +25,8 @@ public:
         return makeAutoreleased<Probe>(std::move(note), std::move(name), inner);
     }
     Probe(Note note, std::string name, FiniteTimeAction* inner)
-        : ActionInterval(inner->duration()), m_note(std::move(note)), m_name(std::move(name)), m_inner(inner) {}
+        : ActionInterval(inner->duration()), m_note(std::move(note)), m_name(std::move(name)),
+          m_inner(inner) {}
 
     Probe* clone() const override { return create(m_note, m_name, m_inner->clone()); }
     Probe* reverse() const override { return nullptr; }
@@ -99,7 +100,9 @@ protected:
     CallFunc* call(const std::string& name) {
         return CallFunc::create([this, name] { note(name); });
     }
-    Probe* probe(const std::string& name, FiniteTimeAction* inner) { return Probe::create(noter(), name, inner); }
+    Probe* probe(const std::string& name, FiniteTimeAction* inner) {
+        return Probe::create(noter(), name, inner);
+    }
     // A fresh node in the scene, frame count and log reset.
     Node* freshNode() {
         m_node->removeFromParent();
@@ -154,26 +157,38 @@ TEST_F(ActionsTest, IntervalActionsReachTheirGoalOnTheirLastFrame) {
     auto rotation = [](const Node* n) { return n->rotation(); };
     const std::vector<Case> cases = {
         {"FadeTo from 255", nullptr, [] { return FadeTo::create(0.2f, 55); }, opacity, 155, 55},
-        {"FadeIn from 55", [](Node* n) { n->setOpacity(55); }, [] { return FadeIn::create(0.2f); }, opacity, 155,
-         255},
-        {"FadeOut from 200", [](Node* n) { n->setOpacity(200); }, [] { return FadeOut::create(0.2f); }, opacity,
-         100, 0},
+        {"FadeIn from 55", [](Node* n) { n->setOpacity(55); }, [] { return FadeIn::create(0.2f); }, opacity,
+         155, 255},
+        {"FadeOut from 200", [](Node* n) { n->setOpacity(200); }, [] { return FadeOut::create(0.2f); },
+         opacity, 100, 0},
         {"TintTo from white", nullptr, [] { return TintTo::create(0.2f, 55, 155, 255); }, red, 155, 55},
-        {"MoveTo", [](Node* n) { n->setPosition(20, 0); }, [] { return MoveTo::create(0.2f, {100, 40}); }, x, 60,
-         100},
-        {"MoveTo y", [](Node* n) { n->setPosition(20, 0); }, [] { return MoveTo::create(0.2f, {100, 40}); }, y, 20,
-         40},
-        {"MoveBy", [](Node* n) { n->setPosition(20, 0); }, [] { return MoveBy::create(0.2f, {-40, 0}); }, x, 0,
-         -20},
+        {"MoveTo", [](Node* n) { n->setPosition(20, 0); },
+         [] {
+             return MoveTo::create(0.2f, {100, 40});
+         },
+         x, 60, 100},
+        {"MoveTo y", [](Node* n) { n->setPosition(20, 0); },
+         [] {
+             return MoveTo::create(0.2f, {100, 40});
+         },
+         y, 20, 40},
+        {"MoveBy", [](Node* n) { n->setPosition(20, 0); },
+         [] {
+             return MoveBy::create(0.2f, {-40, 0});
+         },
+         x, 0, -20},
         {"ScaleTo uniform", nullptr, [] { return ScaleTo::create(0.2f, 3); }, scaleX, 2, 3},
         {"ScaleTo per axis", nullptr, [] { return ScaleTo::create(0.2f, 2, 5); }, scaleY, 3, 5},
         {"RotateTo across 0", [](Node* n) { n->setRotation(350); }, [] { return RotateTo::create(0.2f, 10); },
          rotation, 0, 10},
         {"RotateTo the shorter way", nullptr, [] { return RotateTo::create(0.2f, 270); }, rotation, 315, 270},
-        {"RotateBy whole turns", [](Node* n) { n->setRotation(30); }, [] { return RotateBy::create(0.2f, 720); },
-         rotation, 390, 750},
+        {"RotateBy whole turns", [](Node* n) { n->setRotation(30); },
+         [] { return RotateBy::create(0.2f, 720); }, rotation, 390, 750},
         {"EaseExponentialOut ends exactly", nullptr,
-         [] { return EaseExponentialOut::create(MoveBy::create(0.2f, {100, 0})); }, x, 96.875f, 100},
+         [] {
+             return EaseExponentialOut::create(MoveBy::create(0.2f, {100, 0}));
+         },
+         x, 96.875f, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,8 +211,8 @@ TEST_F(ActionsTest, CompositionIsExactToTheFrame) {
     struct Case {
         const char* name;
         std::function<Action*()> make;
-        std::string log;   // what happened, at which frame; the remaining actions are stopped at maxFrames
-        int doneFrame;     // 0: still running at maxFrames
+        std::string log; // what happened, at which frame; the remaining actions are stopped at maxFrames
+        int doneFrame;   // 0: still running at maxFrames
         int maxFrames = 60;
     };
     const std::vector<Case> cases = {
@@ -213,15 +228,16 @@ TEST_F(ActionsTest, CompositionIsExactToTheFrame) {
          "A+@1 A-@5 B+@5 B-@10 A+@10 A-@15 B+@15 B-@20 A+@20 A-@25 B+@25 B-@30", 30},
         {"nested sequences",
          [&] {
-             return Sequence::create(
-                 call("a"),
-                 Sequence::create(DelayTime::create(0.1f), call("b"), Sequence::create(DelayTime::create(0.1f), call("c"))),
-                 call("d"));
+             return Sequence::create(call("a"),
+                                     Sequence::create(DelayTime::create(0.1f), call("b"),
+                                                      Sequence::create(DelayTime::create(0.1f), call("c"))),
+                                     call("d"));
          },
          "a@1 b@5 c@10 d@10", 10},
         {"a spawn ends each action at its own time",
          [&] {
-             return Spawn::create(probe("A", DelayTime::create(0.1f)), probe("B", DelayTime::create(0.3f)), call("c"));
+             return Spawn::create(probe("A", DelayTime::create(0.1f)), probe("B", DelayTime::create(0.3f)),
+                                  call("c"));
          },
          "A+@1 B+@1 c@1 A-@5 B-@15", 15},
         {"a repeated instant", [&] { return Repeat::create(call("a"), 3); }, "a@1 a@1 a@1", 1},
@@ -234,7 +250,8 @@ TEST_F(ActionsTest, CompositionIsExactToTheFrame) {
          "a@20 a@25 b@25", 25},
         {"an eased sequence fires where the curve crosses",
          [&] {
-             return EaseIn::create(Sequence::create(DelayTime::create(0.5f), call("a"), DelayTime::create(0.5f)), 2);
+             return EaseIn::create(
+                 Sequence::create(DelayTime::create(0.5f), call("a"), DelayTime::create(0.5f)), 2);
          },
          "a@36", 50},
         {"repeat forever carries a cycle's overshoot into the next",
@@ -244,7 +261,10 @@ TEST_F(ActionsTest, CompositionIsExactToTheFrame) {
          [&] { return RepeatForever::create(probe("A", DelayTime::create(0.1f))); },
          "A+@1 A-@5 A+@5 A-@10 A+@10 A-@12", 0, 12},
         {"stopping a sequence stops only its running sub-action",
-         [&] { return Sequence::create(probe("A", DelayTime::create(0.1f)), probe("B", DelayTime::create(0.1f))); },
+         [&] {
+             return Sequence::create(probe("A", DelayTime::create(0.1f)),
+                                     probe("B", DelayTime::create(0.1f)));
+         },
          "A+@1 A-@5 B+@5 B-@7", 0, 7},
     };
     for (const Case& c : cases) {
@@ -267,9 +287,11 @@ TEST_F(ActionsTest, CompositionIsExactToTheFrame) {
 TEST_F(ActionsTest, RepeatForeverKeepsItsRhythmOverManyCycles) {
     int calls = 0;
     m_node->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.3f), CallFunc::create([&] {
-        ++calls;
-        EXPECT_EQ(m_frame % 15, 0) << "cycle " << calls << " ended on frame " << m_frame;
-    }))));
+                                                                 ++calls;
+                                                                 EXPECT_EQ(m_frame % 15, 0)
+                                                                     << "cycle " << calls
+                                                                     << " ended on frame " << m_frame;
+                                                             }))));
     step(15 * 1000);
     EXPECT_EQ(calls, 1000);
 }
@@ -290,8 +312,8 @@ TEST_F(ActionsTest, EasingCurves) {
         {"in-out, middle", [](ActionInterval* a) { return EaseInOut::create(a, 3); }, 0.5f, 0.5f},
         {"exponential out", [](ActionInterval* a) { return EaseExponentialOut::create(a); }, 0.5f, 0.96875f},
         {"exponential in", [](ActionInterval* a) { return EaseExponentialIn::create(a); }, 0.5f, 0.03125f},
-        {"a rate that is not positive eases linearly", [](ActionInterval* a) { return EaseOut::create(a, 0); },
-         0.3f, 0.3f},
+        {"a rate that is not positive eases linearly",
+         [](ActionInterval* a) { return EaseOut::create(a, 0); }, 0.3f, 0.3f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,15 +384,14 @@ TEST_F(ActionsTest, CallbacksMayRemoveTheirTargetReplaceTheSceneOrRunActions) {
     bool destroyed = false;
     Tracked* node = Tracked::create(&destroyed);
     m_scene->addChild(node);
-    node->runAction(Sequence::create(
-        DelayTime::create(0.1f), CallFuncN::create([&](Node* target) {
-            target->removeFromParent();
-            // Still valid in this frame: read it, change it, give it actions.
-            note(destroyed ? "freed" : "alive");
-            target->setOpacity(10);
-            target->runAction(FadeOut::create(0.1f));
-        }),
-        probe("late", DelayTime::create(0.1f)), call("after")));
+    node->runAction(Sequence::create(DelayTime::create(0.1f), CallFuncN::create([&](Node* target) {
+                                         target->removeFromParent();
+                                         // Still valid in this frame: read it, change it, give it actions.
+                                         note(destroyed ? "freed" : "alive");
+                                         target->setOpacity(10);
+                                         target->runAction(FadeOut::create(0.1f));
+                                     }),
+                                     probe("late", DelayTime::create(0.1f)), call("after")));
     step(5);
     EXPECT_TRUE(destroyed);
     step(10);
@@ -390,8 +411,9 @@ TEST_F(ActionsTest, CallbacksMayRemoveTheirTargetReplaceTheSceneOrRunActions) {
 
     // Replacing the scene from a callback: the old scene's actions are dropped with it.
     Node* leaving = freshNode();
-    leaving->runAction(Sequence::create(CallFunc::create([] { Director::instance().replaceScene(Scene::create()); }),
-                                        DelayTime::create(0.1f), call("after")));
+    leaving->runAction(
+        Sequence::create(CallFunc::create([] { Director::instance().replaceScene(Scene::create()); }),
+                         DelayTime::create(0.1f), call("after")));
     step(10);
     EXPECT_EQ(m_log, "");
 }

@@ -21,8 +21,8 @@ class Sequence : public ActionInterval {
 public:
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     template <typename... More>
-        requires(std::convertible_to<More, FiniteTimeAction*> && ...)
-    static Sequence* create(FiniteTimeAction* first, More... more) {
+    requires(std::convertible_to<More, FiniteTimeAction*>&&...) static Sequence* create(
+        FiniteTimeAction* first, More... more) {
         return create(std::vector<FiniteTimeAction*>{first, static_cast<FiniteTimeAction*>(more)...});
     }
     Sequence* clone() const override;
@@ -49,8 +49,8 @@ class Spawn : public ActionInterval {
 public:
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
     template <typename... More>
-        requires(std::convertible_to<More, FiniteTimeAction*> && ...)
-    static Spawn* create(FiniteTimeAction* first, More... more) {
+    requires(std::convertible_to<More, FiniteTimeAction*>&&...) static Spawn* create(FiniteTimeAction* first,
+                                                                                     More... more) {
         return create(std::vector<FiniteTimeAction*>{first, static_cast<FiniteTimeAction*>(more)...});
     }
     Spawn* clone() const override;
