@@ -98,6 +98,8 @@ void GameApplication::applicationDidEnterBackground() {
     if (engine::Store::shared().getBool("GameFlag")) {
         data->processBackground();
     }
+    // The app may be killed while away: make what was flushed safe against a power cut too.
+    engine::Store::shared().syncToDisk();
 }
 
 void GameApplication::applicationWillEnterForeground() {
@@ -114,6 +116,6 @@ void GameApplication::applicationWillEnterForeground() {
 }
 
 GameApplication::FirstScenes GameApplication::gameScenes() {
-    // FIXME(#5): the title and story scenes; FIXME(#8): the meditation scene.
+    // FIXME(#5): the title and story scenes. The meditation scene is not built yet.
     return {};
 }

@@ -61,15 +61,23 @@ void FileUtils::setSearchPaths(std::vector<std::string> paths) {
     m_searchPaths = std::move(paths);
 }
 
+void FileUtils::setResourceRoot(const std::string& directory) {
+    m_resourceRoot = directory.empty() ? "" : withTrailingSlash(directory);
+}
+
 std::string FileUtils::findQuietly(const std::string& name) const {
     if (name.empty()) {
         return "";
     }
-    if (name.front() == '/' || m_searchPaths.empty()) {
+    if (name.front() == '/') {
         return isRegularFile(name) ? name : "";
     }
+    if (m_searchPaths.empty()) {
+        const std::string candidate = m_resourceRoot + name;
+        return isRegularFile(candidate) ? candidate : "";
+    }
     for (const std::string& path : m_searchPaths) {
-        std::string candidate = path + name;
+        std::string candidate = (path.front() == '/' ? path : m_resourceRoot + path) + name;
         if (isRegularFile(candidate)) {
             return candidate;
         }

@@ -517,4 +517,26 @@ Store& Store::shared() {
 
 void Store::setShared(std::unique_ptr<Store> store) { g_shared = std::move(store); }
 
+bool Store::hasShared() { return g_shared != nullptr; }
+
+std::optional<Store::Entry::Type> Store::typeOf(const std::string& key) const {
+    if (const Value* value = find(key)) {
+        return value->type;
+    }
+    return std::nullopt;
+}
+
+std::string Store::describe(const std::string& key) const {
+    const Value* value = find(key);
+    if (!value) {
+        return "(not set)";
+    }
+    switch (value->type) {
+    case Entry::Type::Bool: return value->value != 0 ? "true" : "false";
+    case Entry::Type::Int: return std::to_string(static_cast<long long>(value->value));
+    case Entry::Type::Float: return std::to_string(value->value);
+    }
+    return "?";
+}
+
 } // namespace engine

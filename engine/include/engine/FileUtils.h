@@ -17,6 +17,10 @@ public:
     // working directory.
     void setSearchPaths(std::vector<std::string> paths);
     const std::vector<std::string>& searchPaths() const { return m_searchPaths; }
+    // The folder that relative search paths start from ("" = the working directory). The host sets
+    // it to the asset tree; the game then names only "resources-large" and the like.
+    void setResourceRoot(const std::string& directory);
+    const std::string& resourceRoot() const { return m_resourceRoot; }
 
     // The first search path holding a regular file of that name, joined with it; an absolute name as is.
     // "" when not found: the name is then logged (once per name, as a warning) and kept in missingNames().
@@ -42,6 +46,7 @@ private:
     std::string findQuietly(const std::string& name) const;
 
     std::vector<std::string> m_searchPaths;
+    std::string m_resourceRoot;
     std::string m_writablePath;
     // Lookups may come from a loader thread (audio); the bookkeeping below is guarded.
     mutable std::mutex m_mutex;

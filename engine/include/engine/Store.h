@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ public:
     // disk). Costs an fsync or two: call it when the app goes to the background, not every frame.
     bool syncToDisk();
 
+    // The type a key holds, if it was ever written.
+    std::optional<Entry::Type> typeOf(const std::string& key) const;
+    // The key's value as text ("true", "42", "0.850000"), or "(not set)".
+    std::string describe(const std::string& key) const;
+
     // Every key with its type and value, sorted by key.
     std::vector<Entry> entries() const;
     // Keys set since the last successful flush.
@@ -62,6 +68,7 @@ public:
     // Logs an error (once) and returns a private in-memory store when none is installed.
     static Store& shared();
     static void setShared(std::unique_ptr<Store> store);
+    static bool hasShared();
 
 private:
     struct Value {
