@@ -1,0 +1,343 @@
+#include "engine/SdlRenderer.h"
+
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Texture.h"
+#include "sdl/TransitionPainter.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+
+namespace engine {
+namespace {
+
+// Renderers alive now, by serial: a texture's SDL copy belongs to the renderer that made it and dies
+// with it, so a handle may only free its SDL texture while that renderer lives.
+std::unordered_set<uint64_t>& liveRenderers() {
+    static auto* live = new std::unordered_set<uint64_t>;
+    return *live;
+}
+uint64_t g_nextSerial = 1;
+
+class SdlTextureHandle : public Texture::BackendHandle {
+public:
+    SdlTextureHandle(uint64_t serial, SDL_Texture* texture, uint32_t version)
+        : m_serial(serial), m_texture(texture), m_version(version) {}
+    ~SdlTextureHandle() override {
+        if (m_texture && liveRenderers().count(m_serial)) {
+            SDL_DestroyTexture(m_texture);
+        }
+    }
+    uint64_t m_serial;
+    SDL_Texture* m_texture;
+    uint32_t m_version;
+};
+
+bool ensureVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        return true;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        logError("SdlRenderer: SDL video cannot start: %s", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+SDL_BlendMode sdlBlend(BlendMode blend) { return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+
+} // namespace
+
+struct SdlRenderer::Impl {
+    uint64_t serial = g_nextSerial++;
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;      // headless only
+    SDL_Renderer* renderer = nullptr;
+    // With a window the frame is drawn into this texture and copied to the window on present(), so the
+    // last frame stays readable after it is shown.
+    SDL_Texture* frameTexture = nullptr;
+    int width = 0;
+    int height = 0;
+    uint64_t directorFrame = ~0ull;
+    std::vector<SDL_Texture*> targetStack;
+    std::vector<SDL_Vertex> scratch;
+    Stats stats;
+
+    ~Impl() {
+        liveRenderers().erase(serial);
+        if (frameTexture) {
+            SDL_DestroyTexture(frameTexture);
+        }
+        if (renderer) {
+            SDL_DestroyRenderer(renderer);
+        }
+        if (surface) {
+            SDL_FreeSurface(surface);
+        }
+    }
+
+    SDL_Texture* baseTarget() const { return frameTexture; }
+    SDL_Texture* currentTarget() const { return targetStack.empty() ? baseTarget() : targetStack.back(); }
+
+    void startFrameIfDue() {
+        if (Director::instance().totalFrames() != directorFrame) {
+            beginFrame();
+        }
+    }
+
+    void beginFrame() {
+        directorFrame = Director::instance().totalFrames();
+        ++stats.frames;
+        if (!targetStack.empty()) {
+            logError("SdlRenderer: %zu render targets were never popped", targetStack.size());
+            targetStack.clear();
+        }
+        if (window) {
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(renderer, &w, &h);
+            if (!frameTexture || w != width || h != height) {
+                if (frameTexture) {
+                    SDL_SetRenderTarget(renderer, nullptr);
+                    SDL_DestroyTexture(frameTexture);
+                }
+                width = w;
+                height = h;
+                frameTexture =
+                    SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+                if (!frameTexture) {
+                    logError("SdlRenderer: no frame texture of %d x %d: %s", w, h, SDL_GetError());
+                }
+            }
+        }
+        SDL_SetRenderTarget(renderer, baseTarget());
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    }
+
+    // Design point to frame pixel, through the director's view scaled to this frame.
+    struct Mapping {
+        float scale = 1, offsetX = 0, offsetY = 0, frameHeight = 0;
+    };
+    Mapping mapping() const {
+        Mapping m;
+        m.frameHeight = static_cast<float>(height);
+        const GLView* view = Director::instance().openGLView();
+        if (!view) {
+            return m;
+        }
+        const Size viewFrame = view->frameSize();
+        const Size design = view->designResolutionSize();
+        const float ratio = viewFrame.width > 0 ? static_cast<float>(width) / viewFrame.width : 1.0f;
+        m.scale = view->scale() * ratio;
+        m.offsetX = (static_cast<float>(width) - design.width * m.scale) / 2;
+        m.offsetY = (static_cast<float>(height) - design.height * m.scale) / 2;
+        return m;
+    }
+
+    SDL_Texture* textureFor(const Texture* texture) {
+        auto* handle = dynamic_cast<SdlTextureHandle*>(texture->backendHandle());
+        if (handle && handle->m_serial == serial && handle->m_texture) {
+            if (texture->kind() == Texture::Kind::Pixels && handle->m_version != texture->version()) {
+                if (SDL_UpdateTexture(handle->m_texture, nullptr, texture->pixels().data(), texture->pixelsWide() * 4) ==
+                    0) {
+                    handle->m_version = texture->version();
+                    ++stats.textureUploads;
+                    return handle->m_texture;
+                }
+                // The size changed: make a new one below.
+            } else {
+                return handle->m_texture;
+            }
+        }
+        const bool target = texture->kind() == Texture::Kind::RenderTarget;
+        SDL_Texture* made = SDL_CreateTexture(renderer, target ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32,
+                                              target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC,
+                                              texture->pixelsWide(), texture->pixelsHigh());
+        if (!made) {
+            logError("SdlRenderer: cannot make a %d x %d texture for %s: %s", texture->pixelsWide(),
+                     texture->pixelsHigh(), texture->path().c_str(), SDL_GetError());
+            texture->setBackendHandle(nullptr);
+            return nullptr;
+        }
+        if (!target) {
+            SDL_UpdateTexture(made, nullptr, texture->pixels().data(), texture->pixelsWide() * 4);
+            ++stats.textureUploads;
+        }
+        SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
+        texture->setBackendHandle(std::make_unique<SdlTextureHandle>(serial, made, texture->version()));
+        return made;
+    }
+};
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createHeadless(Size framePixels) {
+    const int w = static_cast<int>(framePixels.width);
+    const int h = static_cast<int>(framePixels.height);
+    if (w <= 0 || h <= 0) {
+        logError("SdlRenderer::createHeadless: frame of %d x %d pixels", w, h);
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!impl->surface) {
+        logError("SdlRenderer::createHeadless: no surface: %s", SDL_GetError());
+        return nullptr;
+    }
+    impl->renderer = SDL_CreateSoftwareRenderer(impl->surface);
+    if (!impl->renderer) {
+        logError("SdlRenderer::createHeadless: no software renderer: %s", SDL_GetError());
+        return nullptr;
+    }
+    impl->width = w;
+    impl->height = h;
+    liveRenderers().insert(impl->serial);
+    installTransitionPainter();
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(impl)));
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
+    if (!window || !ensureVideo()) {
+        logError("SdlRenderer::createForWindow: no window");
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->window = window;
+    const char* choice = std::getenv("SORAHAMI_RENDERER");
+    const bool accelerated = choice && std::strcmp(choice, "accelerated") == 0;
+    impl->renderer = SDL_CreateRenderer(
+        window, -1, (accelerated ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE) | SDL_RENDERER_TARGETTEXTURE);
+    if (!impl->renderer && accelerated) {
+        logWarning("SdlRenderer: no accelerated renderer (%s); drawing in software", SDL_GetError());
+        impl->renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (!impl->renderer) {
+        logError("SdlRenderer::createForWindow: no renderer: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_GetRendererOutputSize(impl->renderer, &impl->width, &impl->height);
+    liveRenderers().insert(impl->serial);
+    installTransitionPainter();
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(impl)));
+}
+
+SdlRenderer::SdlRenderer(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+SdlRenderer::~SdlRenderer() = default;
+
+bool SdlRenderer::isHeadless() const { return m_impl->window == nullptr; }
+const SdlRenderer::Stats& SdlRenderer::stats() const { return m_impl->stats; }
+void SdlRenderer::resetStats() { m_impl->stats = {}; }
+
+void SdlRenderer::beginFrame() { m_impl->beginFrame(); }
+
+void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                                int indexCount, BlendMode blend) {
+    Impl& impl = *m_impl;
+    if (!vertices || vertexCount <= 0 || !indices || indexCount < 3) {
+        return;
+    }
+    impl.startFrameIfDue();
+    SDL_Texture* sdlTexture = nullptr;
+    if (texture) {
+        sdlTexture = impl.textureFor(texture);
+        if (!sdlTexture) {
+            return;
+        }
+        SDL_SetTextureBlendMode(sdlTexture, sdlBlend(blend));
+    } else {
+        SDL_SetRenderDrawBlendMode(impl.renderer, sdlBlend(blend));
+    }
+    const Impl::Mapping m = impl.mapping();
+    impl.scratch.resize(static_cast<size_t>(vertexCount));
+    for (int i = 0; i < vertexCount; ++i) {
+        const Vertex& v = vertices[i];
+        SDL_Vertex& out = impl.scratch[static_cast<size_t>(i)];
+        out.position.x = v.position.x * m.scale + m.offsetX;
+        out.position.y = m.frameHeight - (v.position.y * m.scale + m.offsetY);
+        out.color = {v.color.r, v.color.g, v.color.b, v.color.a};
+        out.tex_coord = {v.texCoord.x, v.texCoord.y};
+    }
+    const int triangles = indexCount / 3;
+    if (SDL_RenderGeometry(impl.renderer, sdlTexture, impl.scratch.data(), vertexCount, indices, triangles * 3) != 0) {
+        logError("SdlRenderer: geometry refused: %s", SDL_GetError());
+        return;
+    }
+    ++impl.stats.drawCalls;
+    impl.stats.triangles += static_cast<uint64_t>(triangles);
+}
+
+bool SdlRenderer::pushRenderTarget(Texture* target) {
+    Impl& impl = *m_impl;
+    if (!target || target->kind() != Texture::Kind::RenderTarget) {
+        logError("SdlRenderer::pushRenderTarget: not a render-target texture");
+        return false;
+    }
+    impl.startFrameIfDue();
+    SDL_Texture* sdlTexture = impl.textureFor(target);
+    if (!sdlTexture || SDL_SetRenderTarget(impl.renderer, sdlTexture) != 0) {
+        logError("SdlRenderer::pushRenderTarget: %s", SDL_GetError());
+        SDL_SetRenderTarget(impl.renderer, impl.currentTarget());
+        return false;
+    }
+    impl.targetStack.push_back(sdlTexture);
+    SDL_SetRenderDrawBlendMode(impl.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(impl.renderer, 0, 0, 0, 0);
+    SDL_RenderClear(impl.renderer);
+    return true;
+}
+
+void SdlRenderer::popRenderTarget() {
+    Impl& impl = *m_impl;
+    if (impl.targetStack.empty()) {
+        logError("SdlRenderer::popRenderTarget: no render target pushed");
+        return;
+    }
+    impl.targetStack.pop_back();
+    SDL_SetRenderTarget(impl.renderer, impl.currentTarget());
+}
+
+Size SdlRenderer::framePixels() const { return {static_cast<float>(m_impl->width), static_cast<float>(m_impl->height)}; }
+
+Rect SdlRenderer::frameRectInDesign() const {
+    const Impl::Mapping m = m_impl->mapping();
+    const float x0 = (0 - m.offsetX) / m.scale;
+    const float y0 = (0 - m.offsetY) / m.scale;
+    return {x0, y0, static_cast<float>(m_impl->width) / m.scale, static_cast<float>(m_impl->height) / m.scale};
+}
+
+bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& widthPixels, int& heightPixels) {
+    Impl& impl = *m_impl;
+    if (!impl.targetStack.empty()) {
+        logError("SdlRenderer::readPixels: called while drawing into a render target");
+        return false;
+    }
+    if (impl.window && !impl.frameTexture) {
+        logError("SdlRenderer::readPixels: no frame drawn yet");
+        return false;
+    }
+    SDL_SetRenderTarget(impl.renderer, impl.baseTarget());
+    rgba.resize(static_cast<size_t>(impl.width) * static_cast<size_t>(impl.height) * 4);
+    if (SDL_RenderReadPixels(impl.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), impl.width * 4) != 0) {
+        logError("SdlRenderer::readPixels: %s", SDL_GetError());
+        return false;
+    }
+    widthPixels = impl.width;
+    heightPixels = impl.height;
+    return true;
+}
+
+void SdlRenderer::present() {
+    Impl& impl = *m_impl;
+    if (!impl.window || !impl.frameTexture) {
+        return;
+    }
+    SDL_SetRenderTarget(impl.renderer, nullptr);
+    SDL_SetTextureBlendMode(impl.frameTexture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(impl.renderer, impl.frameTexture, nullptr, nullptr);
+    SDL_RenderPresent(impl.renderer);
+    SDL_SetRenderTarget(impl.renderer, impl.frameTexture);
+}
+
+} // namespace engine

@@ -1,0 +1,7 @@
+#include "sdl/TransitionPainter.h"
+
+namespace engine {
+
+void installTransitionPainter() {}
+
+} // namespace engine
