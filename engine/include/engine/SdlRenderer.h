@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/Renderer.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace engine {
+
+// The renderer over SDL_Renderer and SDL_RenderGeometry. Headless it draws into a software surface;
+// for a window it uses the same software rasteriser by default (so a headless frame is the frame a
+// player sees), or the GPU when $SORAHAMI_RENDERER is "accelerated". Design coordinates are mapped to
+// frame pixels through the director's GLView. Creating one installs the transition painter.
+class SdlRenderer : public Renderer {
+public:
+    // Null (logged) when SDL cannot make the surface or the renderer.
+    static std::unique_ptr<SdlRenderer> createHeadless(Size framePixels);
+    static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                       int indexCount, BlendMode blend) override;
+    void beginFrame() override;
+    bool pushRenderTarget(Texture* target) override;
+    void popRenderTarget() override;
+    Size framePixels() const override;
+    Rect frameRectInDesign() const override;
+    bool readPixels(std::vector<uint8_t>& rgba, int& widthPixels, int& heightPixels) override;
+
+    // Shows the frame in the window (nothing headless). Call once after each director step.
+    void present();
+    bool isHeadless() const;
+
+    struct Stats {
+        uint64_t frames = 0;
+        uint64_t drawCalls = 0;
+        uint64_t triangles = 0;
+        uint64_t textureUploads = 0;
+    };
+    const Stats& stats() const;
+    void resetStats();
+
+private:
+    struct Impl;
+    explicit SdlRenderer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace engine

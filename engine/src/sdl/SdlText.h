@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/Types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine::sdl {
+
+// The system font: $SORAHAMI_FONT when set, else the Japanese sans-serif font fontconfig picks.
+// Empty when there is none (logged once).
+struct FontFile {
+    std::string path;
+    int index = 0;
+};
+const FontFile& systemFontFile();
+
+// All sizes in pixels. False (logged) when the font cannot be opened at that size.
+bool fontLineSkip(int pixelSize, int& lineSkip);
+int textWidthPixels(const std::string& utf8, int pixelSize);
+// Splits at "\n", then wraps each paragraph to maxWidthPixels (no wrapping when 0 or less): at the last
+// space when the line holds one, else between any two characters, keeping closing punctuation with the
+// text before it.
+std::vector<std::string> wrapText(const std::string& utf8, int pixelSize, int maxWidthPixels);
+
+// Draws the lines into an RGBA picture (straight alpha) of width x height, the first line's top at topPixels,
+// each line placed by hAlign (0 left, 1 centre, 2 right) within the width; the outline grows every glyph by
+// outlinePixels on each side and the block is inset by it.
+bool rasterizeLines(const std::vector<std::string>& lines, int pixelSize, int outlinePixels, Color4B textColor,
+                    Color4B outlineColor, int hAlign, int widthPixels, int heightPixels, int topPixels,
+                    std::vector<uint8_t>& rgba);
+
+} // namespace engine::sdl
