@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Canvas.h"
+
+namespace assetgen {
+
+using Bytes = std::vector<uint8_t>;
+
+// PNG keeps alpha; JPEG is flattened on black. Both are deterministic (no time stamps).
+Bytes encodePng(const Canvas& canvas);
+Bytes encodeJpeg(const Canvas& canvas, int quality);
+
+}  // namespace assetgen

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+
+#include "Canvas.h"
+#include "Content.h"
+#include "TextRenderer.h"
+
+namespace assetgen {
+
+// What a painter gets: the resource set's scale, a text renderer for that scale, the content.
+struct PaintContext {
+    float scale;
+    TextRenderer& text;
+    const Content& content;
+};
+
+// One palette for the whole game: dusk indigo, saffron gold, lotus pink, paper cream.
+namespace palette {
+inline const Rgba kNight = rgb(22, 26, 52);
+inline const Rgba kIndigo = rgb(44, 48, 92);
+inline const Rgba kViolet = rgb(92, 78, 140);
+inline const Rgba kTeal = rgb(86, 160, 156);
+inline const Rgba kGold = rgb(242, 196, 109);
+inline const Rgba kSaffron = rgb(226, 140, 60);
+inline const Rgba kLotus = rgb(232, 155, 181);
+inline const Rgba kPaper = rgb(246, 238, 220);
+inline const Rgba kPaperShade = rgb(222, 206, 176);
+inline const Rgba kInk = rgb(58, 46, 42);
+inline const Rgba kWhite = rgb(255, 255, 255);
+inline const Rgba kBlack = rgb(0, 0, 0);
+inline const Rgba kMara = rgb(138, 16, 32);
+inline const Rgba kMaraDeep = rgb(52, 6, 18);
+// Thought ranks 0..3: the higher the rank, the warmer and brighter.
+inline const Rgba kRank[4] = {rgb(184, 188, 216), rgb(127, 214, 180), rgb(127, 184, 255), rgb(255, 211, 107)};
+}  // namespace palette
+
+// A framed panel: vertical gradient fill with a border line inside its box.
+void panel(Canvas& c, float x0, float y0, float x1, float y1, float radius, Rgba top, Rgba bottom, Rgba border,
+           float borderWidth);
+// Paper panel used by boxes, plates and the book.
+void paperPanel(Canvas& c, float x0, float y0, float x1, float y1, float radius);
+// A white translucent bar; the game tints it (white normal, gold selected).
+void tintableBar(Canvas& c, float x0, float y0, float x1, float y1, float radius);
+void lotusMotif(Canvas& c, float cx, float cy, float size, Rgba colour);
+void starField(Canvas& c, uint32_t seed, int count, float maxY, float brightness);
+// Caption text in the game's style: white with a soft dark outline.
+TextStyle captionStyle(float size);
+TextStyle inkStyle(float size);
+
+}  // namespace assetgen

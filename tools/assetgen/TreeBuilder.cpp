@@ -1,0 +1,184 @@
+#include "TreeBuilder.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "TextRenderer.h"
+
+namespace fs = std::filesystem;
+
+namespace assetgen {
+
+namespace {
+
+Bytes readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Regular files under dir, as paths relative to it, sorted.
+std::vector<std::string> filesUnder(const fs::path& dir) {
+    std::vector<std::string> files;
+    if (!fs::is_directory(dir)) {
+        return files;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (entry.is_regular_file()) {
+            std::string rel = fs::relative(entry.path(), dir).generic_string();
+            if (rel.find("README") == std::string::npos && rel[0] != '.') {
+                files.push_back(rel);
+            }
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
+TreeBuilder::TreeBuilder(BuildOptions options) : m_Options(std::move(options)) {}
+
+bool TreeBuilder::writeFile(const std::string& path, const Bytes& bytes) {
+    fs::path p(path);
+    std::error_code ec;
+    fs::create_directories(p.parent_path(), ec);
+    if (fs::exists(p) && fs::file_size(p) == bytes.size() && readAll(p) == bytes) {
+        return true;
+    }
+    fs::path temp = p;
+    temp += ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "assetgen: cannot write %s\n", temp.string().c_str());
+            return false;
+        }
+    }
+    fs::rename(temp, p, ec);
+    if (ec) {
+        std::fprintf(stderr, "assetgen: cannot write %s: %s\n", p.string().c_str(), ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool TreeBuilder::run() {
+    Content content = Content::read(m_Options.resourcesDir);
+    for (const std::string& w : content.warnings()) {
+        std::fprintf(stderr, "assetgen: warning: %s\n", w.c_str());
+    }
+    std::vector<AssetEntry> manifest = buildManifest(content);
+
+    // One job per entry and set; entries that are the same in every set run once.
+    struct Job {
+        size_t entry;
+        size_t set;
+    };
+    std::vector<Job> jobs;
+    for (size_t e = 0; e < manifest.size(); ++e) {
+        for (size_t s = 0; s < m_Options.sets.size(); ++s) {
+            if (s > 0 && manifest[e].sameInEverySet) {
+                continue;
+            }
+            jobs.push_back({e, s});
+        }
+    }
+    std::vector<std::vector<OutputFile>> results(jobs.size());
+    std::atomic<size_t> next{0};
+    auto worker = [&]() {
+        std::map<size_t, std::unique_ptr<TextRenderer>> renderers;
+        while (true) {
+            size_t j = next.fetch_add(1);
+            if (j >= jobs.size()) {
+                break;
+            }
+            const ResourceSet& set = m_Options.sets[jobs[j].set];
+            auto& text = renderers[jobs[j].set];
+            if (!text) {
+                text = std::make_unique<TextRenderer>(set.scale);
+            }
+            PaintContext ctx{set.scale, *text, content};
+            results[j] = manifest[jobs[j].entry].make(ctx);
+        }
+    };
+    unsigned threads = std::max(1u, m_Options.jobs);
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t) {
+        pool.emplace_back(worker);
+    }
+    for (std::thread& t : pool) {
+        t.join();
+    }
+
+    bool ok = true;
+    fs::path out(m_Options.outputDir);
+    fs::path resources(m_Options.resourcesDir);
+    std::vector<std::string> chapterFiles = filesUnder(resources / "chapter");
+    for (size_t s = 0; s < m_Options.sets.size(); ++s) {
+        const ResourceSet& set = m_Options.sets[s];
+        fs::path root = out / set.directory;
+        std::set<std::string> kept;
+        for (size_t j = 0; j < jobs.size(); ++j) {
+            bool shared = manifest[jobs[j].entry].sameInEverySet;
+            if (jobs[j].set != s && !shared) {
+                continue;
+            }
+            for (const OutputFile& f : results[j]) {
+                ok = writeFile((root / f.name).string(), f.bytes) && ok;
+                kept.insert(f.name);
+            }
+        }
+        for (const std::string& rel : chapterFiles) {
+            ok = writeFile((root / "chapter" / rel).string(), readAll(resources / "chapter" / rel)) && ok;
+            kept.insert("chapter/" + rel);
+        }
+        fs::path art = resources / "art" / set.directory;
+        for (const std::string& rel : filesUnder(art)) {
+            ok = writeFile((root / rel).string(), readAll(art / rel)) && ok;
+            if (!kept.count(rel)) {
+                std::fprintf(stderr, "assetgen: note: %s/%s is not a name the game uses\n", set.directory.c_str(),
+                             rel.c_str());
+            }
+            kept.insert(rel);
+        }
+        for (const std::string& rel : filesUnder(root)) {
+            if (!kept.count(rel)) {
+                std::error_code ec;
+                fs::remove(root / rel, ec);
+            }
+        }
+    }
+
+    // The manifest: every generated name with its reason, then the copied story files.
+    std::string text = "# Generated by tools/assetgen into each resource set. name<TAB>reason\n";
+    for (const AssetEntry& e : manifest) {
+        text += e.name + "\t" + e.why + "\n";
+    }
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        for (size_t k = 1; k < results[j].size(); ++k) {
+            if (jobs[j].set == 0) {
+                text += results[j][k].name + "\tpage of " + manifest[jobs[j].entry].name + "\n";
+            }
+        }
+    }
+    for (const std::string& rel : chapterFiles) {
+        text += "chapter/" + rel + "\tauthored story file, copied unchanged\n";
+    }
+    ok = writeFile((out / "manifest.txt").string(), Bytes(text.begin(), text.end())) && ok;
+    std::fprintf(stderr, "assetgen: %zu names in %zu sets, %zu story files, %zu content files read\n", manifest.size(),
+                 m_Options.sets.size(), chapterFiles.size(), content.sources().size());
+    return ok;
+}
+
+}  // namespace assetgen
