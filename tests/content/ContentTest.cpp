@@ -1,0 +1,114 @@
+#include "ContentChecker.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+std::string describe(const std::vector<ContentFault>& faults) {
+    std::string text;
+    for (const ContentFault& f : faults)
+        text += "  " + f.file + ": " + f.entry + ": [" + f.rule + "] " + f.detail + "\n";
+    return text;
+}
+
+class ShippedChapter : public testing::TestWithParam<int> {};
+class ShippedDialogue : public testing::TestWithParam<int> {};
+
+} // namespace
+
+TEST_P(ShippedChapter, ObeysLoaderAndBranchRules) {
+    ContentChecker checker(SORAHAMI_RESOURCES);
+    checker.checkChapter(GetParam());
+    EXPECT_TRUE(checker.faults().empty()) << checker.report();
+    ASSERT_NE(checker.chapterPages(GetParam()), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, ShippedChapter, testing::Range(0, 12));
+
+TEST_P(ShippedDialogue, ObeysLimitsAndFitsTheScenePages) {
+    ContentChecker checker(SORAHAMI_RESOURCES);
+    checker.checkDialogue(GetParam());
+    EXPECT_TRUE(checker.faults().empty()) << checker.report();
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, ShippedDialogue, testing::Range(1, 11));
+
+TEST(ContentStory, ChoicesPictureTextsAndStagingCoverageAgreeWithTheChapters) {
+    ContentChecker checker(SORAHAMI_RESOURCES);
+    checker.checkEverything();
+    EXPECT_TRUE(checker.faults().empty()) << checker.report();
+
+    // Choices in most chapters 1 to 10, and the epilogue's, whose join page ends the game.
+    int asking = 0;
+    for (int chapter = 1; chapter <= 10; ++chapter)
+        asking += ContentChecker::questionPage(*checker.chapterPages(chapter)).has_value() ? 1 : 0;
+    EXPECT_GE(asking, 6);
+    EXPECT_TRUE(ContentChecker::questionPage(*checker.chapterPages(11)).has_value());
+}
+
+// A broken copy of a small chapter: every fault it holds must be named, and the line of exactly
+// 60 bytes on page 0 must pass.
+TEST(ContentChecker, NamesEveryFaultOfABrokenChapter) {
+    ContentChecker checker(std::string(SORAHAMI_CONTENT_FIXTURES) + "/broken_chapter_3");
+    checker.checkChapter(3);
+    checker.checkDialogue(3);
+    checker.checkChoices();
+
+    struct Expected {
+        const char* file;
+        const char* entry;
+        const char* rule;
+    };
+    const Expected expected[] = {
+        {"chapter/message_3.plist", "line 1 (page 1)", "line-bytes"},
+        {"chapter/message_3.plist", "line 5 (page 2)", "lines-per-page"},
+        {"chapter/message_3.plist", "line 6 (page 3)", "required-key"},
+        {"chapter/message_3.plist", "page 3", "page-consistent"},
+        {"chapter/message_3.plist", "line 14", "last-break"},
+        {"chapter/message_3.plist", "file", "chapter-length"},
+        {"chapter/script_3.plist", "file", "script-entries"},
+        {"chapter/script_3.plist", "page 1", "known-value"}, // bg 99
+        {"chapter/script_3.plist", "page 1", "known-value"}, // se 112
+        {"chapter/script_3.plist", "page 2", "known-value"}, // chara 9
+        {"chapter/script_3.plist", "page 4", "known-value"}, // bgm 14 on pages 4 to 7
+        {"chapter/script_3.plist", "page 5", "known-value"},
+        {"chapter/script_3.plist", "page 6", "known-value"},
+        {"chapter/script_3.plist", "page 7", "known-value"},
+        {"chapter/script_3.plist", "page 3", "face-without-chara"},
+        {"chapter/script_3.plist", "page 4", "page-label"},
+        {"chapter/script_3.plist", "page 6", "branch-ends"},
+        {"chapter/script_3.plist", "page 5", "branch-ends"},
+        {"chapter/meiso_3.plist", "page 0", "decision-pages"},
+        {"chapter/meiso_3.plist", "line 1 (page 1)", "line-bytes"},
+        {"chapter/meiso_3.plist", "line 2 (page 2)", "known-value"},
+        {"chapter/meiso_3.plist", "line 3", "last-break"},
+        {"chapter/choices.plist", "entry 1", "choice-rewards"},
+        {"chapter/choices.plist", "entry 3", "required-key"},
+        {"chapter/choices.plist", "chapter 3", "choice-rewards"},
+    };
+    std::vector<ContentFault> unexplained = checker.faults();
+    for (const Expected& e : expected) {
+        auto it = std::find_if(unexplained.begin(), unexplained.end(), [&](const ContentFault& f) {
+            return f.file == e.file && f.entry == e.entry && f.rule == e.rule;
+        });
+        EXPECT_NE(it, unexplained.end())
+            << "not reported: " << e.file << ": " << e.entry << ": [" << e.rule << "]\n"
+            << "reported:\n"
+            << checker.report();
+        if (it != unexplained.end())
+            unexplained.erase(it);
+    }
+    EXPECT_TRUE(unexplained.empty()) << "reported beyond the fixture's faults:\n" << describe(unexplained);
+    for (const ContentFault& f : checker.faultsOf("line-bytes"))
+        EXPECT_NE(f.entry, "line 0 (page 0)") << "a line of exactly 60 bytes is allowed";
+}
+
+TEST(ContentChecker, ReportsAMissingFileWithoutStopping) {
+    ContentChecker checker(std::string(SORAHAMI_CONTENT_FIXTURES) + "/broken_chapter_3");
+    checker.checkChapter(4);
+    checker.checkDialogue(4);
+    ASSERT_EQ(checker.faultsOf("file").size(), 3u) << checker.report();
+    EXPECT_EQ(checker.faultsOf("file")[0].file, "chapter/message_4.plist");
+    EXPECT_EQ(checker.faultsOf("file")[2].file, "chapter/meiso_4.plist");
+}
