@@ -112,3 +112,45 @@ TEST(ContentChecker, ReportsAMissingFileWithoutStopping) {
     EXPECT_EQ(checker.faultsOf("file")[0].file, "chapter/message_4.plist");
     EXPECT_EQ(checker.faultsOf("file")[2].file, "chapter/meiso_4.plist");
 }
+
+// Chapter 9's verse page, chapter 11's join page, the picture texts and the staging coverage,
+// each broken in a small fixture (see the comments in its files).
+TEST(ContentChecker, NamesBrokenVerseJoinPictureTextsAndCoverage) {
+    ContentChecker checker(std::string(SORAHAMI_CONTENT_FIXTURES) + "/broken_verse_and_join");
+    checker.checkChapter(9);
+    checker.checkChapter(11);
+    checker.checkPictureTexts();
+    checker.checkStagingCoverage();
+
+    struct Expected {
+        const char* rule;
+        const char* entry;
+        const char* detailPart;
+    };
+    const Expected expected[] = {
+        {"verse-page", "page 11", "a character is shown"},
+        {"verse-page", "page 11", "one background"},
+        {"verse-page", "page 11", "ordinary pages"},
+        {"join-last", "page 10", "not the last page"},
+        {"join-last", "page 10", "would be staged"},
+        {"picture-texts", "characters", "named 執着"},
+        {"picture-texts", "thoughtWords[0][0]", "1 to 4 characters"},
+        {"picture-texts", "chapterTitles", "twelve entries"},
+        {"coverage", "file", "river loop"},
+        {"coverage", "story", "bgm 20 is never used"},
+        {"coverage", "story", "production 9 is never used"},
+        {"coverage", "story", "no waittime"},
+    };
+    for (const Expected& e : expected) {
+        const std::vector<ContentFault> found = checker.faultsOf(e.rule);
+        const bool named = std::any_of(found.begin(), found.end(), [&](const ContentFault& f) {
+            return f.entry == e.entry && f.detail.find(e.detailPart) != std::string::npos;
+        });
+        EXPECT_TRUE(named) << "not reported: [" << e.rule << "] " << e.entry << " \"" << e.detailPart
+                           << "\"\nreported:\n"
+                           << checker.report();
+    }
+    // Chapter 9's own branch is well formed; only the verse rule objects to it.
+    EXPECT_TRUE(checker.faultsOf("branch-layout").empty()) << checker.report();
+    EXPECT_TRUE(checker.faultsOf("branch-ends").empty()) << checker.report();
+}
