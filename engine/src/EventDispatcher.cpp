@@ -23,14 +23,6 @@ void collectDrawOrder(Node* node, std::unordered_map<const Node*, size_t>& order
     }
 }
 
-bool isActiveInTree(const Node* node) {
-    for (const Node* n = node; n; n = n->parent()) {
-        if (n->isPaused()) {
-            return false;
-        }
-    }
-    return node->isRunning();
-}
 
 template <typename L>
 std::vector<RefPtr<L>> byPriority(const std::vector<RefPtr<L>>& listeners) {
@@ -44,7 +36,7 @@ std::vector<RefPtr<L>> byPriority(const std::vector<RefPtr<L>>& listeners) {
     std::vector<std::pair<size_t, size_t>> ranked; // (draw order, index of registration)
     for (size_t i = 0; i < listeners.size(); ++i) {
         auto it = order.find(listeners[i]->node());
-        if (it != order.end() && isActiveInTree(listeners[i]->node())) {
+        if (it != order.end() && listeners[i]->node()->isActive()) {
             ranked.emplace_back(it->second, i);
         }
     }

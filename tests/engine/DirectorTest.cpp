@@ -73,8 +73,8 @@ TEST(GLViewTest, FillAndCropPolicyGivesVisibleSizeAndOrigin) {
 }
 
 TEST(DirectorTest, ReplaceSceneRunsExitBeforeEnterOnTheNextStep) {
+    std::vector<std::string> journal; // outlives the harness, whose end still reaches the scenes
     harness::Harness h;
-    std::vector<std::string> journal;
     Director& d = Director::instance();
     d.runWithScene(RecordingScene::create("A", journal));
     h.stepFrames(1);
@@ -86,8 +86,8 @@ TEST(DirectorTest, ReplaceSceneRunsExitBeforeEnterOnTheNextStep) {
 }
 
 TEST(DirectorTest, TransitionKeepsBothScenesAliveAndFinishesTheIncomingEntryAtItsEnd) {
+    std::vector<std::string> journal; // outlives the harness, whose end still reaches the scenes
     harness::Harness h;
-    std::vector<std::string> journal;
     Director& d = Director::instance();
     d.runWithScene(RecordingScene::create("A", journal));
     h.stepFrames(1);
@@ -114,8 +114,8 @@ TEST(DirectorTest, TransitionKeepsBothScenesAliveAndFinishesTheIncomingEntryAtIt
 }
 
 TEST(DirectorTest, ReplacingDuringATransitionCompletesItFirst) {
+    std::vector<std::string> journal; // outlives the harness, whose end still reaches the scenes
     harness::Harness h;
-    std::vector<std::string> journal;
     Director& d = Director::instance();
     d.runWithScene(RecordingScene::create("A", journal));
     h.stepFrames(1);

@@ -124,7 +124,8 @@ public:
     void pause();
     void resume();
     bool isPaused() const { return m_paused; }
-    // Running, not paused, and no ancestor paused.
+    // Running and not paused. Pausing holds the node's own actions, timers and input listeners;
+    // its children go on unless they are paused too.
     bool isActive() const;
 
     // --- Actions ----------------------------------------------------------------------------

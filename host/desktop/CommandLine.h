@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The options of the sorahami program.
+struct CommandLine {
+    std::string dataDirectory;   // "" = the XDG data directory
+    std::string assetDirectory;  // holds resources-large/ and resources-xlarge/
+    int frameWidth = 0;          // 0 = a default that fits the screen
+    int frameHeight = 0;
+    std::string platform = "linux";
+    bool headless = false;
+    std::optional<uint32_t> seed;
+    std::optional<int64_t> clockEpochSeconds;
+    std::string scriptFile;
+    bool dumpStore = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct ParseResult {
+    std::optional<CommandLine> options;
+    std::string error; // set when options is empty
+};
+
+ParseResult parseCommandLine(const std::vector<std::string>& arguments);
+std::string usageText();

@@ -1,0 +1,341 @@
+#include "DesktopApp.h"
+
+#include "DesktopHostServices.h"
+#include "GameApplication.h"
+#include "Screen.h"
+#include "engine/Audio.h"
+#include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/MessageBox.h"
+#include "engine/Random.h"
+#include "engine/RecordingAudio.h"
+#include "engine/Scene.h"
+#include "engine/Store.h"
+#include "engine/TextureCache.h"
+
+#include <SDL.h>
+
+#include <charconv>
+#include <cstdio>
+
+namespace {
+
+enum TouchPhase { Began, Moved, Ended };
+
+engine::Size defaultWindowFrame() {
+    // 9:16, as tall as 85% of the screen allows.
+    SDL_DisplayMode mode;
+    int height = 960;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0) {
+        height = std::max(480, mode.h * 85 / 100);
+    }
+    return {static_cast<float>(height * 9 / 16), static_cast<float>(height)};
+}
+
+} // namespace
+
+DesktopApp::DesktopApp(CommandLine options) : m_options(std::move(options)) {}
+
+DesktopApp::~DesktopApp() { tearDown(); }
+
+bool DesktopApp::setUp() {
+    if (m_options.headless) {
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "sorahami: cannot start SDL: %s\n", SDL_GetError());
+        return false;
+    }
+    m_sdlStarted = true;
+
+    engine::Platform platform = engine::Platform::Linux;
+    engine::parsePlatform(m_options.platform, platform);
+    engine::Size frame{static_cast<float>(m_options.frameWidth), static_cast<float>(m_options.frameHeight)};
+    if (frame.width <= 0) {
+        frame = m_options.headless ? engine::Size{640, 1136} : defaultWindowFrame();
+    }
+
+    const int64_t epoch = m_options.clockEpochSeconds.value_or(engine::Clock::now());
+    if (m_options.headless) {
+        engine::Clock::setFixed(epoch);
+    } else if (m_options.clockEpochSeconds) {
+        engine::Clock::startFrom(epoch);
+    }
+    if (m_options.seed) {
+        engine::setRandomSeed(*m_options.seed);
+    }
+
+    engine::FileUtils& files = engine::FileUtils::instance();
+    if (!m_options.dataDirectory.empty()) {
+        files.setWritablePath(m_options.dataDirectory);
+    }
+    files.setResourceRoot(m_options.assetDirectory);
+    engine::Store::setShared(engine::Store::open(files.writablePath()));
+
+    m_screen = Screen::open(m_options.headless, frame, "Sorahami");
+    if (!m_screen) {
+        return false;
+    }
+    engine::Director& director = engine::Director::instance();
+    director.setTargetPlatform(platform);
+    engine::GLView* view = engine::GLView::create("Sorahami");
+    view->setFrameSize(m_screen->framePixels());
+    director.setOpenGLView(view);
+    director.setRenderer(m_screen->renderer());
+
+    if (m_options.headless) {
+        engine::Audio::setShared(std::make_unique<engine::RecordingAudio>(engine::RecordingAudio::Calls::Dropped));
+        engine::MessageBox::setShared(std::make_unique<engine::RecordingMessageBox>());
+    } else {
+        engine::Audio::setShared(engine::createMixerAudio());
+        engine::MessageBox::setShared(engine::createDialogMessageBox(m_screen->window()));
+    }
+    HostServices::setShared(std::make_unique<DesktopHostServices>(m_queue, m_screen->window(), files.writablePath()));
+
+    m_app = std::make_unique<GameApplication>();
+    return m_app->applicationDidFinishLaunching();
+}
+
+void DesktopApp::tearDown() {
+    if (m_app) {
+        engine::Director::instance().end();
+        m_app.reset(); // the destruction hook
+    }
+    engine::Director::instance().setRenderer(nullptr);
+    engine::TextureCache::instance().removeAll();
+    HostServices::setShared(nullptr);
+    engine::Audio::setShared(nullptr);
+    engine::MessageBox::setShared(nullptr);
+    if (engine::Store::hasShared()) {
+        engine::Store::shared().flush();
+    }
+    m_screen.reset();
+    if (m_sdlStarted) {
+        SDL_Quit();
+        m_sdlStarted = false;
+    }
+}
+
+int DesktopApp::run() {
+    std::vector<ScriptCommand> script;
+    if (!m_options.scriptFile.empty()) {
+        ScriptParse parsed = loadScript(m_options.scriptFile);
+        if (!parsed.error.empty()) {
+            std::fprintf(stderr, "sorahami: %s\n", parsed.error.c_str());
+            return 2;
+        }
+        script = std::move(parsed.commands);
+    }
+    if (!setUp()) {
+        return 1;
+    }
+    bool ok = true;
+    m_nextFrameTicks = SDL_GetTicks64();
+    frame(); // the first scene enters
+    if (!script.empty()) {
+        ok = runScript(script);
+    }
+    if (!m_options.headless) {
+        while (m_running) {
+            frame();
+        }
+    }
+    if (m_options.dumpStore) {
+        dumpStore();
+    }
+    tearDown();
+    return ok ? 0 : 1;
+}
+
+void DesktopApp::frame() {
+    if (!m_options.headless) {
+        pollEvents();
+    }
+    m_queue.runDue();
+    engine::Director& director = engine::Director::instance();
+    director.step();
+    if (director.isAnimating()) {
+        m_screen->present();
+    }
+    if (!m_options.headless) {
+        // Hold 50 frames per second without spinning: sleep until the next frame is due.
+        const uint64_t intervalMs = static_cast<uint64_t>(director.animationInterval() * 1000.0f + 0.5f);
+        m_nextFrameTicks += intervalMs;
+        const uint64_t now = SDL_GetTicks64();
+        if (m_nextFrameTicks > now) {
+            SDL_Delay(static_cast<uint32_t>(m_nextFrameTicks - now));
+        } else if (now - m_nextFrameTicks > 10 * intervalMs) {
+            m_nextFrameTicks = now; // after a stall, do not race to catch up
+        }
+    }
+}
+
+void DesktopApp::pollEvents() {
+    engine::Director& director = engine::Director::instance();
+    engine::EventDispatcher& events = director.eventDispatcher();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT: m_running = false; break;
+        case SDL_WINDOWEVENT:
+            if ((event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_HIDDEN) &&
+                !m_inBackground) {
+                m_inBackground = true;
+                m_app->applicationDidEnterBackground();
+            } else if ((event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                        event.window.event == SDL_WINDOWEVENT_EXPOSED) &&
+                       m_inBackground) {
+                m_inBackground = false;
+                m_app->applicationWillEnterForeground();
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                m_mouseDown = true;
+                events.touchBegan(0, m_screen->windowToDesign(event.button.x, event.button.y));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (m_mouseDown) {
+                events.touchMoved(0, m_screen->windowToDesign(event.motion.x, event.motion.y));
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && m_mouseDown) {
+                m_mouseDown = false;
+                events.touchEnded(0, m_screen->windowToDesign(event.button.x, event.button.y));
+            }
+            break;
+        case SDL_KEYDOWN:
+            if ((event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) && !event.key.repeat) {
+                events.keyPressed(engine::KeyCode::Back);
+            }
+            break;
+        case SDL_KEYUP:
+            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) {
+                events.keyReleased(engine::KeyCode::Back);
+            }
+            break;
+        default: break;
+        }
+    }
+}
+
+void DesktopApp::touchAt(int phase, float a, float b) {
+    engine::Director& director = engine::Director::instance();
+    const engine::Vec2 origin = director.visibleOrigin();
+    const engine::Size size = director.visibleSize();
+    const engine::Vec2 point{origin.x + a * size.width, origin.y + b * size.height};
+    engine::EventDispatcher& events = director.eventDispatcher();
+    if (phase == Began) {
+        events.touchBegan(m_scriptTouchId, point);
+    } else if (phase == Moved) {
+        events.touchMoved(m_scriptTouchId, point);
+    } else {
+        events.touchEnded(m_scriptTouchId++, point);
+    }
+}
+
+bool DesktopApp::runScript(const std::vector<ScriptCommand>& commands) {
+    for (const ScriptCommand& command : commands) {
+        if (!m_running) {
+            break;
+        }
+        if (!runCommand(command)) {
+            std::fprintf(stderr, "sorahami: %s:%d: command failed\n", m_options.scriptFile.c_str(), command.line);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DesktopApp::runCommand(const ScriptCommand& c) {
+    using Kind = ScriptCommand::Kind;
+    engine::Store& store = engine::Store::shared();
+    const double interval = engine::Director::instance().animationInterval();
+    switch (c.kind) {
+    case Kind::Frames:
+        for (int i = 0; i < c.frames && m_running; ++i) {
+            frame();
+        }
+        return true;
+    case Kind::Wait: {
+        const long frames = std::lround(c.seconds / interval);
+        for (long i = 0; i < frames && m_running; ++i) {
+            frame();
+        }
+        return true;
+    }
+    case Kind::Tap:
+        touchAt(Began, c.points[0], c.points[1]);
+        frame();
+        touchAt(Ended, c.points[0], c.points[1]);
+        frame();
+        return true;
+    case Kind::Drag: {
+        const long frames = std::max(1L, std::lround(c.seconds / interval));
+        touchAt(Began, c.points[0], c.points[1]);
+        for (long i = 1; i <= frames; ++i) {
+            frame();
+            const float t = static_cast<float>(i) / static_cast<float>(frames);
+            touchAt(Moved, c.points[0] + (c.points[2] - c.points[0]) * t, c.points[1] + (c.points[3] - c.points[1]) * t);
+        }
+        touchAt(Ended, c.points[2], c.points[3]);
+        frame();
+        return true;
+    }
+    case Kind::KeyBack:
+        engine::Director::instance().eventDispatcher().keyPressed(engine::KeyCode::Back);
+        engine::Director::instance().eventDispatcher().keyReleased(engine::KeyCode::Back);
+        frame();
+        return true;
+    case Kind::Background:
+        if (!m_inBackground) {
+            m_inBackground = true;
+            m_app->applicationDidEnterBackground();
+        }
+        return true;
+    case Kind::Foreground:
+        if (m_inBackground) {
+            m_inBackground = false;
+            m_app->applicationWillEnterForeground();
+        }
+        return true;
+    case Kind::Clock: engine::Clock::advance(c.clockSeconds); return true;
+    case Kind::Set: {
+        // A key keeps the type it already has; a new key takes the type the value is written in.
+        const auto existing = store.typeOf(c.key);
+        if (c.value == "true" || c.value == "false") {
+            store.setBool(c.key, c.value == "true");
+        } else if (existing == engine::Store::Entry::Type::Float || c.value.find('.') != std::string::npos) {
+            store.setFloat(c.key, std::stof(c.value));
+        } else {
+            store.setInt(c.key, std::stoi(c.value));
+        }
+        store.flush();
+        return true;
+    }
+    case Kind::Get: std::printf("%s = %s\n", c.key.c_str(), store.describe(c.key).c_str()); return true;
+    case Kind::Screenshot:
+        if (!m_screen->saveLastFrame(c.file)) {
+            std::fprintf(stderr, "sorahami: cannot write the screenshot %s\n", c.file.c_str());
+            return false;
+        }
+        return true;
+    case Kind::Tree:
+        if (engine::Scene* scene = engine::Director::instance().runningScene()) {
+            std::fputs(scene->describeTree().c_str(), stdout);
+        }
+        return true;
+    case Kind::Quit: m_running = false; return true;
+    }
+    return false;
+}
+
+void DesktopApp::dumpStore() const {
+    for (const engine::Store::Entry& entry : engine::Store::shared().entries()) {
+        std::printf("%s = %s\n", entry.key.c_str(), engine::Store::shared().describe(entry.key).c_str());
+    }
+}

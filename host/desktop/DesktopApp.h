@@ -1,0 +1,44 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "MainThreadQueue.h"
+#include "Script.h"
+
+#include <memory>
+#include <string>
+
+class GameApplication;
+class Screen;
+
+// The sorahami program: sets up the engine's services for the desktop, runs the game's
+// application hooks, and drives frames from the window's events or from a script.
+class DesktopApp {
+public:
+    explicit DesktopApp(CommandLine options);
+    ~DesktopApp();
+
+    // The process exit code: 0 on success.
+    int run();
+
+private:
+    bool setUp();
+    void tearDown();
+    // One frame: host answers, the game's step, presentation; in a window also events and pacing.
+    void frame();
+    void pollEvents();
+    bool runScript(const std::vector<ScriptCommand>& commands);
+    bool runCommand(const ScriptCommand& command);
+    void touchAt(int phase, float a, float b);
+    void dumpStore() const;
+
+    CommandLine m_options;
+    std::unique_ptr<Screen> m_screen;
+    std::unique_ptr<GameApplication> m_app;
+    MainThreadQueue m_queue;
+    bool m_running = true;
+    bool m_inBackground = false;
+    bool m_mouseDown = false;
+    bool m_sdlStarted = false;
+    uint64_t m_nextFrameTicks = 0;
+    int m_scriptTouchId = 1000;
+};

@@ -1,0 +1,71 @@
+#include "Screen.h"
+
+#include "engine/Director.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <vector>
+
+std::unique_ptr<Screen> Screen::open(bool headless, engine::Size framePixels, const std::string& title) {
+    std::unique_ptr<Screen> screen(new Screen);
+    if (headless) {
+        screen->m_renderer = engine::SdlRenderer::createHeadless(framePixels);
+    } else {
+        screen->m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                            static_cast<int>(framePixels.width), static_cast<int>(framePixels.height),
+                                            SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!screen->m_window) {
+            std::fprintf(stderr, "sorahami: cannot open a window: %s (try --headless)\n", SDL_GetError());
+            return nullptr;
+        }
+        screen->m_renderer = engine::SdlRenderer::createForWindow(screen->m_window);
+    }
+    if (!screen->m_renderer) {
+        std::fprintf(stderr, "sorahami: cannot create the renderer: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    return screen;
+}
+
+Screen::~Screen() {
+    m_renderer.reset();
+    if (m_window) {
+        SDL_DestroyWindow(m_window);
+    }
+}
+
+engine::Vec2 Screen::windowToDesign(int x, int y) const {
+    float px = static_cast<float>(x);
+    float py = static_cast<float>(y);
+    if (m_window) {
+        // On a high-density display the frame has more pixels than the window has points.
+        int windowWidth = 0, windowHeight = 0;
+        SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
+        const engine::Size frame = framePixels();
+        if (windowWidth > 0 && windowHeight > 0) {
+            px *= frame.width / static_cast<float>(windowWidth);
+            py *= frame.height / static_cast<float>(windowHeight);
+        }
+    }
+    const engine::GLView* view = engine::Director::instance().openGLView();
+    return view ? view->frameToDesign({px, py}) : engine::Vec2{px, py};
+}
+
+bool Screen::saveLastFrame(const std::string& path) const {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    if (!m_renderer->readPixels(rgba, width, height) || width <= 0 || height <= 0) {
+        return false;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        return false;
+    }
+    const bool jpeg = path.size() > 4 && (path.ends_with(".jpg") || path.ends_with(".jpeg"));
+    const int result = jpeg ? IMG_SaveJPG(surface, path.c_str(), 90) : IMG_SavePNG(surface, path.c_str());
+    SDL_FreeSurface(surface);
+    return result == 0;
+}

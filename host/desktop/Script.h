@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// One line of an automation script, parsed.
+struct ScriptCommand {
+    enum class Kind { Frames, Wait, Tap, Drag, KeyBack, Background, Foreground, Clock, Set, Get, Screenshot, Tree, Quit };
+    Kind kind;
+    int line = 0;
+    int frames = 0;
+    double seconds = 0;
+    float points[4] = {0, 0, 0, 0}; // tap: a b; drag: a1 b1 a2 b2 (fractions of the visible area)
+    long long clockSeconds = 0;
+    std::string key;
+    std::string value;
+    std::string file;
+};
+
+struct ScriptParse {
+    std::vector<ScriptCommand> commands;
+    std::string error; // "FILE:LINE: what was expected"; empty when the script is valid
+};
+
+ScriptParse parseScript(const std::string& text, const std::string& fileName);
+ScriptParse loadScript(const std::string& path);

@@ -1,0 +1,145 @@
+#include "CommandLine.h"
+#include "Script.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string output; // stdout and stderr together
+};
+
+// Runs the real program with a command line made of fixed test strings.
+ProgramRun runProgram(const std::string& arguments) {
+    const std::string command = std::string(SORAHAMI_EXECUTABLE) + " " + arguments + " 2>&1";
+    ProgramRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return run;
+    }
+    std::array<char, 4096> buffer;
+    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) {
+        run.output.append(buffer.data(), n);
+    }
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class DesktopProgramTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir;
+    void SetUp() override {
+        char pattern[] = "/tmp/sorahami-desktop-XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string writeScript(const std::string& text) {
+        const auto path = dir / "script.txt";
+        std::ofstream(path) << text;
+        return path.string();
+    }
+};
+
+TEST_F(DesktopProgramTest, HeadlessScriptStartsTheGameDumpsTheStoreAndTakesAScreenshot) {
+    const std::string shot = (dir / "shot.png").string();
+    const std::string script = writeScript("# a smoke run\n"
+                                           "frames 10\n"
+                                           "set TitleSkipFlag true\n"
+                                           "get TitleSkipFlag\n"
+                                           "clock +3600\n"
+                                           "background\n"
+                                           "foreground\n"
+                                           "tap 0.5 0.5\n"
+                                           "screenshot " + shot + "\n"
+                                           "tree\n"
+                                           "quit\n");
+    const ProgramRun run = runProgram("--headless --frame-size 320x568 --seed 7 --clock 1767225600 --data-dir " +
+                               dir.string() + " --script " + script + " --dump-store");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("TitleSkipFlag = true"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("FirstPlay = true"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("SaveTime = 1767225600"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Scene tag="), std::string::npos) << "the tree command lists the scene";
+    EXPECT_TRUE(std::filesystem::exists(dir / "save.sqlite3"));
+    // The screenshot is a PNG of the frame size.
+    std::ifstream png(shot, std::ios::binary);
+    ASSERT_TRUE(png) << run.output;
+    unsigned char header[24] = {};
+    png.read(reinterpret_cast<char*>(header), sizeof header);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(header + 1), 3), "PNG");
+    const unsigned width = header[16] << 24 | header[17] << 16 | header[18] << 8 | header[19];
+    const unsigned height = header[20] << 24 | header[21] << 16 | header[22] << 8 | header[23];
+    EXPECT_EQ(width, 320u);
+    EXPECT_EQ(height, 568u);
+
+    // The saved state survives into a second run.
+    const ProgramRun second = runProgram("--headless --data-dir " + dir.string() + " --dump-store");
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_NE(second.output.find("TitleSkipFlag = true"), std::string::npos);
+}
+
+TEST_F(DesktopProgramTest, BadCommandLinesAndScriptLinesAreRefused) {
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const std::string badScript = writeScript("frames 2\n\ntap 0.5\n");
+    const Case cases[] = {
+        {"--frame-size 640", "--frame-size: expected WIDTHxHEIGHT"},
+        {"--platform amiga", "unknown platform \"amiga\""},
+        {"--seed -3", "--seed: expected a whole number"},
+        {"--clock soon", "--clock: expected seconds since 1970"},
+        {"--bogus", "unknown option \"--bogus\""},
+        {"--script", "--script needs a value"},
+        {"--headless --script " + badScript, "script.txt:3: tap A B: expected two fractions"},
+        {"--headless --script " + (dir / "missing.txt").string(), "cannot read the script file"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = runProgram("--data-dir " + dir.string() + " " + c.arguments);
+        EXPECT_NE(run.exitCode, 0) << c.arguments;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
+    }
+    const ProgramRun help = runProgram("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("--frame-size WxH"), std::string::npos);
+    const ProgramRun version = runProgram("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output.rfind("sorahami ", 0), 0u);
+}
+
+TEST(ScriptTest, EveryCommandParsesAndErrorsNameTheLine) {
+    const ScriptParse ok = parseScript("frames 3\nwait 1.5\ntap 0.1 0.9\ndrag 0 0 1 1 0.5 # swipe\nkey back\n"
+                                       "background\nforeground\nclock +60\nclock -5\nset BgmVolume 2\n"
+                                       "get BgmVolume\nscreenshot a.png\ntree\nquit\n",
+                                       "ok.txt");
+    ASSERT_EQ(ok.error, "");
+    ASSERT_EQ(ok.commands.size(), 14u);
+    EXPECT_EQ(ok.commands[1].seconds, 1.5);
+    EXPECT_EQ(ok.commands[3].points[2], 1.0f);
+    EXPECT_EQ(ok.commands[7].clockSeconds, 60);
+    EXPECT_EQ(ok.commands[8].clockSeconds, -5);
+    EXPECT_EQ(ok.commands[9].value, "2");
+
+    const std::pair<const char*, const char*> bad[] = {
+        {"frames x", "s.txt:1: frames N"},      {"tap 1.5 0", "s.txt:1: tap A B"},
+        {"key home", "s.txt:1: key back"},      {"clock 60", "s.txt:1: clock +SECONDS"},
+        {"set Key maybe", "s.txt:1: set KEY"}, {"jump", "s.txt:1: unknown command \"jump\""},
+        {"quit now", "s.txt:1: quit: expected no arguments"},
+    };
+    for (auto [line, message] : bad) {
+        const ScriptParse parsed = parseScript(line, "s.txt");
+        EXPECT_EQ(parsed.error.rfind(message, 0), 0u) << line << " gave " << parsed.error;
+        EXPECT_TRUE(parsed.commands.empty());
+    }
+}
+
+} // namespace
