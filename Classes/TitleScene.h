@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/Scene.h"
+
+namespace engine {
+class Store;
+}
+
+// The title screen: background, logo, the three entries (start or continue, story selection,
+// options) and the advertisement band over an opaque black backdrop.
+class TitleScene : public engine::LayerColor {
+public:
+    friend struct engine::Construct;
+
+    static constexpr int LogoTag = 2;
+    static constexpr int MenuTag = 100;
+    static constexpr int StartButtonTag = 101;
+    static constexpr int SelectButtonTag = 102;
+    static constexpr int OptionButtonTag = 103;
+    static constexpr int AdBandTag = 1000;
+
+    // A scene holding one title layer; null when the layer cannot be built.
+    static engine::Scene* createScene();
+    static TitleScene* create();
+
+    // The three entries, told apart by the sender's tag.
+    void callbackMenu(engine::Node* sender);
+    // Title music and the banner once the entry transition is over.
+    void onEnterTransitionDidFinish() override;
+
+    std::string typeName() const override { return "TitleScene"; }
+
+protected:
+    TitleScene();
+    bool init() override;
+
+private:
+    void createMenu();
+    void setKeyListener();
+    engine::Vec2 screenPoint(float a, float b) const;
+
+    engine::Size m_VisibleSize;
+    engine::Vec2 m_VisibleOrigin;
+    engine::Store* m_Store = nullptr;
+};
