@@ -3,6 +3,7 @@
 #include "engine/Renderer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ public:
     Size framePixels() const override;
     Rect frameRectInDesign() const override;
     bool readPixels(std::vector<uint8_t>& rgba, int& widthPixels, int& heightPixels) override;
+
+    // Writes the last frame to a file in the writable directory; see captureScreen() in Capture.h.
+    void saveLastFrame(const std::string& filename, std::function<void(bool, const std::string&)> callback);
 
     // Shows the frame in the window (nothing headless). Call once after each director step.
     void present();

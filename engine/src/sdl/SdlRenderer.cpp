@@ -1,5 +1,6 @@
 #include "engine/SdlRenderer.h"
 
+#include "engine/Capture.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
@@ -326,6 +327,10 @@ bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& widthPixels, int& 
     widthPixels = impl.width;
     heightPixels = impl.height;
     return true;
+}
+
+void SdlRenderer::saveLastFrame(const std::string& filename, std::function<void(bool, const std::string&)> callback) {
+    saveFrame(*this, filename, std::move(callback));
 }
 
 void SdlRenderer::present() {

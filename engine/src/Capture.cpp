@@ -1,0 +1,79 @@
+#include "engine/Capture.h"
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Renderer.h"
+#include "sdl/ImageIO.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace engine {
+namespace {
+
+// Owns the deliveries: a node of the engine's own that is never in a scene, so scene changes and
+// Director::end() do not cancel a pending report.
+Node& deliveryNode() {
+    static Node* node = [] {
+        Node* made = Node::create();
+        made->retain();
+        made->onEnter();
+        return made;
+    }();
+    return *node;
+}
+
+void deliver(CaptureCallback callback, bool succeeded, std::string path) {
+    if (!callback) {
+        return;
+    }
+    static unsigned serial = 0;
+    const std::string key = "capture." + std::to_string(++serial);
+    deliveryNode().scheduleOnce(
+        [callback = std::move(callback), succeeded, path = std::move(path)](float) { callback(succeeded, path); }, key,
+        0);
+}
+
+bool endsWith(std::string text, const std::string& suffix) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+} // namespace
+
+void saveFrame(Renderer& renderer, const std::string& filename, CaptureCallback callback) {
+    const std::string path = !filename.empty() && filename.front() == '/' ? filename
+                                                                          : FileUtils::instance().writablePath() + filename;
+    std::vector<uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+    if (filename.empty() || !renderer.readPixels(rgba, width, height)) {
+        logError("Capture: no frame to write to %s", path.c_str());
+        deliver(std::move(callback), false, path);
+        return;
+    }
+    const sdl::ImageFormat format =
+        endsWith(filename, ".jpg") || endsWith(filename, ".jpeg") ? sdl::ImageFormat::Jpeg : sdl::ImageFormat::Png;
+    std::string error;
+    const bool written = sdl::encodeImageFile(path, width, height, rgba, format, error);
+    if (!written) {
+        logError("Capture: cannot write %s: %s", path.c_str(), error.c_str());
+    }
+    deliver(std::move(callback), written, path);
+}
+
+void captureScreen(const std::string& filename, CaptureCallback callback) {
+    Renderer* renderer = Director::instance().renderer();
+    if (!renderer) {
+        const std::string path = FileUtils::instance().writablePath() + filename;
+        logError("Capture: no renderer; %s not written", path.c_str());
+        deliver(std::move(callback), false, path);
+        return;
+    }
+    saveFrame(*renderer, filename, std::move(callback));
+}
+
+} // namespace engine
