@@ -1,0 +1,228 @@
+#pragma once
+
+#include "engine/Label.h"
+#include "engine/Ref.h"
+#include "engine/Scene.h"
+#include "engine/Types.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace engine {
+class Node;
+class Sprite;
+class Store;
+struct Touch;
+enum class KeyCode;
+} // namespace engine
+
+// The story scene: plays one chapter page by page (background, character, three text lines,
+// music, sound cue and staging effect), asks the chapter's yes/no question, and at the last page
+// hands over to the next part of the game.
+class AdvScene : public engine::LayerGradient {
+public:
+    friend struct engine::Construct;
+
+    static constexpr int MaxPages = 150;
+    static constexpr int MaxLines = 3;
+    static constexpr int MaxMessageBytes = 60;
+
+    // Fields of a page record, in the order they are stored.
+    enum PageField : int {
+        Flow,
+        Speaker,
+        PageLabel,
+        Bg,
+        Chara,
+        Face,
+        Production,
+        BgFade,
+        CharaFade,
+        WaitTime,
+        Bgm,
+        Se,
+        FieldCount
+    };
+    enum PageFlow : int { FlowOrdinary = 0, FlowYes = 1, FlowNo = 2, FlowJoin = 3 };
+
+    // Node tags; every node of the scene is added with its z-order equal to its tag.
+    enum Tag : int {
+        TagPictureLayer = 100,
+        TagBackground = 110,
+        TagCharacter = 120, // + face
+        TagBlackMask = 130,
+        TagWhiteFlash = 140,
+        TagVerse = 150, // + line, 8 lines
+        TagTextLayer = 200,
+        TagSpeakerPlate = 210,
+        TagSpeakerName = 211, // + speaker - 2, 7 strips
+        TagTalkWindow = 220,
+        TagTextLine = 240, // + line
+        TagChoice = 250,
+        TagTutorialInfo = 260,
+        TagTutorialButton = 261,
+        TagBarLayer = 300,
+        TagBarBase = 301,
+        TagBarMenu = 302,
+        TagNextOff = 303,
+        TagNextOn = 304,
+        TagMenuButton = 305,
+        TagMenuIcon = 306,
+        TagLogButton = 307,
+        TagLogIcon = 308,
+        TagOverlay = 400,
+        TagAdImage = 1000,
+        TagTitleCard = 1100,
+        TagTitleText = 1101,
+        TagTitleHint = 1102,
+    };
+
+    // The page table shared by the whole program, rewritten by every load.
+    static std::array<std::array<int32_t, FieldCount>, MaxPages> assetData;
+
+    // A new scene holding a new story layer for DataManager's current chapter.
+    static engine::Scene* createScene();
+    static AdvScene* create();
+
+    // --- Loading -------------------------------------------------------------------------
+    void initVariable();
+    // Reads choices, messages and script of m_SelectChapter; content errors are reported and
+    // the load goes on within the table's bounds.
+    void loadTextData();
+
+    // --- Page cycle ----------------------------------------------------------------------
+    void scriptController();
+    void showNextBtn(bool lit);
+    void pushNextButton();
+    void checkChoice();
+    void goNextPage();
+    void showAd(bool show);
+
+    // --- Staging -------------------------------------------------------------------------
+    void createBlackMask();
+    void showBlackMask();
+    void createBgImage();
+    void showBgImage();
+    void refreshScene();
+    void createCharacter();
+    void deleteCharacter(int mode);
+    void createWindow();
+    void createText();
+    void showSpeaker();
+    void showWindow();
+    void showText();
+    void showProduction();
+    void soundController(float dt);
+    void playBGM();
+
+    // --- Choice --------------------------------------------------------------------------
+    void showChoice();
+    void callbackChoice(engine::Node* sender);
+    void showTutorial(engine::Node* sender);
+
+    // --- Title card, verse, chapter end --------------------------------------------------
+    void showChapterTitle();
+    void deleteChapterTitle();
+    void showBuddhaMessage();
+    void startMeisoProduction();
+    void processGameClear();
+
+    // --- Menu, log, overlay results ------------------------------------------------------
+    void callbackMenu(engine::Node* sender);
+    void callbackLog(engine::Node* sender);
+    void closeBox();
+    void selectedMenu();
+    void selectedRestart();
+
+    // --- Read access for the game and its tests -------------------------------------------
+    // A field of a page; 0 for pages outside the table (page -1 before the first page, for one).
+    static int pageValue(int page, PageField field);
+    // Line `line` of page `page`; "" outside the table.
+    const std::string& text(int page, int line) const;
+    int pageNum() const { return m_PageNum; }
+    int endPageNum() const { return m_EndPageNum; }
+    int selectChapter() const { return m_SelectChapter; }
+    int yesPages() const { return m_YesPages; }
+    int noPages() const { return m_NoPages; }
+    int choiceFeather(int answer) const { return (answer == 0 || answer == 1) ? m_ChoiceFeather[answer] : 0; }
+    bool choiceResult() const { return m_ChoiceResult; }
+    bool isNextReady() const { return m_NextReady; }
+    bool isChapterEnding() const { return m_ChapterEnding; }
+    bool isMusicChange() const { return m_MusicChange; }
+    bool isRiverLoop() const { return m_RiverLoop; }
+    int buddhaStep() const { return m_BuddhaStep; }
+    float bgHeight() const { return m_BgHeight; }
+    float nextBtnY() const { return m_NextBtnY; }
+
+    // Bytes of `text` to show after one reveal step from `shownBytes`: three bytes (one Japanese
+    // character), moved on to the next character boundary so a sequence is never cut.
+    static int nextRevealBytes(const std::string& text, int shownBytes);
+
+    static constexpr const char* AssertSource = "Classes/AdvScene";
+    static constexpr const char* LoadFunction = "void AdvScene::loadTextData()";
+
+    void onEnterTransitionDidFinish() override;
+    std::string typeName() const override { return "AdvScene"; }
+
+protected:
+    AdvScene();
+    ~AdvScene() override;
+    bool init() override;
+
+private:
+    engine::Store& store() const;
+    engine::Node* pictureLayer() const;
+    engine::Node* textLayer() const;
+    engine::Node* barLayer() const;
+    void setTextLayerVisible(bool visible);
+    bool isTextLayerVisible() const;
+    void buildBottomBar();
+    void endChapter();
+    // Any character picture on the picture layer that is not already leaving; null when none.
+    engine::Node* shownCharacter() const;
+    void removeCharacterAt(engine::Node* picture);
+    void shake(engine::Node* layer, float amplitude, float stepSeconds, bool background, bool longForm);
+    void whiteFlash(float seconds, bool triple);
+    void showChosenAnswer(bool no);
+    void payChoiceReward(engine::Node* answer, int feathers);
+    void replaceWithTitle(float seconds);
+    bool onTouchBegan(engine::Touch& touch);
+    void onKeyReleased(engine::KeyCode key);
+    void reportContent(const std::string& message);
+
+    engine::Size m_VisibleSize;
+    engine::Vec2 m_VisibleOrigin;
+
+    // Loaded content.
+    std::array<std::array<std::string, MaxLines>, MaxPages> m_Text;
+    int m_ChoiceFeather[2] = {0, 0};
+    int m_YesPages = 0;
+    int m_NoPages = 0;
+    int m_SelectChapter = 0;
+    int m_PageNum = 0;
+    int m_EndPageNum = 0;
+
+    bool m_TitleClosed = false;
+    bool m_NextReady = false;
+    bool m_TextSkip = false;
+    bool m_ChoiceResult = false;
+    bool m_AnimeTone = false;
+    bool m_ChapterEnding = false;
+    bool m_RiverLoop = false;
+    bool m_MusicChange = false;
+    // The frame (bar, mask, window, labels) is built once the entry transition has finished;
+    // taps before that have nothing to act on.
+    bool m_FrameBuilt = false;
+    int m_LineLength = 0;
+    int m_ShownBytes = 0;
+    int m_LineIndex = 0;
+    int m_PrevBg = 0;
+    int m_PrevChara = 0;
+    int m_BuddhaStep = 0;
+    int m_TitleJingleId = 0;
+    float m_TextInterval = 0.06f;
+    float m_BgHeight = 0;
+    float m_NextBtnY = 0;
+    std::array<engine::RefPtr<engine::Label>, MaxLines> m_TextLabel;
+};
