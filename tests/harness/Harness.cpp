@@ -44,6 +44,7 @@ void Harness::boot() {
 
     engine::FileUtils& files = engine::FileUtils::instance();
     files.setWritablePath(m_dataDirectory);
+    files.setResourceRoot(m_options.resourceRoot);
     files.setSearchPaths(m_options.searchPaths);
     files.clearMissingNames();
 
@@ -77,6 +78,8 @@ Harness::~Harness() {
     engine::setLogSink({});
     engine::setRandomSeed(std::nullopt);
     engine::Clock::useSystem();
+    engine::FileUtils::instance().setResourceRoot("");
+    engine::FileUtils::instance().setSearchPaths({});
     engine::NotificationCenter::instance().clearPostedNames();
     std::error_code ignored;
     std::filesystem::remove_all(m_dataDirectory, ignored);

@@ -26,6 +26,8 @@ public:
         int64_t clockEpochSeconds = 1767225600; // 2026-01-01 00:00:00 UTC
         uint32_t seed = 12345;
         std::vector<std::string> searchPaths;
+        // Where relative search paths start (the game names "resources-large"); "" = the working directory.
+        std::string resourceRoot;
     };
 
     Harness();
