@@ -1,11 +1,13 @@
 #include "Harness.h"
 
+#include "engine/Capture.h"
 #include "engine/Clock.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "engine/TextureCache.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -65,6 +67,30 @@ void Harness::boot() {
     director.resume();
     director.startAnimation();
     director.eventDispatcher().setEnabled(true);
+    if (m_options.render) {
+        m_renderer = engine::SdlRenderer::createHeadless(m_options.framePixels);
+        if (!m_renderer) {
+            throw std::runtime_error("Harness: cannot create the headless renderer");
+        }
+        director.setRenderer(m_renderer.get());
+    }
+}
+
+bool Harness::saveFrame(const std::string& path) {
+    if (!m_renderer) {
+        return false;
+    }
+    bool saved = false;
+    bool answered = false;
+    engine::saveFrame(*m_renderer, path, [&](bool ok, const std::string&) {
+        saved = ok;
+        answered = true;
+    });
+    // The answer comes on the next frame, on the main thread.
+    for (int i = 0; i < 3 && !answered; ++i) {
+        stepFrames(1);
+    }
+    return saved;
 }
 
 Harness::~Harness() {
@@ -72,6 +98,9 @@ Harness::~Harness() {
     director.end();
     director.setOpenGLView(nullptr);
     director.setRenderer(nullptr);
+    // Cached pictures belong to this run (and to its renderer): the next harness starts clean.
+    engine::TextureCache::instance().removeAll();
+    m_renderer.reset();
     engine::Store::setShared(nullptr);
     engine::Audio::setShared(nullptr);
     engine::MessageBox::setShared(nullptr);

@@ -5,9 +5,11 @@
 #include "engine/MessageBox.h"
 #include "engine/Node.h"
 #include "engine/RecordingAudio.h"
+#include "engine/SdlRenderer.h"
 #include "engine/Store.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,8 @@ public:
         std::vector<std::string> searchPaths;
         // Where relative search paths start (the game names "resources-large"); "" = the working directory.
         std::string resourceRoot;
+        // Draw every frame on the headless software renderer, so that frames can be looked at.
+        bool render = false;
     };
 
     Harness();
@@ -66,11 +70,14 @@ public:
     const std::string& dataDirectory() const { return m_dataDirectory; }
     const std::vector<std::string>& logLines() const { return m_logLines; }
     bool logged(const std::string& fragment) const;
+    // Writes the last drawn frame (PNG, or JPEG for ".jpg"); needs Options.render. False when it failed.
+    bool saveFrame(const std::string& path);
     const std::vector<engine::AssertReport>& asserts() const { return engine::assertReports(); }
 
 private:
     void boot();
     Options m_options;
+    std::unique_ptr<engine::SdlRenderer> m_renderer;
     std::string m_dataDirectory;
     std::vector<std::string> m_logLines;
     int m_touchId = 1;
