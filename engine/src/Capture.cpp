@@ -2,13 +2,11 @@
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Renderer.h"
-#include "sdl/ImageIO.h"
 
-#include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace engine {
@@ -37,11 +35,6 @@ void deliver(CaptureCallback callback, bool succeeded, std::string path) {
         0);
 }
 
-bool endsWith(std::string text, const std::string& suffix) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 } // namespace
 
 void saveFrame(Renderer& renderer, const std::string& filename, CaptureCallback callback) {
@@ -55,10 +48,8 @@ void saveFrame(Renderer& renderer, const std::string& filename, CaptureCallback 
         deliver(std::move(callback), false, path);
         return;
     }
-    const sdl::ImageFormat format =
-        endsWith(filename, ".jpg") || endsWith(filename, ".jpeg") ? sdl::ImageFormat::Jpeg : sdl::ImageFormat::Png;
     std::string error;
-    const bool written = sdl::encodeImageFile(path, width, height, rgba, format, error);
+    const bool written = saveImageFile(path, Image{width, height, std::move(rgba)}, error);
     if (!written) {
         logError("Capture: cannot write %s: %s", path.c_str(), error.c_str());
     }

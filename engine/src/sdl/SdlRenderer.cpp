@@ -314,6 +314,8 @@ bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& widthPixels, int& 
         logError("SdlRenderer::readPixels: called while drawing into a render target");
         return false;
     }
+    // A director frame that drew nothing is a black frame, not the one before it.
+    impl.startFrameIfDue();
     if (impl.window && !impl.frameTexture) {
         logError("SdlRenderer::readPixels: no frame drawn yet");
         return false;
