@@ -3,6 +3,7 @@
 #include "engine/Scene.h"
 
 #include <array>
+#include <functional>
 #include <string>
 
 // The modal overlay: one instance shows one kind (the story menu, the message log, a tutorial
@@ -78,6 +79,11 @@ protected:
     bool m_CanLevelUp = false;
     int m_BookPageNum = 0;
 
+    // Set when a kind could not build its close control (a missing picture): a tap anywhere then
+    // closes the overlay as that control would, so the player is never locked in.
+    void closeOnAnyTap(std::function<void()> close);
+
 private:
     void addCloseButton(float y, bool mirrored);
+    std::function<void()> m_FallbackClose;
 };

@@ -42,4 +42,6 @@ private:
     engine::Size m_VisibleSize;
     engine::Vec2 m_VisibleOrigin;
     engine::Store* m_Store = nullptr;
+    // A scene change is on its way: further taps only play their sound.
+    bool m_Leaving = false;
 };

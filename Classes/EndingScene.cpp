@@ -1,0 +1,261 @@
+#include "EndingScene.h"
+
+#include "DataManager.h"
+#include "MusicFade.h"
+#include "NativeLauncher.h"
+#include "TitleScene.h"
+
+#include "engine/Actions.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/Sprite.h"
+#include "engine/Store.h"
+#include "engine/Transition.h"
+
+#include <string>
+
+using namespace engine;
+
+namespace {
+
+constexpr float FadeInSeconds = 0.5f;
+constexpr float StaffRollFadeOutSeconds = 0.5f;
+constexpr float ToTitleFadeSeconds = 2.0f;
+constexpr const char* EndingMusic = "bgm_13.mp3";
+constexpr Color4B White{255, 255, 255, 255};
+
+struct ReferenceBook {
+    const char* author;
+    const char* title;
+    const char* publisher;
+};
+
+// NOTE: placeholder entries until the real bibliography is supplied with the assets.
+constexpr ReferenceBook ReferenceBooks[4] = {
+    {"空野 澄子", "瞑想と呼吸のはじまり", "青嶺書房"},
+    {"海原 静", "こころを観る十二の夜", "白砂社"},
+    {"森川 朔", "念の生まれるところ", "月灯出版"},
+    {"遠野 凪", "ありのままに坐る", "風見書院"},
+};
+
+std::string acknowledgementText() {
+    std::string text = "この物語の作成には、以下の書籍を大変参考にさせて頂きました。厚くお礼申し上げます。\n\n\n";
+    for (size_t i = 0; i < std::size(ReferenceBooks); ++i) {
+        const ReferenceBook& book = ReferenceBooks[i];
+        if (i > 0) {
+            text += "\n\n";
+        }
+        text += std::string(book.author) + " 著\n";
+        text += std::string("『") + book.title + "』\n";
+        text += std::string("（") + book.publisher + "）";
+    }
+    return text;
+}
+
+} // namespace
+
+Scene* EndingScene::createScene() {
+    EndingScene* layer = create();
+    if (!layer) {
+        return nullptr;
+    }
+    Scene* scene = Scene::create();
+    scene->addChild(layer);
+    return scene;
+}
+
+EndingScene* EndingScene::create() { return createAndInit<EndingScene>(); }
+
+EndingScene::EndingScene() : LayerGradient(Color4B{0, 0, 0, 255}, Color4B{0, 0, 0, 255}) {}
+
+bool EndingScene::init() {
+    if (!LayerGradient::init()) {
+        return false;
+    }
+    initVariable();
+    createBackground();
+    controllScript();
+    NativeLauncher::hideBannerAd();
+    setListener();
+    return true;
+}
+
+void EndingScene::initVariable() {
+    m_TouchFlag = false;
+    m_ScriptStep = 0;
+    const Director& director = Director::instance();
+    m_VisibleSize = director.visibleSize();
+    m_VisibleOrigin = director.visibleOrigin();
+}
+
+void EndingScene::createBackground() {
+    if (Sprite* background = Sprite::create("bg_7.jpg")) {
+        const float pictureHeight = background->contentSize().height;
+        background->setScale(pictureHeight > 0 ? m_VisibleSize.height / pictureHeight : 1.0f);
+        background->setAnchorPoint({0.5f, 0.0f});
+        background->setPosition(m_VisibleOrigin.x + 0.5f * m_VisibleSize.width, m_VisibleOrigin.y);
+        background->setOpacity(0);
+        background->setVisible(false);
+        addChild(background, BackgroundTag, BackgroundTag);
+    } else {
+        logError("EndingScene: bg_7.jpg is missing; the staff roll runs over black");
+    }
+    Layer* staffRoll = Layer::create();
+    staffRoll->setPosition(0, 0);
+    addChild(staffRoll, StaffRollLayerTag, StaffRollLayerTag);
+}
+
+void EndingScene::setListener() {
+    TouchListener* listener = TouchListener::create();
+    listener->setSwallowTouches(false);
+    listener->onTouchBegan = [this](Touch&) { return onTouchBegan(); };
+    Director::instance().eventDispatcher().addTouchListener(listener, this);
+}
+
+void EndingScene::controllScript() {
+    const int step = m_ScriptStep;
+    m_ScriptStep += 1;
+    switch (step) {
+    case 0: showReferenceBooks(false); break;
+    case 1: showReferenceBooks(true); break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7: showStaffRoll(); break;
+    case 8: {
+        Store& store = Store::shared();
+        if (!store.getBool("OmakeFlag")) {
+            // Flushed with "AnimeToneFlag" by the completion message.
+            store.setBool("OmakeFlag", true);
+            showClearInfomation();
+        } else {
+            controllScript();
+        }
+        break;
+    }
+    case 9: goToTitle(); break;
+    default: break;
+    }
+}
+
+void EndingScene::goToTitle() {
+    Audio::shared().stopMusic();
+    Scene* title = TitleScene::createScene();
+    if (!title) {
+        logError("EndingScene: the title scene could not be built; the ending stays");
+        return;
+    }
+    Director::instance().replaceScene(
+        TransitionScene::create(TransitionStyle::FadeThroughBlack, ToTitleFadeSeconds, title));
+}
+
+void EndingScene::showReferenceBooks(bool hide) {
+    if (hide) {
+        Node* text = getChildByTag(AcknowledgementTag);
+        if (!text) {
+            showStaffRoll();
+            return;
+        }
+        text->runAction(Sequence::create(FadeOut::create(1.0f), DelayTime::create(1.0f),
+                                         CallFunc::create([this] { showStaffRoll(); })));
+        return;
+    }
+    Label* text = Label::createWithSystemFont(acknowledgementText(), "", 26,
+                                              Size{0.9f * m_VisibleSize.width, m_VisibleSize.height},
+                                              TextHAlignment::Left, TextVAlignment::Center);
+    if (!text) {
+        logError("EndingScene: no system font; the acknowledgement is skipped");
+        m_TouchFlag = true;
+        return;
+    }
+    text->setTextColor(White);
+    text->setScale(DataManager::sharedDataManager()->m_AdHeightCorrection);
+    text->setPosition(m_VisibleOrigin.x + 0.5f * m_VisibleSize.width, m_VisibleOrigin.y + 0.5f * m_VisibleSize.height);
+    text->setOpacity(0);
+    addChild(text, AcknowledgementTag, AcknowledgementTag);
+    text->runAction(Sequence::create(FadeIn::create(FadeInSeconds), CallFunc::create([this] { m_TouchFlag = true; })));
+}
+
+void EndingScene::showStaffRoll() {
+    Node* background = getChildByTag(BackgroundTag);
+    if (background && !background->isVisible()) {
+        background->setVisible(true);
+        background->runAction(FadeIn::create(FadeInSeconds));
+        DataManager::sharedDataManager()->setVolume();
+        Audio::shared().playMusic(EndingMusic, Loop::Forever);
+    }
+
+    const int number = m_ScriptStep - 1;
+    Node* layer = getChildByTag(StaffRollLayerTag);
+    Sprite* picture = Sprite::create("staff_roll_" + std::to_string(number) + ".png");
+    if (!layer || !picture) {
+        logError("EndingScene: staff_roll_%d.png is missing; the roll goes on without it", number);
+        m_TouchFlag = true;
+        return;
+    }
+    picture->setScale(DataManager::sharedDataManager()->m_AdHeightCorrection);
+    picture->setPosition(m_VisibleOrigin.x + 0.5f * m_VisibleSize.width, m_VisibleOrigin.y + 0.5f * m_VisibleSize.height);
+    picture->setOpacity(0);
+    layer->addChild(picture, StaffRollPictureTag, StaffRollPictureTag);
+    picture->runAction(
+        Sequence::create(FadeIn::create(FadeInSeconds), CallFunc::create([this] { m_TouchFlag = true; })));
+}
+
+void EndingScene::showClearInfomation() {
+    m_TouchFlag = true;
+    Store& store = Store::shared();
+    store.setBool("AnimeToneFlag", true);
+    store.flush();
+
+    auto showMessage = [this] {
+        Label* message =
+            Label::createWithSystemFont("キャラクターイラストが\n選択できるようになりました！", "", 26);
+        if (message) {
+            message->setTextColor(White);
+            message->setScale(DataManager::sharedDataManager()->m_AdHeightCorrection);
+            message->setPosition(m_VisibleOrigin.x + 0.5f * m_VisibleSize.width,
+                                 m_VisibleOrigin.y + 0.5f * m_VisibleSize.height);
+            addChild(message, 0);
+        } else {
+            logError("EndingScene: no system font; the completion message is not shown");
+        }
+        Audio::shared().stopMusic();
+    };
+    Node* background = getChildByTag(BackgroundTag);
+    if (!background) {
+        showMessage();
+        return;
+    }
+    background->runAction(Sequence::create(
+        Spawn::create(FadeOut::create(2.0f), MusicFade::create(2.0f, 0.0f, false)), RemoveSelf::create(),
+        CallFunc::create(showMessage)));
+}
+
+bool EndingScene::onTouchBegan() {
+    // Claimed even while a screen is still fading in.
+    if (!m_TouchFlag) {
+        return true;
+    }
+    m_TouchFlag = false;
+    Node* layer = getChildByTag(StaffRollLayerTag);
+    Node* picture = layer ? layer->getChildByTag(StaffRollPictureTag) : nullptr;
+    if (picture) {
+        picture->runAction(Sequence::create(FadeOut::create(StaffRollFadeOutSeconds), CallFunc::create([this] {
+                                                if (Node* rollLayer = getChildByTag(StaffRollLayerTag)) {
+                                                    rollLayer->removeAllChildren();
+                                                }
+                                                controllScript();
+                                            })));
+    } else {
+        if (layer) {
+            layer->removeAllChildren();
+        }
+        controllScript();
+    }
+    return true;
+}

@@ -1,0 +1,193 @@
+#include "TitleScene.h"
+
+#include "AdvScene.h"
+#include "DataManager.h"
+#include "NativeLauncher.h"
+
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+#include "engine/Store.h"
+#include "engine/Transition.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* SelectSound = "se_title_select.mp3";
+constexpr float LeaveFadeSeconds = 0.8f;
+constexpr Color3B PressedColor{255, 191, 17};
+
+// Captions of "title_menu_label.png", one band each, top to bottom.
+constexpr int StartBand = 0;
+constexpr int ContinueBand = 1;
+constexpr int SelectBand = 2;
+constexpr int OptionBand = 3;
+constexpr int BandCount = 4;
+
+Sprite* captionBand(int band) {
+    Sprite* whole = Sprite::create("title_menu_label.png");
+    if (!whole) {
+        return nullptr;
+    }
+    const Size size = whole->contentSize();
+    const float bandHeight = size.height / static_cast<float>(BandCount);
+    return Sprite::create("title_menu_label.png",
+                          Rect(0, bandHeight * static_cast<float>(band), size.width, bandHeight));
+}
+
+} // namespace
+
+Scene* TitleScene::createScene() {
+    TitleScene* layer = create();
+    if (!layer) {
+        return nullptr;
+    }
+    Scene* scene = Scene::create();
+    scene->addChild(layer);
+    return scene;
+}
+
+TitleScene* TitleScene::create() { return createAndInit<TitleScene>(); }
+
+TitleScene::TitleScene() : LayerColor(Color4B{0, 0, 0, 255}, Size{}) {}
+
+Vec2 TitleScene::screenPoint(float a, float b) const {
+    return {m_VisibleOrigin.x + a * m_VisibleSize.width, m_VisibleOrigin.y + b * m_VisibleSize.height};
+}
+
+bool TitleScene::init() {
+    if (!LayerColor::init()) {
+        return false;
+    }
+    const Director& director = Director::instance();
+    m_VisibleSize = director.visibleSize();
+    m_VisibleOrigin = director.visibleOrigin();
+    m_Store = &Store::shared();
+    Audio::shared().preloadEffect(SelectSound);
+
+    const DataManager* data = DataManager::sharedDataManager();
+    if (Sprite* background = Sprite::create("title_bg.jpg")) {
+        background->setScale(data->m_BgCorrection);
+        background->setAnchorPoint({0.5f, 0.0f});
+        background->setPosition(screenPoint(0.5f, 0.05f));
+        addChild(background, 0);
+    }
+    if (Sprite* logo = Sprite::create("title_rogo.png")) {
+        logo->setScale(data->m_BgCorrection * 0.95f);
+        logo->setPosition(screenPoint(0.5f, 0.73f));
+        addChild(logo, LogoTag, LogoTag);
+    }
+    createMenu();
+    if (Sprite* adBand = Sprite::create("ad_image.png")) {
+        adBand->setScale(data->m_AdHeightCorrection);
+        adBand->setAnchorPoint({0.5f, 0.0f});
+        adBand->setPosition(m_VisibleOrigin.x + 0.5f * m_VisibleSize.width, m_VisibleOrigin.y);
+        addChild(adBand, AdBandTag, AdBandTag);
+    }
+    setKeyListener();
+    return true;
+}
+
+void TitleScene::createMenu() {
+    Menu* menu = Menu::create();
+    menu->setPosition(0, 0);
+    addChild(menu, MenuTag, MenuTag);
+
+    // Nothing read yet: the first entry starts the story, otherwise it continues it.
+    const bool nothingRead = m_Store->getInt("StoryChapter") == 0 && m_Store->getInt("StoryPage") == 0;
+    const int bands[3] = {nothingRead ? StartBand : ContinueBand, SelectBand, OptionBand};
+    const float scale = DataManager::sharedDataManager()->m_SizeCorrection;
+    for (int j = 0; j < 3; ++j) {
+        Sprite* normal = Sprite::create("title_menu_button.png");
+        Sprite* selected = Sprite::create("title_menu_button.png");
+        if (!normal || !selected) {
+            logError("TitleScene: title_menu_button.png is missing; the title has no entries");
+            return;
+        }
+        normal->setOpacity(76);
+        normal->setColor(Color3B::white());
+        selected->setOpacity(204);
+        selected->setColor(PressedColor);
+        MenuItemSprite* button =
+            MenuItemSprite::create(normal, selected, [this](Node* sender) { callbackMenu(sender); });
+        if (!button) {
+            return;
+        }
+        button->setTag(StartButtonTag + j);
+        button->setScale(scale);
+        const Size size = button->contentSize();
+        // Each button sits right below the previous one, touching it.
+        button->setPosition(m_VisibleOrigin.x + 0.5f * m_VisibleSize.width,
+                            m_VisibleOrigin.y + 0.3f * m_VisibleSize.height -
+                                static_cast<float>(j) * (size.height * scale));
+        if (Sprite* caption = captionBand(bands[j])) {
+            caption->setPosition(0.5f * size.width, 0.5f * size.height);
+            button->addChild(caption, 1);
+        } else {
+            logError("TitleScene: title_menu_label.png is missing; entry %d has no caption", StartButtonTag + j);
+        }
+        menu->addItem(button);
+    }
+}
+
+void TitleScene::setKeyListener() {
+    KeyListener* listener = KeyListener::create();
+    listener->onKeyReleased = [](KeyCode key) {
+        if (key != KeyCode::Back) {
+            return;
+        }
+        logInfo("タイトル: バックキーでアプリ終了");
+        // Ends this scene too: nothing may touch the title after this call.
+        Director::instance().end();
+    };
+    Director::instance().eventDispatcher().addKeyListener(listener, this);
+}
+
+void TitleScene::onEnterTransitionDidFinish() {
+    LayerColor::onEnterTransitionDidFinish();
+    DataManager* data = DataManager::sharedDataManager();
+    data->playBGM();
+    NativeLauncher::showBannerAd(data->m_LargeBanner);
+}
+
+void TitleScene::callbackMenu(Node* sender) {
+    Audio::shared().playEffect(SelectSound);
+    if (m_Leaving || !sender) {
+        return;
+    }
+    DataManager* data = DataManager::sharedDataManager();
+    switch (sender->tag()) {
+    case StartButtonTag: {
+        if (m_Store->getBool("MeisoStart")) {
+            // FIXME(#5): the meditation scene; until it exists the entry stays on the title.
+            logWarning("タイトル: 瞑想パートの途中ですが、瞑想シーンはまだ作られていません (MeisoStart)");
+            return;
+        }
+        data->m_ReplayMode = false;
+        data->m_CurrentChapter = m_Store->getInt("StoryChapter");
+        Scene* story = AdvScene::createScene();
+        if (!story) {
+            logError("タイトル: 物語シーンを作れませんでした (chapter %d)", data->m_CurrentChapter);
+            return;
+        }
+        m_Leaving = true;
+        data->stopBGM();
+        Director::instance().replaceScene(
+            TransitionScene::create(TransitionStyle::FadeThroughBlack, LeaveFadeSeconds, story));
+        return;
+    }
+    case SelectButtonTag:
+        // FIXME(#5): the chapter select scene.
+        logWarning("タイトル: 物語選択画面はまだ作られていません");
+        return;
+    case OptionButtonTag:
+        // FIXME(#5): the options scene.
+        logWarning("タイトル: オプション画面はまだ作られていません");
+        return;
+    default: return;
+    }
+}
