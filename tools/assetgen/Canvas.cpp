@@ -42,19 +42,38 @@ void Canvas::blend(int px, int py, const Rgba& colour, float coverage) {
 }
 
 void Canvas::fill(const Shape& shape, const Paint& paint, Box bounds, float softness) {
+    float edge = std::max(softness, 1.0f / m_Scale);
+    forEachPixel(shape, bounds, edge, [&](int px, int py, float x, float y, float d) {
+        float coverage = std::clamp(0.5f - d / edge, 0.0f, 1.0f);
+        if (coverage > 0.0f) {
+            blend(px, py, paint(x, y), coverage);
+        }
+    });
+}
+
+template <typename Visit>
+void Canvas::forEachPixel(const Shape& shape, Box bounds, float reach, Visit visit) {
     int x0 = std::max(0, static_cast<int>(std::floor(bounds.x0 * m_Scale)));
     int y0 = std::max(0, static_cast<int>(std::floor(bounds.y0 * m_Scale)));
     int x1 = std::min(m_PixelWidth, static_cast<int>(std::ceil(bounds.x1 * m_Scale)));
     int y1 = std::min(m_PixelHeight, static_cast<int>(std::ceil(bounds.y1 * m_Scale)));
-    float edge = std::max(softness, 1.0f / m_Scale);
-    for (int py = y0; py < y1; ++py) {
-        float y = (static_cast<float>(py) + 0.5f) / m_Scale;
-        for (int px = x0; px < x1; ++px) {
-            float x = (static_cast<float>(px) + 0.5f) / m_Scale;
-            float d = shape(x, y);
-            float coverage = std::clamp(0.5f - d / edge, 0.0f, 1.0f);
-            if (coverage > 0.0f) {
-                blend(px, py, paint(x, y), coverage);
+    // Tiles whose centre is far outside the shape are skipped whole. The margin is twice the
+    // tile's half-diagonal, which also covers shapes whose distance is only approximate.
+    const int tile = 16;
+    float tileRadius = static_cast<float>(tile) * 0.7072f / m_Scale;
+    for (int ty = y0; ty < y1; ty += tile) {
+        for (int tx = x0; tx < x1; tx += tile) {
+            int ex = std::min(tx + tile, x1), ey = std::min(ty + tile, y1);
+            float cx = (static_cast<float>(tx + ex) / 2.0f) / m_Scale, cy = (static_cast<float>(ty + ey) / 2.0f) / m_Scale;
+            if (shape(cx, cy) > 2.0f * tileRadius + reach) {
+                continue;
+            }
+            for (int py = ty; py < ey; ++py) {
+                float y = (static_cast<float>(py) + 0.5f) / m_Scale;
+                for (int px = tx; px < ex; ++px) {
+                    float x = (static_cast<float>(px) + 0.5f) / m_Scale;
+                    visit(px, py, x, y, shape(x, y));
+                }
             }
         }
     }
@@ -69,23 +88,13 @@ void Canvas::fillAll(const Paint& paint) {
 }
 
 void Canvas::glow(const Shape& shape, const Rgba& colour, float radius, Box bounds) {
-    Shape falloff = [shape, radius](float x, float y) { return shape(x, y); };
-    int x0 = std::max(0, static_cast<int>(std::floor(bounds.x0 * m_Scale)));
-    int y0 = std::max(0, static_cast<int>(std::floor(bounds.y0 * m_Scale)));
-    int x1 = std::min(m_PixelWidth, static_cast<int>(std::ceil(bounds.x1 * m_Scale)));
-    int y1 = std::min(m_PixelHeight, static_cast<int>(std::ceil(bounds.y1 * m_Scale)));
-    for (int py = y0; py < y1; ++py) {
-        float y = (static_cast<float>(py) + 0.5f) / m_Scale;
-        for (int px = x0; px < x1; ++px) {
-            float x = (static_cast<float>(px) + 0.5f) / m_Scale;
-            float d = falloff(x, y);
-            float t = d <= 0.0f ? 1.0f : std::max(0.0f, 1.0f - d / radius);
-            float coverage = t * t * (3.0f - 2.0f * t);
-            if (coverage > 0.0f) {
-                blend(px, py, colour, coverage * coverage);
-            }
+    forEachPixel(shape, bounds, radius, [&](int px, int py, float, float, float d) {
+        float t = d <= 0.0f ? 1.0f : std::max(0.0f, 1.0f - d / radius);
+        float coverage = t * t * (3.0f - 2.0f * t);
+        if (coverage > 0.0f) {
+            blend(px, py, colour, coverage * coverage);
         }
-    }
+    });
 }
 
 void Canvas::draw(const Canvas& source, float x, float y, float opacity) {

@@ -57,6 +57,8 @@ public:
 
 private:
     void blend(int px, int py, const Rgba& colour, float coverage);
+    template <typename Visit>
+    void forEachPixel(const Shape& shape, Box bounds, float reach, Visit visit);
 
     float m_DesignWidth;
     float m_DesignHeight;

@@ -140,9 +140,9 @@ std::vector<AssetEntry> buildManifest(const Content& content) {
                                                    : "thought at the sides, rank = picture - 5",
                 [p](Canvas& c, PaintContext& ctx) { paintThought(c, ctx, p); }));
     }
-    add(png("meiso_nen_word.png", 96 * 4, 32 * 8, "4 x 8 word atlas: column = type, rows 4-7 of column 0 for Mara",
+    add(png("meiso_nen_word.png", 96 * 4, 36 * 8, "4 x 8 word atlas: column = type, rows 4-7 of column 0 for Mara",
             [](Canvas& c, PaintContext& ctx) { paintWordAtlas(c, ctx); }));
-    add(png("meiso_nen_hatena.png", 96, 32, "word of an undiscovered thought in the book",
+    add(png("meiso_nen_hatena.png", 96, 36, "word of an undiscovered thought in the book",
             [](Canvas& c, PaintContext& ctx) { paintWordHidden(c, ctx); }));
     add(png("meiso_nen_waku.png", 124, 124, "selection frame in the book",
             [](Canvas& c, PaintContext& ctx) { paintSelectionFrame(c, ctx); }));

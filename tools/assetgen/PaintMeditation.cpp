@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "Audio.h"
@@ -81,7 +82,10 @@ void paintThought(Canvas& c, PaintContext&, int picture) {
 
 void paintWordAtlas(Canvas& c, PaintContext& ctx) {
     float cw = c.width() / 4, ch = c.height() / 8;
+    // Outline only, no shadow: a word must stay inside its cell or a neighbour's edge shows.
     TextStyle s = captionStyle(22);
+    s.shadow = 0;
+    s.outline = 2;
     const auto& words = ctx.content.thoughtWords();
     for (int type = 0; type < 5; ++type) {
         int column = type < 4 ? type : 0;
@@ -89,7 +93,7 @@ void paintWordAtlas(Canvas& c, PaintContext& ctx) {
             int row = type < 4 ? word : word + 4;
             const std::string& text = words[static_cast<size_t>(type)][static_cast<size_t>(word)];
             TextStyle fit = s;
-            fit.size = ctx.text.fitSize(text, s, cw - 10);
+            fit.size = std::min(ctx.text.fitSize(text, s, cw - 10), ch * 0.6f);
             if (type == 4) {
                 fit.outlineColour = withAlpha(palette::kMaraDeep, 0.95f);
             }

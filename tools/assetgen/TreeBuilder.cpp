@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -109,7 +111,12 @@ bool TreeBuilder::run() {
                 text = std::make_unique<TextRenderer>(set.scale);
             }
             PaintContext ctx{set.scale, *text, content};
+            auto started = std::chrono::steady_clock::now();
             results[j] = manifest[jobs[j].entry].make(ctx);
+            if (std::getenv("ASSETGEN_TIMING")) {
+                double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+                std::fprintf(stderr, "assetgen: %8.1f ms %s (%s)\n", ms, manifest[jobs[j].entry].name.c_str(), set.directory.c_str());
+            }
         }
     };
     unsigned threads = std::max(1u, m_Options.jobs);
