@@ -1,5 +1,6 @@
 #include "engine/ParticleSystem.h"
 
+#include "engine/Action.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Plist.h"
@@ -221,7 +222,8 @@ void ParticleSystem::update(float dt) {
             m_emitCounter -= interval;
         }
         m_elapsedSeconds += dt;
-        if (m_durationSeconds >= 0 && m_elapsedSeconds >= m_durationSeconds) {
+        // The same end tolerance as actions: a 0.1 s emitter stops on the fifth 0.02 s frame.
+        if (m_durationSeconds >= 0 && m_elapsedSeconds >= m_durationSeconds - ActionInterval::EndToleranceSeconds) {
             stopSystem();
         }
     }
