@@ -190,7 +190,7 @@ std::vector<AssetEntry> buildManifest(const Content& content) {
             [](Canvas& c, PaintContext& ctx) { paintBoxButtonBase(c, ctx); }));
     add(png("box_btn_label.png", 380, 60 * 3, "3 bands: read from the beginning, back to the title, back to the story selection",
             [](Canvas& c, PaintContext& ctx) {
-                paintBands(c, ctx, {"最初から読む", "タイトルに戻る", "物語選択に戻る"}, 30, true);
+                paintBands(c, ctx, {"最初から読む", "タイトルに戻る", "物語選択に戻る"}, 30, false);
             }));
     add(png("log_label.png", 220, 56, "message log header", [](Canvas& c, PaintContext& ctx) { paintLogLabel(c, ctx); }));
     add(png("log_frame_top.png", 560, 14, "line under the log header",
@@ -221,7 +221,7 @@ std::vector<AssetEntry> buildManifest(const Content& content) {
     add(png("title_menu_button.png", 400, 80, "title button, white so that code tints it",
             [](Canvas& c, PaintContext& ctx) { paintTitleButton(c, ctx); }));
     add(png("title_menu_label.png", 380, 64 * 4, "4 bands: start, continue, story selection, options",
-            [](Canvas& c, PaintContext& ctx) { paintBands(c, ctx, {"スタート", "つづきから", "物語選択", "オプション"}, 34, true); }));
+            [](Canvas& c, PaintContext& ctx) { paintBands(c, ctx, {"スタート", "つづきから", "物語選択", "オプション"}, 34, false); }));
     add(jpeg("select_bg_under.jpg", 768, 180, "chapter select lower frame", [](Canvas& c, PaintContext& ctx) { paintSelectFrame(c, ctx, 0); }));
     add(jpeg("select_bg_middle.jpg", 768, 680, "chapter select backdrop", [](Canvas& c, PaintContext& ctx) { paintSelectFrame(c, ctx, 1); }));
     add(jpeg("select_bg_top.jpg", 768, 120, "chapter select upper frame", [](Canvas& c, PaintContext& ctx) { paintSelectFrame(c, ctx, 2); }));

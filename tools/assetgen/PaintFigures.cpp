@@ -300,8 +300,7 @@ void paintPlayer(Canvas& c, PaintContext&) {
     float w = c.width(), cx = w / 2;
     Box all{0, 0, w, c.height()};
     Rgba robe = rgb(232, 160, 70), robeDark = rgb(170, 96, 40), skin = rgb(236, 200, 170);
-    Shape aura = ellipse(cx, 200, 150, 180);
-    c.glow(aura, rgb(255, 236, 180, 0.18f), 40, all);
+    c.glow(ellipse(cx, 220, 110, 130), rgb(255, 236, 180, 0.08f), 50, all);
     // Crossed legs, body, arms resting in the lap, head with closed eyes.
     c.fill(ellipse(cx, 330, 170, 46), linear(0, 290, robe, 0, 376, robeDark), all);
     c.fill(polygon({{cx - 96, 320}, {cx + 96, 320}, {cx + 66, 150}, {cx - 66, 150}}), linear(0, 150, robe, 0, 320, robeDark), all);

@@ -23,7 +23,7 @@ void paintTitleBackground(Canvas& c, PaintContext&) {
 
 void paintTitleLogo(Canvas& c, PaintContext& ctx) {
     Box all{0, 0, c.width(), c.height()};
-    c.glow(ellipse(c.width() / 2, c.height() * 0.45f, 190, 50), withAlpha(palette::kGold, 0.3f), 50, all);
+    c.glow(roundedRect(110, c.height() * 0.42f - 30, c.width() - 110, c.height() * 0.42f + 30, 30), withAlpha(palette::kGold, 0.25f), 44, all);
     TextStyle s = captionStyle(96);
     s.face = FontFace::SerifBold;
     s.colour = rgb(255, 244, 214);

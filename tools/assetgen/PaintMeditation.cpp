@@ -268,7 +268,7 @@ void paintGaugePlate(Canvas& c, PaintContext& ctx) {
 
 void paintClearLogo(Canvas& c, PaintContext& ctx) {
     Box all{0, 0, c.width(), c.height()};
-    c.glow(ellipse(c.width() / 2, c.height() / 2, 200, 50), withAlpha(palette::kGold, 0.35f), 40, all);
+    c.glow(roundedRect(120, c.height() / 2 - 40, c.width() - 120, c.height() / 2 + 12, 26), withAlpha(palette::kGold, 0.3f), 36, all);
     TextStyle s = captionStyle(60);
     s.face = FontFace::SerifBold;
     s.colour = palette::kGold;

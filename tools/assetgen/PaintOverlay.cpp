@@ -36,7 +36,7 @@ void paintLogFrameTop(Canvas& c, PaintContext&) {
 
 void paintBox(Canvas& c, PaintContext&) {
     paperPanel(c, 4, 4, c.width() - 4, c.height() - 4, 24);
-    lotusMotif(c, c.width() / 2, 30, 22, withAlpha(palette::kLotus, 0.5f));
+    lotusMotif(c, c.width() / 2, 38, 20, withAlpha(palette::kLotus, 0.5f));
 }
 
 void paintBoxSelect(Canvas& c, PaintContext&) {
