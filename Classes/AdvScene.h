@@ -113,6 +113,7 @@ public:
     void showWindow();
     void showText();
     void showProduction();
+    // The music and sound cue of the current page.
     void soundController(float dt);
     void playBGM();
 
@@ -159,6 +160,9 @@ public:
     // character), moved on to the next character boundary so a sequence is never cut.
     static int nextRevealBytes(const std::string& text, int shownBytes);
 
+    // The pending step of the text reveal runs on the scene under this action tag.
+    static constexpr int RevealActionTag = 7001;
+
     static constexpr const char* AssertSource = "Classes/AdvScene";
     static constexpr const char* LoadFunction = "void AdvScene::loadTextData()";
 
@@ -172,6 +176,14 @@ protected:
 
 private:
     engine::Store& store() const;
+    // A sprite with its anchor, position and scale; null (the picture is missing, and logged) is
+    // passed on, and callers skip what they cannot place.
+    static engine::Sprite* makeSprite(const std::string& file, engine::Vec2 anchor, engine::Vec2 position,
+                                      float scaleX, float scaleY);
+    // Replaces the running scene through a fade; a scene that cannot be built leaves this one running.
+    static void changeScene(engine::Scene* next, float seconds);
+    // The music decision and cue of one page; scheduled per page so a quick page turn loses none.
+    void soundControllerFor(int page);
     engine::Node* pictureLayer() const;
     engine::Node* textLayer() const;
     engine::Node* barLayer() const;
@@ -214,6 +226,7 @@ private:
     // The frame (bar, mask, window, labels) is built once the entry transition has finished;
     // taps before that have nothing to act on.
     bool m_FrameBuilt = false;
+    bool m_AdCreated = false;
     int m_LineLength = 0;
     int m_ShownBytes = 0;
     int m_LineIndex = 0;

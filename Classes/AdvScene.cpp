@@ -1,0 +1,533 @@
+// The story scene's frame: creation, the bottom bar, the page cycle and taps, the chapter end,
+// the menu, log and back key, and the overlay's results.
+#include "AdvScene.h"
+
+#include "DataManager.h"
+#include "EndingScene.h"
+#include "MenuLayer.h"
+#include "MusicFade.h"
+#include "NativeLauncher.h"
+#include "Notifications.h"
+#include "TitleScene.h"
+
+#include "engine/Actions.h"
+#include "engine/Audio.h"
+#include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/NotificationCenter.h"
+#include "engine/Sprite.h"
+#include "engine/Store.h"
+#include "engine/Transition.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr Color4B kBlack{0, 0, 0, 255};
+
+} // namespace
+
+// --- Creation ---------------------------------------------------------------------------------
+
+Scene* AdvScene::createScene() {
+    AdvScene* layer = AdvScene::create();
+    if (!layer) {
+        return nullptr;
+    }
+    Scene* scene = Scene::create();
+    if (scene) {
+        scene->addChild(layer);
+    }
+    return scene;
+}
+
+AdvScene* AdvScene::create() { return createAndInit<AdvScene>(); }
+
+AdvScene::AdvScene() : LayerGradient(kBlack, kBlack) {
+    NotificationCenter& center = NotificationCenter::instance();
+    center.addObserver(this, &AdvScene::closeBox, Notification::CloseBox);
+    center.addObserver(this, &AdvScene::selectedMenu, Notification::SelectedMenu);
+    center.addObserver(this, &AdvScene::selectedRestart, Notification::SelectedRestart);
+}
+
+AdvScene::~AdvScene() { NotificationCenter::instance().removeAllObservers(this); }
+
+Store& AdvScene::store() const { return Store::shared(); }
+
+bool AdvScene::init() {
+    if (!LayerGradient::init()) {
+        return false;
+    }
+    initVariable();
+    loadTextData();
+
+    for (int tag : {TagPictureLayer, TagTextLayer, TagBarLayer}) {
+        Layer* layer = Layer::create();
+        if (!layer) {
+            return false;
+        }
+        layer->setPosition(0, 0);
+        addChild(layer, tag, tag);
+    }
+    textLayer()->setVisible(false);
+
+    TouchListener* touch = TouchListener::create();
+    touch->onTouchBegan = [this](Touch& t) { return onTouchBegan(t); };
+    Director::instance().eventDispatcher().addTouchListener(touch, this);
+    KeyListener* keys = KeyListener::create();
+    keys->onKeyReleased = [this](KeyCode key) { onKeyReleased(key); };
+    Director::instance().eventDispatcher().addKeyListener(keys, this);
+    return true;
+}
+
+void AdvScene::initVariable() {
+    Director& director = Director::instance();
+    m_VisibleSize = director.visibleSize();
+    m_VisibleOrigin = director.visibleOrigin();
+    DataManager* data = DataManager::sharedDataManager();
+    m_TitleClosed = m_NextReady = m_TextSkip = m_ChapterEnding = m_RiverLoop = m_MusicChange = false;
+    m_LineLength = m_ShownBytes = m_LineIndex = m_PrevBg = m_PrevChara = m_BuddhaStep = 0;
+    m_TextInterval = 0.06f;
+    m_BgHeight = m_VisibleOrigin.y;
+    m_SelectChapter = data->m_CurrentChapter;
+    m_AnimeTone = store().getBool("AnimeToneFlag");
+    if (!data->m_ReplayMode) {
+        store().setInt("StoryChapter", m_SelectChapter);
+        logInfo("チャプター保存:%d", m_SelectChapter);
+    }
+    store().flush();
+    m_PageNum = data->m_ReplayMode ? data->m_ReplayPage : store().getInt("StoryPage");
+    m_ChoiceResult = store().getBool(DataManager::numberedKey("ChoiceResult", m_SelectChapter));
+}
+
+void AdvScene::onEnterTransitionDidFinish() {
+    LayerGradient::onEnterTransitionDidFinish();
+    if (m_FrameBuilt) {
+        return;
+    }
+    logInfo("ウインドウ生成");
+    showAd(true);
+    buildBottomBar();
+    createBlackMask();
+    createWindow();
+    createText();
+    m_FrameBuilt = true;
+    scriptController();
+}
+
+Node* AdvScene::pictureLayer() const { return getChildByTag(TagPictureLayer); }
+Node* AdvScene::textLayer() const { return getChildByTag(TagTextLayer); }
+Node* AdvScene::barLayer() const { return getChildByTag(TagBarLayer); }
+
+void AdvScene::setTextLayerVisible(bool visible) {
+    if (Node* layer = textLayer()) {
+        layer->setVisible(visible);
+    }
+}
+
+bool AdvScene::isTextLayerVisible() const {
+    Node* layer = textLayer();
+    return layer && layer->isVisible();
+}
+
+Sprite* AdvScene::makeSprite(const std::string& file, Vec2 anchor, Vec2 position, float scaleX, float scaleY) {
+    Sprite* sprite = Sprite::create(file);
+    if (sprite) {
+        sprite->setAnchorPoint(anchor);
+        sprite->setPosition(position);
+        sprite->setScale(scaleX, scaleY);
+    }
+    return sprite;
+}
+
+void AdvScene::changeScene(Scene* next, float seconds) {
+    if (!next) {
+        logError("AdvScene: the next scene could not be built; the story scene stays");
+        return;
+    }
+    Director::instance().replaceScene(TransitionScene::create(TransitionStyle::FadeThroughBlack, seconds, next));
+}
+
+void AdvScene::replaceWithTitle(float seconds) { changeScene(TitleScene::createScene(), seconds); }
+
+// --- Advertisement band and bottom bar ----------------------------------------------------------
+
+void AdvScene::showAd(bool show) {
+    if (!m_AdCreated) {
+        m_AdCreated = true;
+        const DataManager* data = DataManager::sharedDataManager();
+        Sprite* ad = makeSprite("ad_image.png", {0.5f, 0}, {m_VisibleOrigin.x + m_VisibleSize.width / 2, m_VisibleOrigin.y},
+                                data->m_AdHeightCorrection, data->m_AdHeightCorrection);
+        if (ad) {
+            addChild(ad, TagAdImage, TagAdImage);
+            m_BgHeight += ad->contentSize().height * ad->scaleY();
+        }
+        return;
+    }
+    if (Node* ad = getChildByTag(TagAdImage)) {
+        ad->setVisible(show);
+    }
+    if (show) {
+        NativeLauncher::showBannerAd(DataManager::sharedDataManager()->m_LargeBanner);
+    } else {
+        NativeLauncher::hideBannerAd();
+    }
+}
+
+void AdvScene::buildBottomBar() {
+    Node* bar = barLayer();
+    const DataManager* data = DataManager::sharedDataManager();
+    const float k = m_VisibleSize.height < 1136 ? 1.0f : data->m_BgCorrection;
+    const float s = data->m_SizeCorrection;
+    const float centreX = m_VisibleOrigin.x + m_VisibleSize.width / 2;
+
+    const float baseY = m_BgHeight;
+    float baseHeight = 0;
+    if (Sprite* base = makeSprite("btn_dodai.jpg", {0.5f, 0}, {centreX, baseY}, s, s * k)) {
+        bar->addChild(base, TagBarBase, TagBarBase);
+        baseHeight = base->contentSize().height * base->scaleY();
+    }
+    m_BgHeight += baseHeight;
+    m_NextBtnY = baseY + baseHeight / 2;
+    if (Sprite* off = makeSprite("btn_next_off.png", {0.5f, 0.5f}, {centreX, m_NextBtnY}, s, s * k)) {
+        bar->addChild(off, TagNextOff, TagNextOff);
+    }
+    if (Sprite* on = makeSprite("btn_next_on.png", {0.5f, 0.5f}, {centreX, m_NextBtnY}, s, s * k)) {
+        on->setOpacity(0);
+        bar->addChild(on, TagNextOn, TagNextOn);
+    }
+
+    Menu* menu = Menu::create();
+    if (!menu) {
+        return;
+    }
+    menu->setPosition(0, 0);
+    bar->addChild(menu, TagBarMenu, TagBarMenu);
+    const auto addButton = [&](bool mirrored, int tag, int iconTag, const char* icon, float iconX, Vec2 anchor,
+                               float x, MenuItemSprite::Callback callback) {
+        Sprite* normal = Sprite::create("btn_menu_base.png");
+        Sprite* selected = Sprite::create("btn_menu_base.png");
+        if (!normal || !selected) {
+            return;
+        }
+        normal->setFlippedX(mirrored);
+        selected->setFlippedX(mirrored);
+        selected->setColor({150, 150, 150});
+        MenuItemSprite* item = MenuItemSprite::create(normal, selected, std::move(callback));
+        if (!item) {
+            return;
+        }
+        item->setScale(s, s * k);
+        item->setOpacity(180);
+        item->setAnchorPoint(anchor);
+        item->setPosition(x, m_NextBtnY);
+        const Size size = item->contentSize();
+        if (Sprite* mark = makeSprite(icon, {0.5f, 0.5f}, {size.width * iconX, size.height * 0.5f}, s, s)) {
+            item->addChild(mark, iconTag, iconTag);
+        }
+        menu->addChild(item, tag, tag);
+    };
+    addButton(false, TagMenuButton, TagMenuIcon, "btn_menu_menu.png", 0.45f, {0, 0.5f}, m_VisibleOrigin.x,
+              [this](Node* sender) { callbackMenu(sender); });
+    addButton(true, TagLogButton, TagLogIcon, "btn_menu_log.png", 0.55f, {1, 0.5f},
+              m_VisibleOrigin.x + m_VisibleSize.width, [this](Node* sender) { callbackLog(sender); });
+}
+
+// --- Page cycle -----------------------------------------------------------------------------------
+
+void AdvScene::scriptController() {
+    // A character fade that ends after the chapter's last tap must not stage or save a page again.
+    if (m_ChapterEnding) {
+        return;
+    }
+    if (m_PageNum == 0) {
+        showChapterTitle();
+        return;
+    }
+    DataManager* data = DataManager::sharedDataManager();
+    if (data->m_ReplayMode) {
+        data->m_ReplayPage = m_PageNum;
+    } else {
+        store().setInt("StoryPage", m_PageNum);
+        store().flush();
+    }
+    if (m_SelectChapter == 9 && m_PageNum == 11) {
+        showBuddhaMessage();
+    } else {
+        createBgImage();
+    }
+    const int page = m_PageNum;
+    scheduleOnce([this, page](float) { soundControllerFor(page); }, "soundController" + std::to_string(page), 0.2f);
+}
+
+void AdvScene::showNextBtn(bool lit) {
+    Node* indicator = barLayer()->getChildByTag(TagNextOn);
+    if (lit) {
+        if (Node* layer = textLayer()) {
+            layer->stopAllActions();
+            layer->setPosition(0, 0);
+        }
+        if (!indicator) {
+            m_NextReady = true;
+            return;
+        }
+        indicator->stopAllActions();
+        indicator->runAction(Sequence::create(FadeIn::create(0.1f), CallFunc::create([this] { m_NextReady = true; })));
+    } else if (indicator) {
+        indicator->stopAllActions();
+        indicator->runAction(FadeOut::create(0.1f));
+    }
+}
+
+bool AdvScene::onTouchBegan(Touch&) {
+    if (!m_FrameBuilt) {
+        return true;
+    }
+    if (m_PageNum == 0 && !m_TitleClosed) {
+        deleteChapterTitle();
+    } else {
+        pushNextButton();
+    }
+    return true;
+}
+
+void AdvScene::pushNextButton() {
+    if (m_BuddhaStep != 0) {
+        showBuddhaMessage();
+    } else if (Node* layer = textLayer(); layer && !layer->isVisible()) {
+        return;
+    }
+    // While the question or the chosen answer is shown, only its buttons act.
+    if (Node* layer = textLayer(); layer && layer->getChildByTag(TagChoice)) {
+        return;
+    }
+    if (m_NextReady) {
+        // Past the last page counts as the last page, so a chapter without pages still ends.
+        if (m_PageNum < m_EndPageNum) {
+            checkChoice();
+        } else if (!m_ChapterEnding) {
+            m_ChapterEnding = true;
+            endChapter();
+        }
+        return;
+    }
+    if (!m_TextSkip) {
+        m_TextSkip = true;
+        m_TextInterval = 0;
+        showText();
+    }
+}
+
+void AdvScene::checkChoice() {
+    if (pageValue(m_PageNum, Flow) == FlowOrdinary && pageValue(m_PageNum + 1, Flow) == FlowYes) {
+        if (!DataManager::sharedDataManager()->m_ReplayMode && !store().getBool("ChoiceFlag")) {
+            showChoice();
+            return;
+        }
+    }
+    Audio::shared().playEffect("se_next_page.mp3");
+    goNextPage();
+}
+
+void AdvScene::goNextPage() {
+    // 1. A fresh reveal for the new page.
+    stopActionByTag(RevealActionTag);
+    m_NextReady = m_TextSkip = false;
+    m_LineIndex = m_ShownBytes = 0;
+    m_TextInterval = 0.06f;
+    for (auto& label : m_TextLabel) {
+        if (label) {
+            label->setString("");
+        }
+    }
+    showNextBtn(false);
+
+    // 2. The page being left.
+    m_PrevBg = pageValue(m_PageNum, Bg);
+    m_PrevChara = pageValue(m_PageNum, Chara);
+    ++m_PageNum;
+
+    // 3. Skip the branch that was not chosen.
+    if (m_ChoiceResult && pageValue(m_PageNum, Flow) == FlowYes) {
+        while (m_PageNum < m_EndPageNum && pageValue(m_PageNum, Flow) != FlowNo) {
+            ++m_PageNum;
+        }
+    } else if (!m_ChoiceResult && pageValue(m_PageNum, Flow) == FlowNo) {
+        while (m_PageNum < m_EndPageNum && pageValue(m_PageNum, Flow) != FlowJoin) {
+            ++m_PageNum;
+        }
+    }
+
+    // 4. The character leaving, or changing its face.
+    const int chara = pageValue(m_PageNum, Chara);
+    bool staged = false;
+    if (m_PrevChara == 0) {
+        if (chara > 0) {
+            if (Node* plate = textLayer() ? textLayer()->getChildByTag(TagSpeakerPlate) : nullptr) {
+                plate->setVisible(false);
+            }
+        }
+    } else if (pageValue(m_PageNum, Bg) != m_PrevBg) {
+        deleteCharacter(1);
+        staged = true;
+    } else if (chara != m_PrevChara) {
+        deleteCharacter(0);
+        staged = true;
+    } else if (pageValue(m_PageNum, Face) != pageValue(m_PageNum - 1, Face)) {
+        deleteCharacter(2);
+    }
+
+    // 5. The join after the epilogue's choice is its last page: the chapter ends at once.
+    if (m_SelectChapter == 11 && pageValue(m_PageNum, Flow) == FlowJoin) {
+        m_NextReady = true;
+        removeChildByTag(TagTextLayer);
+        pushNextButton();
+        return;
+    }
+    if (!staged) {
+        scriptController();
+    }
+}
+
+void AdvScene::endChapter() {
+    Audio::shared().playEffect("se_next_page.mp3");
+    runAction(Sequence::create(MusicFade::create(2.0f, 0.0f, false),
+                               CallFunc::create([] { Audio::shared().stopMusic(); })));
+    DataManager* data = DataManager::sharedDataManager();
+    data->m_ReplayPage = 0;
+    if (data->m_ReplayMode) {
+        // FIXME(#5): the chapter select scene is not built yet; a replay returns to the title.
+        logWarning("物語選択はまだありません: the chapter select is not available yet, going to the title");
+        replaceWithTitle(2.0f);
+        return;
+    }
+    store().setInt("StoryPage", 0);
+    store().flush();
+    if (m_SelectChapter == 11) {
+        processGameClear();
+    } else if (m_SelectChapter == 0) {
+        data->m_CurrentChapter = 1;
+        changeScene(AdvScene::createScene(), 2.0f);
+    } else {
+        startMeisoProduction();
+    }
+}
+
+void AdvScene::startMeisoProduction() {
+    store().setInt("SaveTime", static_cast<int>(Clock::now()));
+    store().flush();
+    logInfo("瞑想パート開始時間を保存");
+    // FIXME(#5): the meditation scene is not built yet; until it is, the story goes to the title.
+    logWarning("瞑想パートはまだありません: the meditation part is not available yet, going to the title");
+    replaceWithTitle(2.0f);
+}
+
+void AdvScene::processGameClear() {
+    if (!DataManager::sharedDataManager()->m_ReplayMode) {
+        Store& saved = store();
+        saved.setBool("GameClear", true);
+        for (const char* key : {"MaraBornFlag", "MeisoStart", "MaraAppearFlag", "ChoiceFlag", "Tutorial1", "Tutorial2"}) {
+            saved.setBool(key, false);
+        }
+        saved.setInt("StoryChapter", 0);
+        saved.setInt("StoryPage", 0);
+        saved.setInt("SaveTime", static_cast<int>(Clock::now()));
+        saved.setFloat("SamadhiGuage", 0.0f);
+        saved.setFloat("TotalMaraPower", 0.0f);
+        saved.flush();
+    }
+    changeScene(EndingScene::createScene(), 2.0f);
+}
+
+// --- Menu, log, back key and the overlay's results ---------------------------------------------
+
+void AdvScene::callbackMenu(Node*) {
+    logInfo("メニュー押した");
+    if (!isTextLayerVisible()) {
+        return;
+    }
+    MenuLayer* overlay = MenuLayer::create();
+    if (!overlay) {
+        return;
+    }
+    setTextLayerVisible(false);
+    overlay->setPosition(0, 0);
+    addChild(overlay, TagOverlay, TagOverlay);
+    overlay->showMenuClose(m_NextBtnY);
+    overlay->showMenu(DataManager::sharedDataManager()->m_ReplayMode);
+}
+
+void AdvScene::callbackLog(Node*) {
+    if (!isTextLayerVisible()) {
+        return;
+    }
+    MenuLayer* overlay = MenuLayer::create();
+    if (!overlay) {
+        return;
+    }
+    overlay->setPosition(0, 0);
+    addChild(overlay, TagOverlay, TagOverlay);
+    overlay->showLogClose(m_NextBtnY);
+    setTextLayerVisible(false);
+    for (int row = 0; row < MenuLayer::LogEntryCount; ++row) {
+        int page = m_PageNum - 4 + row;
+        if (page < 0) {
+            continue;
+        }
+        // Pages of the branch not taken stand for the ones actually read, a branch's length earlier.
+        if (m_ChoiceResult && pageValue(page, Flow) == FlowYes) {
+            page -= m_YesPages;
+        } else if (!m_ChoiceResult && pageValue(page, Flow) == FlowNo) {
+            page -= m_NoPages;
+        }
+        for (int line = 0; line < MaxLines; ++line) {
+            const std::string& lineText = text(page, line);
+            if (!lineText.empty()) {
+                overlay->setLogText(lineText, row, line);
+            }
+        }
+    }
+    overlay->showLog();
+}
+
+void AdvScene::onKeyReleased(KeyCode key) {
+    if (key != KeyCode::Back) {
+        return;
+    }
+    logInfo("バックキーを押した");
+    if (Node* overlay = getChildByTag(TagOverlay)) {
+        overlay->removeFromParent();
+        setTextLayerVisible(true);
+    } else {
+        callbackMenu(nullptr);
+    }
+}
+
+void AdvScene::closeBox() {
+    logInfo("ログを閉じた");
+    setTextLayerVisible(true);
+}
+
+void AdvScene::selectedMenu() {
+    DataManager* data = DataManager::sharedDataManager();
+    data->m_StopEffectsFlag = true;
+    data->stopBGM();
+    Audio::shared().playEffect("se_decision.mp3");
+    if (data->m_ReplayMode) {
+        logInfo("物語選択に戻るを選択");
+        // FIXME(#5): the chapter select scene is not built yet; a replay returns to the title.
+        logWarning("物語選択はまだありません: the chapter select is not available yet, going to the title");
+    } else {
+        logInfo("タイトルに戻るを選択");
+    }
+    replaceWithTitle(2.0f);
+}
+
+void AdvScene::selectedRestart() {
+    DataManager::sharedDataManager()->stopBGM();
+    Audio::shared().playEffect("se_decision.mp3");
+    changeScene(AdvScene::createScene(), 0.8f);
+}

@@ -1,0 +1,163 @@
+// The chapter title card that opens every chapter, and the verse shown at one page of chapter 9.
+#include "AdvScene.h"
+
+#include "DataManager.h"
+
+#include "engine/Actions.h"
+#include "engine/Audio.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/Sprite.h"
+
+#include <cstdio>
+
+using namespace engine;
+
+namespace {
+
+constexpr int kVerseActionTag = 7002;
+constexpr int kVerseLines = 8;
+
+constexpr const char* kVerse[kVerseLines] = {
+    "アニッチャー　ヴァタ　サンカーラー",
+    "ウッパーダヴァヤ　ダンミノー",
+    "もろもろの作られしものは",
+    "無常であり、生滅するものである",
+    "ウパッジトヴァー　ニルッジャンティ",
+    "テーサム　ヴーパサモー　スコー",
+    "生じては滅びる",
+    "それらの静まるところに安らぎがある",
+};
+
+} // namespace
+
+// --- Title card ------------------------------------------------------------------------------------
+
+void AdvScene::showChapterTitle() {
+    barLayer()->setVisible(false);
+    showAd(false);
+    const DataManager* data = DataManager::sharedDataManager();
+    Sprite* card = makeSprite("chapter_title_bg.jpg", {0.5f, 0.5f},
+                              {m_VisibleOrigin.x + m_VisibleSize.width / 2, m_VisibleOrigin.y + m_VisibleSize.height / 2},
+                              data->m_BgCorrection, data->m_BgCorrection);
+    if (!card) {
+        return; // the first tap still opens page 0
+    }
+    card->setOpacity(0);
+    addChild(card, TagTitleCard, TagTitleCard);
+    const Size cardSize = card->contentSize();
+    const float adScale = data->m_AdHeightCorrection;
+    card->runAction(Sequence::create(
+        FadeIn::create(0.3f), CallFunc::create([this] { m_TitleJingleId = Audio::shared().playEffect("jin_chapter_title.mp3"); }),
+        DelayTime::create(3.0f), CallFuncN::create([cardSize, adScale](Node* node) {
+            Sprite* hint = makeSprite("chapter_start_advise.png", {0.5f, 0.5f},
+                                      {0.5f * cardSize.width, 0.15f * cardSize.height}, adScale * 0.9f, adScale * 0.9f);
+            if (!hint) {
+                return;
+            }
+            hint->setOpacity(0);
+            node->addChild(hint, TagTitleHint, TagTitleHint);
+            hint->runAction(RepeatForever::create(Sequence::create(FadeIn::create(0.3f), DelayTime::create(0.3f),
+                                                                   FadeOut::create(0.6f), DelayTime::create(0.3f))));
+        })));
+
+    char title[64];
+    std::snprintf(title, sizeof title, "chapter_title_%d.png", m_SelectChapter);
+    if (Sprite* text = makeSprite(title, {0.5f, 0.5f}, {0.5f * cardSize.width, 0.57f * cardSize.height}, adScale,
+                                  adScale)) {
+        text->setOpacity(0);
+        card->addChild(text, TagTitleText, TagTitleText);
+        text->runAction(FadeIn::create(0.3f));
+    }
+}
+
+void AdvScene::deleteChapterTitle() {
+    m_TitleClosed = true;
+    if (m_TitleJingleId != 0) {
+        Audio::shared().stopEffect(m_TitleJingleId);
+    }
+    Audio::shared().playEffect("se_decision.mp3");
+    const auto openPage = [this] {
+        removeChildByTag(TagTitleCard);
+        barLayer()->setVisible(true);
+        if (Node* ad = getChildByTag(TagAdImage)) {
+            ad->setVisible(true);
+        }
+        showAd(true);
+        createBgImage();
+        const int page = m_PageNum;
+        scheduleOnce([this, page](float) { soundControllerFor(page); }, "soundController" + std::to_string(page), 0.2f);
+    };
+    Node* card = getChildByTag(TagTitleCard);
+    if (!card) {
+        openPage();
+        return;
+    }
+    // The card's own timeline (jingle, hint) must not go on once it is dismissed.
+    card->stopAllActions();
+    card->removeChildByTag(TagTitleHint);
+    if (Node* text = card->getChildByTag(TagTitleText)) {
+        text->stopAllActions();
+        text->runAction(FadeOut::create(0.3f));
+    }
+    card->runAction(Sequence::create(FadeOut::create(0.3f), CallFunc::create(openPage)));
+}
+
+// --- Verse -------------------------------------------------------------------------------------------
+
+void AdvScene::showBuddhaMessage() {
+    logInfo("ブッダメッセージ表示:%d", m_PageNum);
+    Node* pictures = pictureLayer();
+    switch (m_BuddhaStep) {
+    case 0: {
+        m_BuddhaStep = 1;
+        setTextLayerVisible(false);
+        if (Node* mask = pictures->getChildByTag(TagBlackMask)) {
+            mask->setVisible(true);
+        }
+        const float scale = DataManager::sharedDataManager()->m_SizeCorrection * 0.8f;
+        for (int i = 0; i < kVerseLines; ++i) {
+            Label* line = Label::createWithSystemFont(kVerse[i], "", 32);
+            if (!line) {
+                continue;
+            }
+            const float e = i < 4 ? 0.0f : 0.05f;
+            line->setTextColor({255, 255, 255, 255});
+            line->enableOutline({255, 191, 17, 255}, 1);
+            line->setOpacity(0);
+            line->setScale(scale);
+            line->setPosition(m_VisibleOrigin.x + m_VisibleSize.width / 2,
+                              m_VisibleOrigin.y + m_VisibleSize.height * (0.8f - 0.05f * static_cast<float>(i) - e));
+            pictures->addChild(line, TagVerse + i, TagVerse + i);
+            line->runAction(Sequence::create(DelayTime::create(1.5f * static_cast<float>(i)), FadeIn::create(1.0f)));
+        }
+        // The last line is complete 1.5 s × 7 + 1 s after the page starts.
+        Action* done = Sequence::create(DelayTime::create(1.5f * (kVerseLines - 1) + 1.0f), CallFunc::create([this] {
+                                            m_BuddhaStep = 2;
+                                            showNextBtn(true);
+                                        }));
+        done->setTag(kVerseActionTag);
+        runAction(done);
+        break;
+    }
+    case 1:
+        m_BuddhaStep = 3;
+        stopActionByTag(kVerseActionTag);
+        runAction(Sequence::create(DelayTime::create(0.3f), CallFunc::create([this] { m_BuddhaStep = 2; })));
+        for (int i = 0; i < kVerseLines; ++i) {
+            if (Node* line = pictures->getChildByTag(TagVerse + i)) {
+                line->stopAllActions();
+                line->runAction(FadeIn::create(0.2f));
+            }
+        }
+        break;
+    case 2:
+        m_BuddhaStep = 0;
+        for (int i = 0; i < kVerseLines; ++i) {
+            pictures->removeChildByTag(TagVerse + i);
+        }
+        setTextLayerVisible(true);
+        break;
+    default: break;
+    }
+}
