@@ -1,0 +1,236 @@
+#include "AdvScene.h"
+#include "DataManager.h"
+#include "Harness.h"
+#include "RecordingHostServices.h"
+#include "TitleScene.h"
+
+#include "engine/Director.h"
+#include "engine/Menu.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
+#include "engine/Transition.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+#ifdef SORAHAMI_ASSET_DIR
+
+harness::Harness::Options assetOptions() {
+    harness::Harness::Options options;
+    options.searchPaths = {std::string(SORAHAMI_ASSET_DIR) + "/resources-large"};
+    return options;
+}
+
+// Runs the title straight away (no entry transition), as start-up does.
+TitleScene* runTitle(harness::Harness& h) {
+    DataManager* data = DataManager::sharedDataManager();
+    data->m_SizeCorrection = 0.9f;
+    data->m_BgCorrection = 0.85f;
+    data->m_AdHeightCorrection = 0.8f;
+    Scene* scene = TitleScene::createScene();
+    EXPECT_NE(scene, nullptr);
+    Director::instance().runWithScene(scene);
+    h.stepFrames(1);
+    return scene ? dynamic_cast<TitleScene*>(scene->children().front()) : nullptr;
+}
+
+MenuItemSprite* entry(const harness::Harness& h, int tag) {
+    Scene* scene = h.scene();
+    if (!scene || scene->children().empty()) {
+        return nullptr;
+    }
+    return dynamic_cast<MenuItemSprite*>(h.findFrom(scene->children().front(), {TitleScene::MenuTag, tag}));
+}
+
+void tapItem(harness::Harness& h, const MenuItemSprite* item) {
+    ASSERT_NE(item, nullptr);
+    const Rect r = item->worldRect();
+    const Vec2 origin = Director::instance().visibleOrigin();
+    const Size size = Director::instance().visibleSize();
+    h.tap((r.origin.x + r.size.width / 2 - origin.x) / size.width,
+          (r.origin.y + r.size.height / 2 - origin.y) / size.height);
+}
+
+// Which quarter of "title_menu_label.png" the entry shows, band 0 at the top.
+int captionBand(const MenuItemSprite* item) {
+    for (Node* child : item->children()) {
+        auto* sprite = dynamic_cast<Sprite*>(child);
+        if (sprite && sprite != item->normalImage() && sprite != item->selectedImage()) {
+            EXPECT_NE(sprite->texture()->path().find("title_menu_label.png"), std::string::npos);
+            const Rect rect = sprite->textureRect();
+            return static_cast<int>(rect.origin.y / rect.size.height + 0.5f);
+        }
+    }
+    return -1;
+}
+
+struct CaptionCase {
+    int chapter;
+    int page;
+    int firstBand;
+};
+
+TEST(TitleSceneTest, FirstEntryStartsOrContinuesFromTheSavedProgress) {
+    const CaptionCase cases[] = {
+        {0, 0, 0}, // fresh install: start
+        {0, 3, 1}, // the prologue's reading position was saved: continue
+        {4, 0, 1}, // a chapter after the prologue, at its title card
+    };
+    for (const CaptionCase& c : cases) {
+        SCOPED_TRACE("chapter " + std::to_string(c.chapter) + " page " + std::to_string(c.page));
+        harness::Harness h(assetOptions());
+        h.store().setInt("StoryChapter", c.chapter);
+        h.store().setInt("StoryPage", c.page);
+        h.store().flush();
+        ASSERT_NE(runTitle(h), nullptr);
+        const int tags[3] = {TitleScene::StartButtonTag, TitleScene::SelectButtonTag, TitleScene::OptionButtonTag};
+        const int bands[3] = {c.firstBand, 2, 3};
+        const Vec2 origin = Director::instance().visibleOrigin();
+        const Size visible = Director::instance().visibleSize();
+        for (int j = 0; j < 3; ++j) {
+            MenuItemSprite* button = entry(h, tags[j]);
+            ASSERT_NE(button, nullptr) << tags[j];
+            EXPECT_EQ(captionBand(button), bands[j]) << tags[j];
+            EXPECT_FLOAT_EQ(button->scale(), 0.9f);
+            EXPECT_FLOAT_EQ(button->positionX(), origin.x + 0.5f * visible.width);
+            // The three buttons touch one another.
+            EXPECT_NEAR(button->positionY(),
+                        origin.y + 0.3f * visible.height - float(j) * button->contentSize().height * 0.9f, 1e-3);
+            EXPECT_EQ(button->normalImage()->opacity(), 76);
+            EXPECT_EQ(button->selectedImage()->opacity(), 204);
+            EXPECT_EQ(button->selectedImage()->color(), (Color3B{255, 191, 17}));
+        }
+    }
+}
+
+TEST(TitleSceneTest, LayoutOfBackgroundLogoAndAdvertisementBand) {
+    harness::Harness h(assetOptions());
+    TitleScene* title = runTitle(h);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->color(), Color3B::black());
+    EXPECT_EQ(title->opacity(), 255);
+    const Vec2 origin = Director::instance().visibleOrigin();
+    const Size visible = Director::instance().visibleSize();
+
+    auto* logo = dynamic_cast<Sprite*>(title->getChildByTag(TitleScene::LogoTag));
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->localZOrder(), 2);
+    EXPECT_FLOAT_EQ(logo->scale(), 0.85f * 0.95f);
+    EXPECT_NEAR(logo->positionY(), origin.y + 0.73f * visible.height, 1e-3);
+
+    auto* band = dynamic_cast<Sprite*>(title->getChildByTag(TitleScene::AdBandTag));
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(band->localZOrder(), 1000);
+    EXPECT_FLOAT_EQ(band->scale(), 0.8f);
+    EXPECT_EQ(band->anchorPoint(), (Vec2{0.5f, 0.0f}));
+    EXPECT_EQ(band->position(), (Vec2{origin.x + 0.5f * visible.width, origin.y}));
+
+    Sprite* background = dynamic_cast<Sprite*>(title->children().front());
+    ASSERT_NE(background, nullptr);
+    EXPECT_NE(background->texture()->path().find("title_bg.jpg"), std::string::npos);
+    EXPECT_FLOAT_EQ(background->scale(), 0.85f);
+    EXPECT_EQ(background->anchorPoint(), (Vec2{0.5f, 0.0f}));
+    EXPECT_NEAR(background->positionY(), origin.y + 0.05f * visible.height, 1e-3);
+    EXPECT_EQ(title->getChildByTag(TitleScene::MenuTag)->localZOrder(), 100);
+}
+
+TEST(TitleSceneTest, EntryTransitionStartsTheTitleMusicAndTheBanner) {
+    for (bool large : {false, true}) {
+        harness::Harness h(assetOptions());
+        RecordingHostServices& host = RecordingHostServices::install();
+        DataManager::sharedDataManager()->m_LargeBanner = large;
+        Director::instance().runWithScene(Scene::create());
+        h.stepFrames(1);
+        Director::instance().replaceScene(
+            TransitionScene::create(TransitionStyle::FadeThroughBlack, 0.8f, TitleScene::createScene()));
+        h.stepFrames(2);
+        EXPECT_EQ(h.audio().currentMusic(), "") << "not before the entry transition has finished";
+        h.advanceSeconds(0.8);
+        EXPECT_EQ(h.audio().currentMusic(), "bgm_title.mp3");
+        EXPECT_EQ(host.calls(), (std::vector<RecordingHostServices::Call>{
+                                    {"showBannerAd", {large ? "true" : "false"}}}));
+    }
+}
+
+TEST(TitleSceneTest, StartEntryOpensTheStoryAtTheSavedChapter) {
+    harness::Harness h(assetOptions());
+    h.store().setInt("StoryChapter", 3);
+    h.store().setInt("StoryPage", 5);
+    h.store().flush();
+    DataManager* data = DataManager::sharedDataManager();
+    data->m_ReplayMode = true;
+    data->m_CurrentChapter = 0;
+    runTitle(h);
+    h.audio().playMusic("bgm_title.mp3", Loop::Forever);
+    h.audio().clearCalls();
+
+    tapItem(h, entry(h, TitleScene::StartButtonTag));
+    EXPECT_EQ(h.audio().playedEffects().front(), "se_title_select.mp3");
+    EXPECT_FALSE(data->m_ReplayMode);
+    EXPECT_EQ(data->m_CurrentChapter, 3);
+    EXPECT_FALSE(h.audio().isMusicPlaying());
+    auto* transition = dynamic_cast<TransitionScene*>(Director::instance().runningScene());
+    ASSERT_NE(transition, nullptr);
+    EXPECT_FLOAT_EQ(transition->duration(), 0.8f);
+    ASSERT_FALSE(transition->incomingScene()->children().empty());
+    EXPECT_NE(dynamic_cast<AdvScene*>(transition->incomingScene()->children().front()), nullptr);
+}
+
+struct StayCase {
+    const char* name;
+    int tag;
+    bool meisoStart;
+    const char* logLine;
+};
+
+// Entries whose screens are not there yet stay on the title and say so; nothing else changes.
+TEST(TitleSceneTest, EntriesToScreensNotYetBuiltStayOnTheTitle) {
+    const StayCase cases[] = {
+        {"start during a meditation part", TitleScene::StartButtonTag, true, "瞑想シーンはまだ作られていません"},
+        {"story selection", TitleScene::SelectButtonTag, false, "物語選択画面はまだ作られていません"},
+        {"options", TitleScene::OptionButtonTag, false, "オプション画面はまだ作られていません"},
+    };
+    for (const StayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness::Harness h(assetOptions());
+        h.store().setBool("MeisoStart", c.meisoStart);
+        h.store().setInt("StoryChapter", 2);
+        h.store().flush();
+        DataManager* data = DataManager::sharedDataManager();
+        data->m_ReplayMode = true;
+        data->m_CurrentChapter = 7;
+        runTitle(h);
+        h.audio().playMusic("bgm_title.mp3", Loop::Forever);
+        Scene* before = Director::instance().runningScene();
+        h.audio().clearCalls();
+
+        tapItem(h, entry(h, c.tag));
+        h.stepFrames(2);
+        EXPECT_EQ(h.audio().playedEffects(), std::vector<std::string>{"se_title_select.mp3"});
+        EXPECT_TRUE(h.logged(c.logLine));
+        EXPECT_EQ(Director::instance().runningScene(), before);
+        EXPECT_EQ(h.audio().currentMusic(), "bgm_title.mp3");
+        EXPECT_TRUE(data->m_ReplayMode);
+        EXPECT_EQ(data->m_CurrentChapter, 7);
+    }
+}
+
+TEST(TitleSceneTest, BackKeyEndsTheApplication) {
+    harness::Harness h(assetOptions());
+    runTitle(h);
+    h.pressBack();
+    EXPECT_EQ(Director::instance().runningScene(), nullptr);
+    EXPECT_TRUE(h.logged("アプリ終了"));
+    h.stepFrames(2);
+}
+
+#endif // SORAHAMI_ASSET_DIR
+
+} // namespace
