@@ -149,7 +149,8 @@ void paintStoryBackground(Canvas& c, PaintContext& ctx, int number) {
         }
         hills(c, c.height() * 0.86f, 16, mix(palette::kNight, sky.bottom, 0.2f), 27u + static_cast<uint32_t>(number));
     }
-    // A discreet number so testers can tell which background a page asked for.
+    // A discreet number so testers can tell which background a page asked for; placed where
+    // both the 9:16 and the 3:4 crops still show it, above the text window.
     char label[32];
     std::snprintf(label, sizeof label, "bg %d", number);
     TextStyle s = captionStyle(16);
@@ -157,7 +158,7 @@ void paintStoryBackground(Canvas& c, PaintContext& ctx, int number) {
     s.shadow = 0;
     s.outline = 1;
     s.outlineColour = rgb(0, 0, 0, 0.35f);
-    ctx.text.draw(c, label, s, c.width() - 130, c.height() - 52);
+    ctx.text.draw(c, label, s, c.width() - 190, 200);
 }
 
 void paintChapterTitleBg(Canvas& c, PaintContext&) {
