@@ -57,8 +57,9 @@ struct FontKey {
 };
 
 // Fonts stay open for the life of the program: labels of a few sizes are made again and again.
+// The table is never destroyed, so the fonts stay reachable to the very end.
 TTF_Font* openFont(int pixelSize, int outline) {
-    static std::map<FontKey, TTF_Font*> fonts;
+    static auto& fonts = *new std::map<FontKey, TTF_Font*>;
     static bool reportedFailure = false;
     const FontKey key{pixelSize, outline};
     if (auto it = fonts.find(key); it != fonts.end()) {
