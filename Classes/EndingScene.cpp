@@ -231,9 +231,12 @@ void EndingScene::showClearInfomation() {
         showMessage();
         return;
     }
-    background->runAction(Sequence::create(
-        Spawn::create(FadeOut::create(2.0f), MusicFade::create(2.0f, 0.0f, false)), RemoveSelf::create(),
-        CallFunc::create(showMessage)));
+    // One call removes the background and shows the message: a removal stops the actions that follow it.
+    background->runAction(Sequence::create(Spawn::create(FadeOut::create(2.0f), MusicFade::create(2.0f, 0.0f, false)),
+                                           CallFunc::create([this, showMessage] {
+                                               removeChildByTag(BackgroundTag);
+                                               showMessage();
+                                           })));
 }
 
 bool EndingScene::onTouchBegan() {
