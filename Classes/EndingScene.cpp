@@ -4,7 +4,6 @@
 #include "MusicFade.h"
 #include "NativeLauncher.h"
 #include "TitleScene.h"
-
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -42,7 +41,8 @@ constexpr ReferenceBook ReferenceBooks[4] = {
 };
 
 std::string acknowledgementText() {
-    std::string text = "この物語の作成には、以下の書籍を大変参考にさせて頂きました。厚くお礼申し上げます。\n\n\n";
+    std::string text =
+        "この物語の作成には、以下の書籍を大変参考にさせて頂きました。厚くお礼申し上げます。\n\n\n";
     for (size_t i = 0; i < std::size(ReferenceBooks); ++i) {
         const ReferenceBook& book = ReferenceBooks[i];
         if (i > 0) {
@@ -67,7 +67,9 @@ Scene* EndingScene::createScene() {
     return scene;
 }
 
-EndingScene* EndingScene::create() { return createAndInit<EndingScene>(); }
+EndingScene* EndingScene::create() {
+    return createAndInit<EndingScene>();
+}
 
 EndingScene::EndingScene() : LayerGradient(Color4B{0, 0, 0, 255}, Color4B{0, 0, 0, 255}) {}
 
@@ -119,14 +121,20 @@ void EndingScene::controllScript() {
     const int step = m_ScriptStep;
     m_ScriptStep += 1;
     switch (step) {
-    case 0: showReferenceBooks(false); break;
-    case 1: showReferenceBooks(true); break;
+    case 0:
+        showReferenceBooks(false);
+        break;
+    case 1:
+        showReferenceBooks(true);
+        break;
     case 2:
     case 3:
     case 4:
     case 5:
     case 6:
-    case 7: showStaffRoll(); break;
+    case 7:
+        showStaffRoll();
+        break;
     case 8: {
         Store& store = Store::shared();
         if (!store.getBool("OmakeFlag")) {
@@ -138,8 +146,11 @@ void EndingScene::controllScript() {
         }
         break;
     }
-    case 9: goToTitle(); break;
-    default: break;
+    case 9:
+        goToTitle();
+        break;
+    default:
+        break;
     }
 }
 
@@ -175,10 +186,12 @@ void EndingScene::showReferenceBooks(bool hide) {
     }
     text->setTextColor(White);
     text->setScale(DataManager::sharedDataManager()->m_AdHeightCorrection);
-    text->setPosition(m_VisibleOrigin.x + 0.5f * m_VisibleSize.width, m_VisibleOrigin.y + 0.5f * m_VisibleSize.height);
+    text->setPosition(m_VisibleOrigin.x + 0.5f * m_VisibleSize.width,
+                      m_VisibleOrigin.y + 0.5f * m_VisibleSize.height);
     text->setOpacity(0);
     addChild(text, AcknowledgementTag, AcknowledgementTag);
-    text->runAction(Sequence::create(FadeIn::create(FadeInSeconds), CallFunc::create([this] { m_TouchFlag = true; })));
+    text->runAction(
+        Sequence::create(FadeIn::create(FadeInSeconds), CallFunc::create([this] { m_TouchFlag = true; })));
 }
 
 void EndingScene::showStaffRoll() {
@@ -199,7 +212,8 @@ void EndingScene::showStaffRoll() {
         return;
     }
     picture->setScale(DataManager::sharedDataManager()->m_AdHeightCorrection);
-    picture->setPosition(m_VisibleOrigin.x + 0.5f * m_VisibleSize.width, m_VisibleOrigin.y + 0.5f * m_VisibleSize.height);
+    picture->setPosition(m_VisibleOrigin.x + 0.5f * m_VisibleSize.width,
+                         m_VisibleOrigin.y + 0.5f * m_VisibleSize.height);
     picture->setOpacity(0);
     layer->addChild(picture, StaffRollPictureTag, StaffRollPictureTag);
     picture->runAction(
@@ -232,11 +246,12 @@ void EndingScene::showClearInfomation() {
         return;
     }
     // One call removes the background and shows the message: a removal stops the actions that follow it.
-    background->runAction(Sequence::create(Spawn::create(FadeOut::create(2.0f), MusicFade::create(2.0f, 0.0f, false)),
-                                           CallFunc::create([this, showMessage] {
-                                               removeChildByTag(BackgroundTag);
-                                               showMessage();
-                                           })));
+    background->runAction(
+        Sequence::create(Spawn::create(FadeOut::create(2.0f), MusicFade::create(2.0f, 0.0f, false)),
+                         CallFunc::create([this, showMessage] {
+                             removeChildByTag(BackgroundTag);
+                             showMessage();
+                         })));
 }
 
 bool EndingScene::onTouchBegan() {
@@ -248,12 +263,13 @@ bool EndingScene::onTouchBegan() {
     Node* layer = getChildByTag(StaffRollLayerTag);
     Node* picture = layer ? layer->getChildByTag(StaffRollPictureTag) : nullptr;
     if (picture) {
-        picture->runAction(Sequence::create(FadeOut::create(StaffRollFadeOutSeconds), CallFunc::create([this] {
-                                                if (Node* rollLayer = getChildByTag(StaffRollLayerTag)) {
-                                                    rollLayer->removeAllChildren();
-                                                }
-                                                controllScript();
-                                            })));
+        picture->runAction(
+            Sequence::create(FadeOut::create(StaffRollFadeOutSeconds), CallFunc::create([this] {
+                                 if (Node* rollLayer = getChildByTag(StaffRollLayerTag)) {
+                                     rollLayer->removeAllChildren();
+                                 }
+                                 controllScript();
+                             })));
     } else {
         if (layer) {
             layer->removeAllChildren();

@@ -2,7 +2,6 @@
 
 #include "DataManager.h"
 #include "Notifications.h"
-
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -36,7 +35,9 @@ Sprite* bandOf(const std::string& file, int band, int count) {
 
 } // namespace
 
-MenuLayer* MenuLayer::create() { return createAndInit<MenuLayer>(); }
+MenuLayer* MenuLayer::create() {
+    return createAndInit<MenuLayer>();
+}
 
 MenuLayer::MenuLayer() = default;
 
@@ -70,9 +71,13 @@ Vec2 MenuLayer::screenPoint(float a, float b) const {
     return {m_VisibleOrigin.x + a * m_VisibleSize.width, m_VisibleOrigin.y + b * m_VisibleSize.height};
 }
 
-void MenuLayer::playSound(const char* name) { Audio::shared().playEffect(name, Loop::Once, 1.0f, 0.0f, 1.0f); }
+void MenuLayer::playSound(const char* name) {
+    Audio::shared().playEffect(name, Loop::Once, 1.0f, 0.0f, 1.0f);
+}
 
-void MenuLayer::closeOnAnyTap(std::function<void()> close) { m_FallbackClose = std::move(close); }
+void MenuLayer::closeOnAnyTap(std::function<void()> close) {
+    m_FallbackClose = std::move(close);
+}
 
 void MenuLayer::closeWith(const char* notification) {
     // The observer may replace the scene; this overlay stays alive until the end of the frame.
@@ -98,9 +103,13 @@ void MenuLayer::createBlackMask(bool dark) {
     addChild(mask, 0);
 }
 
-void MenuLayer::showMenuClose(float y) { addCloseButton(y, false); }
+void MenuLayer::showMenuClose(float y) {
+    addCloseButton(y, false);
+}
 
-void MenuLayer::showLogClose(float y) { addCloseButton(y, true); }
+void MenuLayer::showLogClose(float y) {
+    addCloseButton(y, true);
+}
 
 void MenuLayer::addCloseButton(float y, bool mirrored) {
     createBlackMask(true);
@@ -116,7 +125,8 @@ void MenuLayer::addCloseButton(float y, bool mirrored) {
     selected->setColor(PressedTint);
     normal->setFlippedX(mirrored);
     selected->setFlippedX(mirrored);
-    MenuItemSprite* button = MenuItemSprite::create(normal, selected, [this](Node* sender) { callbackClose(sender); });
+    MenuItemSprite* button =
+        MenuItemSprite::create(normal, selected, [this](Node* sender) { callbackClose(sender); });
     if (!button) {
         closeOnAnyTap([this] { callbackClose(nullptr); });
         return;
@@ -260,7 +270,8 @@ void MenuLayer::showLog() {
             label->setAnchorPoint({0.0f, 0.5f});
             const float pitch = label->contentSize().height * scale * 1.2f;
             label->setPosition(m_VisibleOrigin.x + 0.15f * m_VisibleSize.width,
-                               m_VisibleOrigin.y + 0.8f * m_VisibleSize.height - pitch * static_cast<float>(row));
+                               m_VisibleOrigin.y + 0.8f * m_VisibleSize.height -
+                                   pitch * static_cast<float>(row));
             addChild(label, 0);
             ++row;
         }

@@ -1,8 +1,6 @@
-#include "MenuLayer.h"
-
 #include "DataManager.h"
+#include "MenuLayer.h"
 #include "Notifications.h"
-
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"

@@ -3,7 +3,6 @@
 #include "AdvScene.h"
 #include "DataManager.h"
 #include "NativeLauncher.h"
-
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -51,7 +50,9 @@ Scene* TitleScene::createScene() {
     return scene;
 }
 
-TitleScene* TitleScene::create() { return createAndInit<TitleScene>(); }
+TitleScene* TitleScene::create() {
+    return createAndInit<TitleScene>();
+}
 
 TitleScene::TitleScene() : LayerColor(Color4B{0, 0, 0, 255}, Size{}) {}
 
@@ -128,7 +129,8 @@ void TitleScene::createMenu() {
             caption->setPosition(0.5f * size.width, 0.5f * size.height);
             button->addChild(caption, 1);
         } else {
-            logError("TitleScene: title_menu_label.png is missing; entry %d has no caption", StartButtonTag + j);
+            logError("TitleScene: title_menu_label.png is missing; entry %d has no caption",
+                     StartButtonTag + j);
         }
         menu->addItem(button);
     }
@@ -188,6 +190,7 @@ void TitleScene::callbackMenu(Node* sender) {
         // FIXME(#5): the options scene.
         logWarning("タイトル: オプション画面はまだ作られていません");
         return;
-    default: return;
+    default:
+        return;
     }
 }

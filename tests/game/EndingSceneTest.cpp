@@ -1,9 +1,9 @@
-#include "DataManager.h"
 #include "EndingScene.h"
+
+#include "DataManager.h"
 #include "Harness.h"
 #include "RecordingHostServices.h"
 #include "TitleScene.h"
-
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
@@ -12,7 +12,6 @@
 #include "engine/Transition.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 using namespace engine;
@@ -41,8 +40,10 @@ struct EndingRun {
         Director::instance().runWithScene(scene.get());
         h.stepFrames(1);
     }
-    Node* staffRoll() const { return ending->getChildByTag(EndingScene::StaffRollLayerTag)
-                                         ->getChildByTag(EndingScene::StaffRollPictureTag); }
+    Node* staffRoll() const {
+        return ending->getChildByTag(EndingScene::StaffRollLayerTag)
+            ->getChildByTag(EndingScene::StaffRollPictureTag);
+    }
     int staffRollNumber() const {
         auto* picture = dynamic_cast<Sprite*>(staffRoll());
         if (!picture) {
@@ -65,7 +66,9 @@ struct EndingRun {
         }
         ASSERT_TRUE(ending->touchFlag());
     }
-    TransitionScene* transition() const { return dynamic_cast<TransitionScene*>(Director::instance().runningScene()); }
+    TransitionScene* transition() const {
+        return dynamic_cast<TransitionScene*>(Director::instance().runningScene());
+    }
 
     harness::Harness& h;
     RecordingHostServices* host = nullptr;
@@ -79,7 +82,10 @@ TEST(EndingSceneTest, AcknowledgementIgnoresTapsUntilShownThenLeadsToStaffRollOn
     EXPECT_EQ(run.host->calls(), (std::vector<RecordingHostServices::Call>{{"hideBannerAd", {}}}));
     auto* text = dynamic_cast<Label*>(run.ending->getChildByTag(EndingScene::AcknowledgementTag));
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->string().rfind("この物語の作成には、以下の書籍を大変参考にさせて頂きました。厚くお礼申し上げます。\n\n\n", 0), 0u);
+    EXPECT_EQ(
+        text->string().rfind(
+            "この物語の作成には、以下の書籍を大変参考にさせて頂きました。厚くお礼申し上げます。\n\n\n", 0),
+        0u);
     EXPECT_EQ(text->dimensions().width, 0.9f * Director::instance().visibleSize().width);
     EXPECT_FLOAT_EQ(text->scale(), 0.8f);
 

@@ -1,8 +1,8 @@
+#include "MenuLayer.h"
+
 #include "DataManager.h"
 #include "Harness.h"
-#include "MenuLayer.h"
 #include "Notifications.h"
-
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Label.h"
@@ -13,7 +13,6 @@
 #include "engine/Texture.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -75,7 +74,9 @@ struct OverlayStage {
     int touchesBelow = 0;
 };
 
-std::vector<std::string> posted() { return NotificationCenter::instance().postedNames(); }
+std::vector<std::string> posted() {
+    return NotificationCenter::instance().postedNames();
+}
 
 template <typename T> std::vector<T*> childrenOf(const Node* node) {
     std::vector<T*> found;
@@ -209,7 +210,8 @@ TEST(MenuLayerTest, StoryMenuButtonsCarryTheirCaptionsAndPostTheirChoice) {
         const Size visible = Director::instance().visibleSize();
         EXPECT_FLOAT_EQ(restart->positionX(), origin.x + 0.5f * visible.width);
         EXPECT_FLOAT_EQ(restart->positionY(), origin.y + 0.65f * visible.height);
-        EXPECT_NEAR(back->positionY(), restart->positionY() - restart->contentSize().height * 0.9f * 1.1f, 1e-3);
+        EXPECT_NEAR(back->positionY(), restart->positionY() - restart->contentSize().height * 0.9f * 1.1f,
+                    1e-3);
         EXPECT_EQ(restart->normalImage()->opacity(), 76);
         EXPECT_EQ(restart->selectedImage()->opacity(), 204);
         EXPECT_EQ(restart->selectedImage()->color(), (Color3B{255, 191, 17}));
@@ -240,7 +242,8 @@ TEST(MenuLayerTest, StoryMenuButtonsCarryTheirCaptionsAndPostTheirChoice) {
         NotificationCenter::instance().clearPostedNames();
         int pageWhenPosted = -1;
         NotificationCenter::instance().addObserver(
-            &pageWhenPosted, [&] { pageWhenPosted = h.store().getInt("StoryPage"); }, Notification::SelectedRestart);
+            &pageWhenPosted, [&] { pageWhenPosted = h.store().getInt("StoryPage"); },
+            Notification::SelectedRestart);
         stage.tapItem(restart);
         NotificationCenter::instance().removeAllObservers(&pageWhenPosted);
         EXPECT_EQ(posted(), std::vector<std::string>{Notification::SelectedRestart});

@@ -1,9 +1,9 @@
+#include "TitleScene.h"
+
 #include "AdvScene.h"
 #include "DataManager.h"
 #include "Harness.h"
 #include "RecordingHostServices.h"
-#include "TitleScene.h"
-
 #include "engine/Director.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
@@ -12,7 +12,6 @@
 #include "engine/Transition.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -90,7 +89,8 @@ TEST(TitleSceneTest, FirstEntryStartsOrContinuesFromTheSavedProgress) {
         h.store().setInt("StoryPage", c.page);
         h.store().flush();
         ASSERT_NE(runTitle(h), nullptr);
-        const int tags[3] = {TitleScene::StartButtonTag, TitleScene::SelectButtonTag, TitleScene::OptionButtonTag};
+        const int tags[3] = {TitleScene::StartButtonTag, TitleScene::SelectButtonTag,
+                             TitleScene::OptionButtonTag};
         const int bands[3] = {c.firstBand, 2, 3};
         const Vec2 origin = Director::instance().visibleOrigin();
         const Size visible = Director::instance().visibleSize();
@@ -102,7 +102,8 @@ TEST(TitleSceneTest, FirstEntryStartsOrContinuesFromTheSavedProgress) {
             EXPECT_FLOAT_EQ(button->positionX(), origin.x + 0.5f * visible.width);
             // The three buttons touch one another.
             EXPECT_NEAR(button->positionY(),
-                        origin.y + 0.3f * visible.height - float(j) * button->contentSize().height * 0.9f, 1e-3);
+                        origin.y + 0.3f * visible.height - float(j) * button->contentSize().height * 0.9f,
+                        1e-3);
             EXPECT_EQ(button->normalImage()->opacity(), 76);
             EXPECT_EQ(button->selectedImage()->opacity(), 204);
             EXPECT_EQ(button->selectedImage()->color(), (Color3B{255, 191, 17}));
@@ -154,8 +155,8 @@ TEST(TitleSceneTest, EntryTransitionStartsTheTitleMusicAndTheBanner) {
         EXPECT_EQ(h.audio().currentMusic(), "") << "not before the entry transition has finished";
         h.advanceSeconds(0.8);
         EXPECT_EQ(h.audio().currentMusic(), "bgm_title.mp3");
-        EXPECT_EQ(host.calls(), (std::vector<RecordingHostServices::Call>{
-                                    {"showBannerAd", {large ? "true" : "false"}}}));
+        EXPECT_EQ(host.calls(),
+                  (std::vector<RecordingHostServices::Call>{{"showBannerAd", {large ? "true" : "false"}}}));
     }
 }
 
@@ -193,7 +194,8 @@ struct StayCase {
 // Entries whose screens are not there yet stay on the title and say so; nothing else changes.
 TEST(TitleSceneTest, EntriesToScreensNotYetBuiltStayOnTheTitle) {
     const StayCase cases[] = {
-        {"start during a meditation part", TitleScene::StartButtonTag, true, "瞑想シーンはまだ作られていません"},
+        {"start during a meditation part", TitleScene::StartButtonTag, true,
+         "瞑想シーンはまだ作られていません"},
         {"story selection", TitleScene::SelectButtonTag, false, "物語選択画面はまだ作られていません"},
         {"options", TitleScene::OptionButtonTag, false, "オプション画面はまだ作られていません"},
     };
