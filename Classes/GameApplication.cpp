@@ -1,7 +1,9 @@
 #include "GameApplication.h"
 
+#include "AdvScene.h"
 #include "DataManager.h"
 #include "NativeLauncher.h"
+#include "TitleScene.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -116,6 +118,13 @@ void GameApplication::applicationWillEnterForeground() {
 }
 
 GameApplication::FirstScenes GameApplication::gameScenes() {
-    // FIXME(#5): the title and story scenes. The meditation scene is not built yet.
-    return {};
+    return {
+        TitleScene::createScene,
+        // The meditation scene is not built yet: a meditation in progress opens on the title instead.
+        [] {
+            engine::logWarning("瞑想シーンは未実装のためタイトルを表示します (the meditation scene is not built yet)");
+            return TitleScene::createScene();
+        },
+        AdvScene::createScene,
+    };
 }
