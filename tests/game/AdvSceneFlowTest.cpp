@@ -494,4 +494,25 @@ TEST(AdvSceneFlowTest, LastChapterClearsTheGameAndPlaysTheEnding) {
 
 #endif
 
+TEST(AdvSceneFlowTest, MissingPicturesOnlyLogAndTheChapterStillEnds) {
+    // The fixture chapters alone: every picture and the font of the numbers are missing.
+    harness::Harness::Options options;
+    options.searchPaths = {std::string(SORAHAMI_TEST_DATA) + "/story/story_flow"};
+    harness::Harness h(options);
+    DataManager* data = DataManager::sharedDataManager();
+    data->firstPlayProcess();
+    data->m_CurrentChapter = 1;
+    Director::instance().runWithScene(AdvScene::createScene());
+    h.stepFrames(1);
+    for (int tap = 0; tap < 80; ++tap) {
+        h.tap(0.5f, 0.92f);
+        h.advanceSeconds(1);
+    }
+    // Without the choice buttons the saved answer (yes) is read, and the chapter reaches its end.
+    EXPECT_TRUE(h.logged("瞑想パート開始時間を保存"));
+    EXPECT_EQ(h.store().getInt("StoryPage"), 0);
+    EXPECT_TRUE(h.logged("the choice buttons of chapter 1 cannot be built"));
+    EXPECT_TRUE(h.asserts().empty());
+}
+
 } // namespace
