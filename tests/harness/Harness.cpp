@@ -72,7 +72,9 @@ void Harness::boot() {
         if (!m_renderer) {
             throw std::runtime_error("Harness: cannot create the headless renderer");
         }
-        director.setRenderer(m_renderer.get());
+        if (m_options.drawEveryFrame) {
+            director.setRenderer(m_renderer.get());
+        }
     }
 }
 
@@ -80,6 +82,9 @@ bool Harness::saveFrame(const std::string& path) {
     if (!m_renderer) {
         return false;
     }
+    engine::Director& director = engine::Director::instance();
+    director.setRenderer(m_renderer.get());
+    stepFrames(1);
     bool saved = false;
     bool answered = false;
     engine::saveFrame(*m_renderer, path, [&](bool ok, const std::string&) {
@@ -89,6 +94,9 @@ bool Harness::saveFrame(const std::string& path) {
     // The answer comes on the next frame, on the main thread.
     for (int i = 0; i < 3 && !answered; ++i) {
         stepFrames(1);
+    }
+    if (!m_options.drawEveryFrame) {
+        director.setRenderer(nullptr);
     }
     return saved;
 }

@@ -30,8 +30,10 @@ public:
         std::vector<std::string> searchPaths;
         // Where relative search paths start (the game names "resources-large"); "" = the working directory.
         std::string resourceRoot;
-        // Draw every frame on the headless software renderer, so that frames can be looked at.
+        // Make a headless software renderer, so that frames can be looked at. Frames are drawn only when
+        // saveFrame asks for one (drawing is most of a frame's cost), unless drawEveryFrame is set.
         bool render = false;
+        bool drawEveryFrame = false;
     };
 
     Harness();
@@ -70,7 +72,8 @@ public:
     const std::string& dataDirectory() const { return m_dataDirectory; }
     const std::vector<std::string>& logLines() const { return m_logLines; }
     bool logged(const std::string& fragment) const;
-    // Writes the last drawn frame (PNG, or JPEG for ".jpg"); needs Options.render. False when it failed.
+    // Draws the current frame and writes it (PNG, or JPEG for ".jpg"); needs Options.render. Runs two
+    // frames (draw, then the capture's answer). False when it failed.
     bool saveFrame(const std::string& path);
     const std::vector<engine::AssertReport>& asserts() const { return engine::assertReports(); }
 
