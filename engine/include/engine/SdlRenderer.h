@@ -37,6 +37,9 @@ public:
     // Writes the last frame to a file in the writable directory; see captureScreen() in Capture.h.
     void saveLastFrame(const std::string& filename, std::function<void(bool, const std::string&)> callback);
 
+    // Runs every queued draw now (SDL may batch them until a read or a present).
+    void flush();
+
     // Shows the frame in the window (nothing headless). Call once after each director step.
     void present();
     bool isHeadless() const;

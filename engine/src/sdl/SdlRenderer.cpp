@@ -8,6 +8,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
@@ -233,6 +235,68 @@ void SdlRenderer::resetStats() { m_impl->stats = {}; }
 
 void SdlRenderer::beginFrame() { m_impl->beginFrame(); }
 
+namespace {
+
+// An untextured axis-aligned rectangle whose colour changes only from top to bottom (colour and
+// gradient layers) is filled row by row: SDL's software triangle filler interpolates and blends every
+// pixel, ten times slower than filling rows.
+bool fillVerticalGradient(SDL_Renderer* renderer, const std::vector<SDL_Vertex>& v, const int* indices,
+                          int indexCount, BlendMode blend) {
+    if (v.size() != 4 || indexCount != 6) {
+        return false;
+    }
+    static constexpr int Quad[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; ++i) {
+        if (indices[i] != Quad[i]) {
+            return false;
+        }
+    }
+    auto same = [](SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+    // 0 and 1 share one edge, 2 and 3 the opposite one, which must be horizontal.
+    if (v[0].position.y != v[1].position.y || v[2].position.y != v[3].position.y || v[0].position.x != v[3].position.x ||
+        v[1].position.x != v[2].position.x || !same(v[0].color, v[1].color) || !same(v[2].color, v[3].color)) {
+        return false;
+    }
+    const float x0 = std::min(v[0].position.x, v[1].position.x);
+    const float x1 = std::max(v[0].position.x, v[1].position.x);
+    const float yA = v[0].position.y;
+    const float yB = v[2].position.y;
+    const SDL_Color cA = v[0].color;
+    const SDL_Color cB = v[2].color;
+    const int left = static_cast<int>(std::lround(x0));
+    const int right = static_cast<int>(std::lround(x1));
+    const int top = static_cast<int>(std::lround(std::min(yA, yB)));
+    const int bottom = static_cast<int>(std::lround(std::max(yA, yB)));
+    if (right <= left || bottom <= top) {
+        return true;
+    }
+    const bool opaque = cA.a == 255 && cB.a == 255 && blend == BlendMode::Normal;
+    SDL_SetRenderDrawBlendMode(renderer, opaque ? SDL_BLENDMODE_NONE : sdlBlend(blend));
+    auto colourAt = [&](int row) {
+        const float t = yB == yA ? 0.0f : std::clamp((static_cast<float>(row) + 0.5f - yA) / (yB - yA), 0.0f, 1.0f);
+        auto mix = [t](uint8_t a, uint8_t b) {
+            return static_cast<uint8_t>(std::lround(static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * t));
+        };
+        return SDL_Color{mix(cA.r, cB.r), mix(cA.g, cB.g), mix(cA.b, cB.b), mix(cA.a, cB.a)};
+    };
+    // Rows of one colour go out as one rectangle.
+    int runStart = top;
+    SDL_Color runColour = colourAt(top);
+    for (int row = top + 1; row <= bottom; ++row) {
+        const SDL_Color c = row < bottom ? colourAt(row) : SDL_Color{};
+        if (row == bottom || !same(c, runColour)) {
+            SDL_SetRenderDrawColor(renderer, runColour.r, runColour.g, runColour.b, runColour.a);
+            const SDL_Rect rect{left, runStart, right - left, row - runStart};
+            SDL_RenderFillRect(renderer, &rect);
+            runStart = row;
+            runColour = c;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                                 int indexCount, BlendMode blend) {
     Impl& impl = *m_impl;
@@ -261,6 +325,11 @@ void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, 
         out.tex_coord = {v.texCoord.x, v.texCoord.y};
     }
     const int triangles = indexCount / 3;
+    if (!sdlTexture && fillVerticalGradient(impl.renderer, impl.scratch, indices, indexCount, blend)) {
+        ++impl.stats.drawCalls;
+        impl.stats.triangles += static_cast<uint64_t>(triangles);
+        return;
+    }
     if (SDL_RenderGeometry(impl.renderer, sdlTexture, impl.scratch.data(), vertexCount, indices, triangles * 3) != 0) {
         logError("SdlRenderer: geometry refused: %s", SDL_GetError());
         return;
@@ -334,6 +403,8 @@ bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& widthPixels, int& 
 void SdlRenderer::saveLastFrame(const std::string& filename, std::function<void(bool, const std::string&)> callback) {
     saveFrame(*this, filename, std::move(callback));
 }
+
+void SdlRenderer::flush() { SDL_RenderFlush(m_impl->renderer); }
 
 void SdlRenderer::present() {
     Impl& impl = *m_impl;
