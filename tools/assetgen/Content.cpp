@@ -2,13 +2,28 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 
 #include "Plist.h"
 
 namespace fs = std::filesystem;
 
 namespace assetgen {
+namespace {
+
+// The number of a file named <prefix><decimal>.plist, or -1.
+int numberedFile(const std::string& name, const std::string& prefix) {
+    const std::string suffix = ".plist";
+    if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 || !name.ends_with(suffix)) {
+        return -1;
+    }
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+        return -1;
+    }
+    return std::stoi(digits);
+}
+
+} // namespace
 
 Content::Content() {
     // Built-in texts: the chapter table and the book of thoughts' families and words, so that
@@ -65,13 +80,11 @@ Content Content::read(const std::string& resourcesDir) {
         }
     }
     std::sort(files.begin(), files.end());
-    static const std::regex script(R"(script_(\d+)\.plist)");
-    static const std::regex dialogue(R"(meiso_(\d+)\.plist)");
     for (const fs::path& f : files) {
         std::string name = f.filename().string();
-        if (std::regex_match(name, script)) {
+        if (numberedFile(name, "script_") >= 0) {
             c.readScript(f.string());
-        } else if (std::regex_match(name, dialogue)) {
+        } else if (numberedFile(name, "meiso_") >= 0) {
             c.readDialogue(f.string());
         }
     }
@@ -147,10 +160,7 @@ void Content::readScript(const std::string& path) {
         return;
     }
     m_Sources.push_back(path);
-    static const std::regex number(R"(script_(\d+)\.plist)");
-    std::smatch m;
-    std::string name = fs::path(path).filename().string();
-    int chapter = std::regex_match(name, m, number) ? std::stoi(m[1]) : -1;
+    const int chapter = numberedFile(fs::path(path).filename().string(), "script_");
     long long previousFlow = -1;
     for (const Plist& page : plist->items()) {
         long long bg = page["bg"].integer(-1);
