@@ -10,6 +10,7 @@
 #include "engine/EventDispatcher.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
+#include "engine/Plist.h"
 #include "engine/Sprite.h"
 #include "engine/Store.h"
 #include "engine/Transition.h"
@@ -26,31 +27,36 @@ constexpr float ToTitleFadeSeconds = 2.0f;
 constexpr const char* EndingMusic = "bgm_13.mp3";
 constexpr Color4B White{255, 255, 255, 255};
 
-struct ReferenceBook {
-    const char* author;
-    const char* title;
-    const char* publisher;
-};
-
-// NOTE: placeholder entries until the real bibliography is supplied with the assets.
-constexpr ReferenceBook ReferenceBooks[4] = {
-    {"空野 澄子", "瞑想と呼吸のはじまり", "青嶺書房"},
-    {"海原 静", "こころを観る十二の夜", "白砂社"},
-    {"森川 朔", "念の生まれるところ", "月灯出版"},
-    {"遠野 凪", "ありのままに坐る", "風見書院"},
-};
-
+// The reference books come with the authored texts ("books" in picture_texts.plist), so that
+// the bibliography is kept in one place with the story it belongs to. Each entry names its author
+// and, for a translation, the role "訳" (the author's own work is "著").
 std::string acknowledgementText() {
     std::string text =
         "この物語の作成には、以下の書籍を大変参考にさせて頂きました。厚くお礼申し上げます。\n\n\n";
-    for (size_t i = 0; i < std::size(ReferenceBooks); ++i) {
-        const ReferenceBook& book = ReferenceBooks[i];
-        if (i > 0) {
+    const PlistLoad texts = loadPlistFile("picture_texts.plist");
+    const PlistValue* books = texts ? texts.root->find("books") : nullptr;
+    if (!books || !books->isArray()) {
+        logError("EndingScene: no reference books in picture_texts.plist (%s); the acknowledgement lists none",
+                 texts ? "no \"books\" array" : texts.error.c_str());
+        return text;
+    }
+    bool first = true;
+    for (const PlistValue& book : books->array()) {
+        const PlistValue* author = book.find("author");
+        const PlistValue* title = book.find("title");
+        const PlistValue* publisher = book.find("publisher");
+        const PlistValue* role = book.find("role");
+        if (!author || !title || !publisher || !author->isString() || !title->isString() || !publisher->isString()) {
+            logError("EndingScene: a reference book lacks its author, title or publisher; it is left out");
+            continue;
+        }
+        if (!first) {
             text += "\n\n";
         }
-        text += std::string(book.author) + " 著\n";
-        text += std::string("『") + book.title + "』\n";
-        text += std::string("（") + book.publisher + "）";
+        first = false;
+        text += author->string() + " " + (role && role->isString() ? role->string() : std::string("著")) + "\n";
+        text += "『" + title->string() + "』\n";
+        text += "（" + publisher->string() + "）";
     }
     return text;
 }

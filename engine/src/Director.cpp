@@ -188,10 +188,13 @@ void Director::step() {
 }
 
 void Director::drawScene() {
-    if (!m_renderer || !m_runningScene) {
+    if (!m_renderer) {
         return;
     }
-    m_runningScene->visit(*m_renderer, DrawState{});
+    m_renderer->beginFrame();
+    if (m_runningScene) {
+        m_runningScene->visit(*m_renderer, DrawState{});
+    }
 }
 
 void Director::end() {

@@ -150,6 +150,11 @@ bool TreeBuilder::run() {
             ok = writeFile((root / "chapter" / rel).string(), readAll(resources / "chapter" / rel)) && ok;
             kept.insert("chapter/" + rel);
         }
+        // The game reads the acknowledgement's books from the texts file at run time.
+        if (fs::is_regular_file(resources / "picture_texts.plist")) {
+            ok = writeFile((root / "picture_texts.plist").string(), readAll(resources / "picture_texts.plist")) && ok;
+            kept.insert("picture_texts.plist");
+        }
         fs::path art = resources / "art" / set.directory;
         for (const std::string& rel : filesUnder(art)) {
             ok = writeFile((root / rel).string(), readAll(art / rel)) && ok;
@@ -179,6 +184,7 @@ bool TreeBuilder::run() {
             }
         }
     }
+    text += "picture_texts.plist\tauthored texts (the ending reads its reference books), copied unchanged\n";
     for (const std::string& rel : chapterFiles) {
         text += "chapter/" + rel + "\tauthored story file, copied unchanged\n";
     }
