@@ -399,7 +399,7 @@ void AdvScene::endChapter() {
     DataManager* data = DataManager::sharedDataManager();
     data->m_ReplayPage = 0;
     if (data->m_ReplayMode) {
-        // FIXME(#5): the chapter select scene is not built yet; a replay returns to the title.
+        // NOTE: the chapter select scene is not built yet; a replay returns to the title.
         logWarning("物語選択はまだありません: the chapter select is not available yet, going to the title");
         replaceWithTitle(2.0f);
         return;
@@ -420,7 +420,7 @@ void AdvScene::startMeisoProduction() {
     store().setInt("SaveTime", static_cast<int>(Clock::now()));
     store().flush();
     logInfo("瞑想パート開始時間を保存");
-    // FIXME(#5): the meditation scene is not built yet; until it is, the story goes to the title.
+    // NOTE: the meditation scene is not built yet; until it is, the story goes to the title.
     logWarning("瞑想パートはまだありません: the meditation part is not available yet, going to the title");
     replaceWithTitle(2.0f);
 }
@@ -518,7 +518,7 @@ void AdvScene::selectedMenu() {
     Audio::shared().playEffect("se_decision.mp3");
     if (data->m_ReplayMode) {
         logInfo("物語選択に戻るを選択");
-        // FIXME(#5): the chapter select scene is not built yet; a replay returns to the title.
+        // NOTE: the chapter select scene is not built yet; a replay returns to the title.
         logWarning("物語選択はまだありません: the chapter select is not available yet, going to the title");
     } else {
         logInfo("タイトルに戻るを選択");

@@ -165,7 +165,7 @@ void TitleScene::callbackMenu(Node* sender) {
     switch (sender->tag()) {
     case StartButtonTag: {
         if (m_Store->getBool("MeisoStart")) {
-            // FIXME(#5): the meditation scene; until it exists the entry stays on the title.
+            // NOTE: the meditation scene is not built yet; until it is, the entry stays on the title.
             logWarning("タイトル: 瞑想パートの途中ですが、瞑想シーンはまだ作られていません (MeisoStart)");
             return;
         }
@@ -183,11 +183,11 @@ void TitleScene::callbackMenu(Node* sender) {
         return;
     }
     case SelectButtonTag:
-        // FIXME(#5): the chapter select scene.
+        // NOTE: the chapter select scene is not built yet.
         logWarning("タイトル: 物語選択画面はまだ作られていません");
         return;
     case OptionButtonTag:
-        // FIXME(#5): the options scene.
+        // NOTE: the options scene is not built yet.
         logWarning("タイトル: オプション画面はまだ作られていません");
         return;
     default:

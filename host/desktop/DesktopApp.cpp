@@ -156,6 +156,11 @@ void DesktopApp::frame() {
     m_queue.runDue();
     engine::Director& director = engine::Director::instance();
     director.step();
+    if (!director.runningScene()) {
+        // The game ended itself (the back key on the title): the program ends as the app would.
+        m_running = false;
+        return;
+    }
     if (director.isAnimating()) {
         m_screen->present();
     }
@@ -241,6 +246,7 @@ void DesktopApp::touchAt(int phase, float a, float b) {
 bool DesktopApp::runScript(const std::vector<ScriptCommand>& commands) {
     for (const ScriptCommand& command : commands) {
         if (!m_running) {
+            engine::logInfo("sorahami: the game has ended; the script stops before line %d", command.line);
             break;
         }
         if (!runCommand(command)) {
