@@ -87,6 +87,34 @@ TEST_F(DesktopProgramTest, HeadlessScriptStartsTheGameDumpsTheStoreAndTakesAScre
     EXPECT_NE(second.output.find("TitleSkipFlag = true"), std::string::npos);
 }
 
+TEST_F(DesktopProgramTest, DamagedSaveStartsFromDefaultsAndIsKeptAside) {
+    std::ofstream(dir / "save.sqlite3", std::ios::binary) << "this is not a database, it was cut short";
+    const ProgramRun run = runProgram("--headless --data-dir " + dir.string() + " --dump-store");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("FirstPlay = true"), std::string::npos) << run.output;
+    int keptAside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().filename().string().rfind("save.sqlite3.damaged-", 0) == 0) {
+            ++keptAside;
+            std::ifstream kept(entry.path());
+            std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(text, "this is not a database, it was cut short");
+        }
+    }
+    EXPECT_EQ(keptAside, 1);
+}
+
+TEST_F(DesktopProgramTest, OutOfRangeStoredValuesDoNotStopTheGame) {
+    // A volume step the game never writes and a chapter below the prologue, read on the next start.
+    const std::string script = writeScript("set BgmVolume 7\nset StoryChapter -3\nset StoryPage 999\n"
+                                           "set TitleSkipFlag true\nquit\n");
+    ASSERT_EQ(runProgram("--headless --data-dir " + dir.string() + " --script " + script).exitCode, 0);
+    const ProgramRun run = runProgram("--headless --data-dir " + dir.string() + " --script " +
+                                      writeScript("wait 3\ntap 0.5 0.5\nwait 1\nquit\n"));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("BGM音量:7 0.850000"), std::string::npos) << run.output;
+}
+
 TEST_F(DesktopProgramTest, BadCommandLinesAndScriptLinesAreRefused) {
     struct Case {
         std::string arguments;
