@@ -124,6 +124,45 @@ engine::Scene* batchScene() {
     return scene;
 }
 
+// A picture with features along both triangles' edges of a quad: a frame, a grid of thin lines, the
+// diagonal from the top left to the bottom right, numbered-looking blocks beside it and a soft ramp.
+// A triangle that maps its texture wrongly breaks the lines at the diagonal.
+void writeFeaturePicture(const std::string& path, int width, int height) {
+    gfx::writePicture(path, width, height, [width, height](int x, int y) {
+        const float fx = static_cast<float>(x) / static_cast<float>(width);
+        const float fy = static_cast<float>(y) / static_cast<float>(height);
+        const int line = std::max(2, width / 160);
+        if (x < line * 2 || y < line * 2 || x >= width - line * 2 || y >= height - line * 2) {
+            return Color4B{250, 250, 250, 255};
+        }
+        if (std::abs(fx - fy) * static_cast<float>(width) < static_cast<float>(line)) {
+            return Color4B{255, 40, 40, 255};
+        }
+        const int cell = width / 8;
+        if (x % cell < line || y % cell < line) {
+            return Color4B{10, 10, 10, 255};
+        }
+        const int cx = x / cell;
+        const int cy = y / cell;
+        if ((cx == cy + 1 || cx + 1 == cy) && x % cell > cell / 4 && x % cell < cell * 3 / 4 && y % cell > cell / 3) {
+            return Color4B{static_cast<uint8_t>(40 * cx), 230, static_cast<uint8_t>(255 - 30 * cy), 255};
+        }
+        return Color4B{static_cast<uint8_t>(60 + 150 * fx), static_cast<uint8_t>(80 + 120 * fy), 160, 255};
+    });
+}
+
+// The picture as a full-width background: the way title and story screens show theirs.
+engine::Scene* backgroundScene(const char* file, float frameWidth) {
+    engine::Scene* scene = engine::Scene::create();
+    engine::Sprite* picture = engine::Sprite::create(file);
+    if (picture) {
+        picture->setScale(frameWidth / picture->contentSize().width);
+        picture->setPosition(frameWidth / 2, 568.0f / 2);
+        scene->addChild(picture);
+    }
+    return scene;
+}
+
 engine::Scene* checkerScene() {
     engine::Scene* scene = engine::Scene::create();
     engine::Sprite* picture = engine::Sprite::create("checker.png");
@@ -136,6 +175,8 @@ engine::Scene* checkerScene() {
 struct Golden {
     const char* name;
     std::function<void(harness::Harness&)> show;
+    // Frame and design size; zero: the 288 x 512 frame showing a 577 x 1024 design.
+    engine::Size framePixels{};
 };
 
 void compareWithGolden(gfx::HeadlessScreen& screen, const std::string& name) {
@@ -223,11 +264,30 @@ TEST(RenderGolden, FramesMatchTheStoredPictures) {
                  engine::TransitionScene::create(engine::TransitionStyle::TilesFadeTopRight, 2.0f, spritesScene()));
              h.stepFrames(50);
          }},
+        // A 1536 x 2048 picture shown 320 wide (down by 4.8), then a 96 x 128 one shown as wide (up by 3.3).
+        {"background_downscaled",
+         [](harness::Harness& h) {
+             writeFeaturePicture(h.dataDirectory() + "/large.jpg", 1536, 2048);
+             engine::Director::instance().runWithScene(backgroundScene("large.jpg", 320));
+             h.stepFrames(1);
+         },
+         {320, 568}},
+        {"background_upscaled",
+         [](harness::Harness& h) {
+             writeFeaturePicture(h.dataDirectory() + "/small.png", 96, 128);
+             engine::Director::instance().runWithScene(backgroundScene("small.png", 320));
+             h.stepFrames(1);
+         },
+         {320, 568}},
     };
     for (const Golden& golden : goldens) {
         SCOPED_TRACE(golden.name);
         auto options = gfx::HeadlessScreen::defaultOptions();
         options.designSize = {577, 1024};
+        if (golden.framePixels.width > 0) {
+            options.framePixels = golden.framePixels;
+            options.designSize = golden.framePixels;
+        }
         gfx::HeadlessScreen screen(options);
         writeFixtures(screen.dir());
         golden.show(screen.harness());

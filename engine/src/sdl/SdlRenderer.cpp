@@ -4,6 +4,7 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
+#include "SoftwareRasterizer.h"
 #include "sdl/TransitionPainter.h"
 
 #include <SDL.h>
@@ -39,6 +40,14 @@ public:
     uint32_t m_version;
 };
 
+// A texture's copy for the software path: premultiplied pixels the rasteriser samples, or, for a
+// render target, the pixels drawn into. It needs nothing of the renderer that made it.
+class RasterTextureHandle : public Texture::BackendHandle {
+public:
+    RasterImage m_image;
+    uint32_t m_version = 0;
+};
+
 bool ensureVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
         return true;
@@ -69,8 +78,20 @@ struct SdlRenderer::Impl {
     std::vector<SDL_Vertex> scratch;
     Stats stats;
 
+    // The software path: our rasteriser draws into the surface (headless) or into softwareFrame, which
+    // present() hands to the window's renderer. SDL_Renderer then only shows finished frames.
+    bool software = false;
+    std::vector<uint32_t> softwareFrame;
+    SDL_Texture* windowStream = nullptr;
+    SoftwareRasterizer raster;
+    std::vector<RasterImage*> rasterTargets;
+    std::vector<RasterVertex> rasterScratch;
+
     ~Impl() {
         liveRenderers().erase(serial);
+        if (windowStream) {
+            SDL_DestroyTexture(windowStream);
+        }
         if (frameTexture) {
             SDL_DestroyTexture(frameTexture);
         }
@@ -91,12 +112,38 @@ struct SdlRenderer::Impl {
         }
     }
 
+    PixelBuffer frameBuffer() {
+        if (surface) {
+            return {static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4};
+        }
+        return {softwareFrame.data(), width, height, width};
+    }
+
     void beginFrame() {
         directorFrame = Director::instance().totalFrames();
         ++stats.frames;
-        if (!targetStack.empty()) {
-            logError("SdlRenderer: %zu render targets were never popped", targetStack.size());
+        if (!targetStack.empty() || !rasterTargets.empty()) {
+            logError("SdlRenderer: %zu render targets were never popped", targetStack.size() + rasterTargets.size());
             targetStack.clear();
+            rasterTargets.clear();
+        }
+        if (software) {
+            if (window) {
+                int w = 0, h = 0;
+                SDL_GetRendererOutputSize(renderer, &w, &h);
+                if (w != width || h != height || softwareFrame.empty()) {
+                    width = std::max(1, w);
+                    height = std::max(1, h);
+                    softwareFrame.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+                    if (windowStream) {
+                        SDL_DestroyTexture(windowStream);
+                        windowStream = nullptr;
+                    }
+                }
+            }
+            raster.setTarget(frameBuffer());
+            raster.clear(0xFF000000u);
+            return;
         }
         if (window) {
             int w = 0, h = 0;
@@ -139,6 +186,40 @@ struct SdlRenderer::Impl {
         m.offsetX = (static_cast<float>(width) - design.width * m.scale) / 2;
         m.offsetY = (static_cast<float>(height) - design.height * m.scale) / 2;
         return m;
+    }
+
+    RasterImage* rasterImageFor(const Texture* texture) {
+        auto* handle = dynamic_cast<RasterTextureHandle*>(texture->backendHandle());
+        const bool target = texture->kind() == Texture::Kind::RenderTarget;
+        const size_t pixelCount = static_cast<size_t>(texture->pixelsWide()) * static_cast<size_t>(texture->pixelsHigh());
+        if (handle && (target ? handle->m_image.basePixels().size() == pixelCount : handle->m_version == texture->version())) {
+            return &handle->m_image;
+        }
+        auto made = std::make_unique<RasterTextureHandle>();
+        if (target) {
+            made->m_image.setFromBuffer(texture->pixelsWide(), texture->pixelsHigh(), std::vector<uint32_t>(pixelCount, 0));
+        } else {
+            made->m_image.setFromRgba(texture->pixelsWide(), texture->pixelsHigh(), texture->pixels().data());
+            ++stats.textureUploads;
+        }
+        made->m_version = texture->version();
+        RasterImage* image = &made->m_image;
+        texture->setBackendHandle(std::move(made));
+        return image;
+    }
+
+    void drawSoftware(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                      int indexCount, BlendMode blend) {
+        const RasterImage* image = texture ? rasterImageFor(texture) : nullptr;
+        const Mapping m = mapping();
+        rasterScratch.resize(static_cast<size_t>(vertexCount));
+        for (int i = 0; i < vertexCount; ++i) {
+            const Vertex& v = vertices[i];
+            rasterScratch[static_cast<size_t>(i)] = {v.position.x * m.scale + m.offsetX,
+                                                     m.frameHeight - (v.position.y * m.scale + m.offsetY), v.color,
+                                                     v.texCoord.x, v.texCoord.y};
+        }
+        raster.drawTriangles(image, rasterScratch.data(), vertexCount, indices, indexCount, blend);
     }
 
     SDL_Texture* textureFor(const Texture* texture) {
@@ -189,11 +270,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createHeadless(Size framePixels) {
         logError("SdlRenderer::createHeadless: no surface: %s", SDL_GetError());
         return nullptr;
     }
-    impl->renderer = SDL_CreateSoftwareRenderer(impl->surface);
-    if (!impl->renderer) {
-        logError("SdlRenderer::createHeadless: no software renderer: %s", SDL_GetError());
-        return nullptr;
-    }
+    impl->software = true;
     impl->width = w;
     impl->height = h;
     liveRenderers().insert(impl->serial);
@@ -219,6 +296,12 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
     if (!impl->renderer) {
         logError("SdlRenderer::createForWindow: no renderer: %s", SDL_GetError());
         return nullptr;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(impl->renderer, &info);
+    impl->software = !accelerated || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (!impl->software) {
+        logInfo("SdlRenderer: drawing through %s", info.name ? info.name : "an accelerated renderer");
     }
     SDL_GetRendererOutputSize(impl->renderer, &impl->width, &impl->height);
     liveRenderers().insert(impl->serial);
@@ -304,6 +387,12 @@ void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, 
         return;
     }
     impl.startFrameIfDue();
+    if (impl.software) {
+        impl.drawSoftware(texture, vertices, vertexCount, indices, indexCount, blend);
+        ++impl.stats.drawCalls;
+        impl.stats.triangles += static_cast<uint64_t>(indexCount / 3);
+        return;
+    }
     SDL_Texture* sdlTexture = nullptr;
     if (texture) {
         sdlTexture = impl.textureFor(texture);
@@ -345,6 +434,13 @@ bool SdlRenderer::pushRenderTarget(Texture* target) {
         return false;
     }
     impl.startFrameIfDue();
+    if (impl.software) {
+        RasterImage* image = impl.rasterImageFor(target);
+        impl.rasterTargets.push_back(image);
+        impl.raster.setTarget({image->basePixels().data(), image->width(), image->height(), image->width()});
+        impl.raster.clear(0);
+        return true;
+    }
     SDL_Texture* sdlTexture = impl.textureFor(target);
     if (!sdlTexture || SDL_SetRenderTarget(impl.renderer, sdlTexture) != 0) {
         logError("SdlRenderer::pushRenderTarget: %s", SDL_GetError());
@@ -360,6 +456,20 @@ bool SdlRenderer::pushRenderTarget(Texture* target) {
 
 void SdlRenderer::popRenderTarget() {
     Impl& impl = *m_impl;
+    if (impl.software) {
+        if (impl.rasterTargets.empty()) {
+            logError("SdlRenderer::popRenderTarget: no render target pushed");
+            return;
+        }
+        impl.rasterTargets.pop_back();
+        if (impl.rasterTargets.empty()) {
+            impl.raster.setTarget(impl.frameBuffer());
+        } else {
+            RasterImage* image = impl.rasterTargets.back();
+            impl.raster.setTarget({image->basePixels().data(), image->width(), image->height(), image->width()});
+        }
+        return;
+    }
     if (impl.targetStack.empty()) {
         logError("SdlRenderer::popRenderTarget: no render target pushed");
         return;
@@ -379,12 +489,28 @@ Rect SdlRenderer::frameRectInDesign() const {
 
 bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& widthPixels, int& heightPixels) {
     Impl& impl = *m_impl;
-    if (!impl.targetStack.empty()) {
+    if (!impl.targetStack.empty() || !impl.rasterTargets.empty()) {
         logError("SdlRenderer::readPixels: called while drawing into a render target");
         return false;
     }
     // A director frame that drew nothing is a black frame, not the one before it.
     impl.startFrameIfDue();
+    if (impl.software) {
+        const PixelBuffer frame = impl.frameBuffer();
+        rgba.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4);
+        uint8_t* out = rgba.data();
+        for (int y = 0; y < frame.height; ++y) {
+            const uint32_t* row = frame.pixels + static_cast<size_t>(y) * static_cast<size_t>(frame.stridePixels);
+            for (int x = 0; x < frame.width; ++x, out += 4) {
+                const uint32_t p = row[x];
+                out[0] = static_cast<uint8_t>(p >> 16), out[1] = static_cast<uint8_t>(p >> 8);
+                out[2] = static_cast<uint8_t>(p), out[3] = static_cast<uint8_t>(p >> 24);
+            }
+        }
+        widthPixels = frame.width;
+        heightPixels = frame.height;
+        return true;
+    }
     if (impl.window && !impl.frameTexture) {
         logError("SdlRenderer::readPixels: no frame drawn yet");
         return false;
@@ -404,10 +530,32 @@ void SdlRenderer::saveLastFrame(const std::string& filename, std::function<void(
     saveFrame(*this, filename, std::move(callback));
 }
 
-void SdlRenderer::flush() { SDL_RenderFlush(m_impl->renderer); }
+void SdlRenderer::flush() {
+    if (m_impl->renderer) {
+        SDL_RenderFlush(m_impl->renderer);
+    }
+}
 
 void SdlRenderer::present() {
     Impl& impl = *m_impl;
+    if (impl.window && impl.software) {
+        if (impl.softwareFrame.empty()) {
+            return;
+        }
+        if (!impl.windowStream) {
+            impl.windowStream = SDL_CreateTexture(impl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                                  impl.width, impl.height);
+            if (!impl.windowStream) {
+                logError("SdlRenderer::present: no window texture: %s", SDL_GetError());
+                return;
+            }
+            SDL_SetTextureBlendMode(impl.windowStream, SDL_BLENDMODE_NONE);
+        }
+        SDL_UpdateTexture(impl.windowStream, nullptr, impl.softwareFrame.data(), impl.width * 4);
+        SDL_RenderCopy(impl.renderer, impl.windowStream, nullptr, nullptr);
+        SDL_RenderPresent(impl.renderer);
+        return;
+    }
     if (!impl.window || !impl.frameTexture) {
         return;
     }

@@ -1,0 +1,476 @@
+#include "SoftwareRasterizer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <initializer_list>
+
+namespace engine {
+namespace {
+
+// NOTE: blending works on two channels at once (red and blue, then alpha and green, 16 bits each);
+// factors run 0..256 so that a shift stands for the division.
+constexpr uint32_t LaneMask = 0x00FF00FFu;
+
+uint32_t scalePixel(uint32_t p, uint32_t factor256) {
+    const uint32_t rb = ((p & LaneMask) * factor256 >> 8) & LaneMask;
+    const uint32_t ag = (((p >> 8) & LaneMask) * factor256) & ~LaneMask;
+    return rb | ag;
+}
+
+// a * (256 - f) + b * f, f in 0..255.
+uint32_t lerpPixel(uint32_t a, uint32_t b, uint32_t f) {
+    const uint32_t g = 256 - f;
+    const uint32_t rb = (((a & LaneMask) * g + (b & LaneMask) * f) >> 8) & LaneMask;
+    const uint32_t ag = (((a >> 8) & LaneMask) * g + ((b >> 8) & LaneMask) * f) & ~LaneMask;
+    return rb | ag;
+}
+
+// 0..255 to a factor 0..256.
+uint32_t factorOf(uint32_t value) { return value + (value >> 7); }
+
+uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+    return static_cast<uint32_t>(a) << 24 | mul(r) << 16 | mul(g) << 8 | mul(b);
+}
+
+// What the inner loop needs to know about the picture and the colour.
+struct SpanSetup {
+    const uint32_t* texels = nullptr;
+    int texWidth = 1;
+    int texHeight = 1;
+    // Texels a sample may reach: the drawn cell of an atlas, so its neighbours never bleed in.
+    int minX = 0, maxX = 0, minY = 0, maxY = 0;
+    // 16.16 texel steps per pixel to the right.
+    int32_t dsdx = 0;
+    int32_t dtdx = 0;
+    // Constant shading: premultiplying factors for red, green, blue, alpha (0..256).
+    std::array<uint32_t, 4> factors{256, 256, 256, 256};
+    // Varying shading: 16.16 colour steps per pixel (r, g, b, a, each 0..255).
+    std::array<int32_t, 4> dcdx{};
+};
+
+struct SpanStart {
+    int32_t s, t;
+    std::array<int32_t, 4> c;
+};
+
+enum SamplerKind { Flat, Nearest, Bilinear };
+enum ShadeKind { White, Constant, Varying };
+enum BlendKind { Copy, Over, Add };
+
+template <SamplerKind S> uint32_t fetch(const SpanSetup& setup, int32_t s, int32_t t) {
+    if constexpr (S == Flat) {
+        return 0xFFFFFFFFu;
+    } else if constexpr (S == Nearest) {
+        const int x = std::clamp(s >> 16, setup.minX, setup.maxX);
+        const int y = std::clamp(t >> 16, setup.minY, setup.maxY);
+        return setup.texels[static_cast<size_t>(y) * static_cast<size_t>(setup.texWidth) + static_cast<size_t>(x)];
+    } else {
+        const int sx = s >> 16;
+        const int sy = t >> 16;
+        const uint32_t fx = static_cast<uint32_t>(s >> 8) & 0xFF;
+        const uint32_t fy = static_cast<uint32_t>(t >> 8) & 0xFF;
+        const int x0 = std::clamp(sx, setup.minX, setup.maxX);
+        const int x1 = std::clamp(sx + 1, setup.minX, setup.maxX);
+        const size_t w = static_cast<size_t>(setup.texWidth);
+        const uint32_t* row0 = setup.texels + static_cast<size_t>(std::clamp(sy, setup.minY, setup.maxY)) * w;
+        const uint32_t* row1 = setup.texels + static_cast<size_t>(std::clamp(sy + 1, setup.minY, setup.maxY)) * w;
+        return lerpPixel(lerpPixel(row0[x0], row0[x1], fx), lerpPixel(row1[x0], row1[x1], fx), fy);
+    }
+}
+
+uint32_t shadeByFactors(uint32_t p, const std::array<uint32_t, 4>& f) {
+    const uint32_t a = ((p >> 24) * f[3] + 128) >> 8;
+    const uint32_t r = (((p >> 16) & 0xFF) * f[0] + 128) >> 8;
+    const uint32_t g = (((p >> 8) & 0xFF) * f[1] + 128) >> 8;
+    const uint32_t b = ((p & 0xFF) * f[2] + 128) >> 8;
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+// Straight colour to premultiplying factors: red's is r * a / 255 on the 0..256 scale.
+std::array<uint32_t, 4> factorsOf(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    auto times = [a](uint32_t c) { return factorOf((c * a * 257 + 32768) >> 16); };
+    return {times(r), times(g), times(b), factorOf(a)};
+}
+
+template <SamplerKind S, ShadeKind H, BlendKind B>
+void drawSpan(const SpanSetup& setup, uint32_t* dst, int count, SpanStart at) {
+    for (int i = 0; i < count; ++i) {
+        uint32_t src = fetch<S>(setup, at.s, at.t);
+        if constexpr (H == Constant) {
+            src = shadeByFactors(src, setup.factors);
+        } else if constexpr (H == Varying) {
+            auto channel = [&](int k) { return static_cast<uint32_t>(std::clamp(at.c[static_cast<size_t>(k)] >> 16, 0, 255)); };
+            src = shadeByFactors(src, factorsOf(channel(0), channel(1), channel(2), channel(3)));
+            for (size_t k = 0; k < 4; ++k) {
+                at.c[k] += setup.dcdx[k];
+            }
+        }
+        if constexpr (B == Copy) {
+            dst[i] = src;
+        } else if constexpr (B == Over) {
+            const uint32_t alpha = src >> 24;
+            if (alpha == 255) {
+                dst[i] = src;
+            } else if (alpha != 0) {
+                // Premultiplied source: channels never exceed alpha, so the sum cannot carry into a neighbour.
+                dst[i] = src + scalePixel(dst[i], 256 - factorOf(alpha));
+            }
+        } else {
+            if (src & 0x00FFFFFFu) {
+                const uint32_t d = dst[i];
+                const uint32_t r = std::min<uint32_t>(255, ((d >> 16) & 0xFF) + ((src >> 16) & 0xFF));
+                const uint32_t g = std::min<uint32_t>(255, ((d >> 8) & 0xFF) + ((src >> 8) & 0xFF));
+                const uint32_t b = std::min<uint32_t>(255, (d & 0xFF) + (src & 0xFF));
+                dst[i] = (d & 0xFF000000u) | r << 16 | g << 8 | b;
+            }
+        }
+        if constexpr (S != Flat) {
+            at.s += setup.dsdx;
+            at.t += setup.dtdx;
+        }
+    }
+}
+
+using SpanFunction = void (*)(const SpanSetup&, uint32_t*, int, SpanStart);
+
+template <SamplerKind S, ShadeKind H> SpanFunction pickBlend(BlendKind b) {
+    switch (b) {
+    case Copy: return &drawSpan<S, H, Copy>;
+    case Over: return &drawSpan<S, H, Over>;
+    case Add: break;
+    }
+    return &drawSpan<S, H, Add>;
+}
+
+template <SamplerKind S> SpanFunction pickShade(ShadeKind h, BlendKind b) {
+    switch (h) {
+    case White: return pickBlend<S, White>(b);
+    case Constant: return pickBlend<S, Constant>(b);
+    case Varying: break;
+    }
+    return pickBlend<S, Varying>(b);
+}
+
+SpanFunction pickSpan(SamplerKind s, ShadeKind h, BlendKind b) {
+    switch (s) {
+    case Flat: return pickShade<Flat>(h, b);
+    case Nearest: return pickShade<Nearest>(h, b);
+    case Bilinear: break;
+    }
+    return pickShade<Bilinear>(h, b);
+}
+
+// An attribute as a plane over the frame: value = base + dx * (x - x0) + dy * (y - y0).
+struct Plane {
+    float base = 0, dx = 0, dy = 0;
+    float at(float x, float y, float x0, float y0) const { return base + dx * (x - x0) + dy * (y - y0); }
+};
+
+Plane planeOf(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, float va, float vb, float vc,
+              float area2) {
+    const float e1 = vb - va;
+    const float e2 = vc - va;
+    return {va, (e1 * (c.y - a.y) - e2 * (b.y - a.y)) / area2, (e2 * (b.x - a.x) - e1 * (c.x - a.x)) / area2};
+}
+
+int32_t toFixed(float v) {
+    return static_cast<int32_t>(std::lrint(std::clamp(v, -32000.0f, 32000.0f) * 65536.0f));
+}
+
+// The first pixel whose centre is at or right of (below) the edge at v.
+int firstCentreAtOrAfter(float v) { return static_cast<int>(std::ceil(std::clamp(v, -1e6f, 1e6f) - 0.5f)); }
+
+// Texture coordinates far outside 0..1 would overflow 16.16 texel steps; no draw of ours needs them.
+constexpr float TexCoordLimit = 8.0f;
+
+// Everything that holds for one triangle or quad: its planes, and which inner loop draws it.
+struct DrawSetup {
+    SpanSetup span;
+    SpanFunction function = nullptr;
+    const RasterVertex* origin = nullptr;
+    Plane s, t;
+    std::array<Plane, 4> colour;
+    ShadeKind shade = White;
+    SamplerKind sampler = Flat;
+
+    // False when the triangle has no area.
+    bool prepare(const RasterImage* image, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                 bool sameColour, BlendMode blend, const std::array<float, 4>& uvBounds, bool moreCornersOpaque = true) {
+        const float area2 = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+        // Corners off any sensible frame (or not numbers) are dropped, as are triangles without area.
+        auto sane = [](const RasterVertex& k) { return std::abs(k.x) < 1e6f && std::abs(k.y) < 1e6f; };
+        if (!sane(a) || !sane(b) || !sane(c) || !(std::abs(area2) > 1e-6f)) {
+            return false;
+        }
+        origin = &a;
+        if (sameColour) {
+            const Color4B k = a.color;
+            shade = (k.r == 255 && k.g == 255 && k.b == 255 && k.a == 255) ? White : Constant;
+            span.factors = factorsOf(k.r, k.g, k.b, k.a);
+        } else {
+            shade = Varying;
+            auto channelPlane = [&](auto pick) {
+                return planeOf(a, b, c, static_cast<float>(pick(a.color)), static_cast<float>(pick(b.color)),
+                               static_cast<float>(pick(c.color)), area2);
+            };
+            colour[0] = channelPlane([](Color4B k) { return k.r; });
+            colour[1] = channelPlane([](Color4B k) { return k.g; });
+            colour[2] = channelPlane([](Color4B k) { return k.b; });
+            colour[3] = channelPlane([](Color4B k) { return k.a; });
+            for (size_t k = 0; k < 4; ++k) {
+                span.dcdx[k] = static_cast<int32_t>(std::lrint(colour[k].dx * 65536.0f));
+            }
+        }
+        bool opaque = moreCornersOpaque && a.color.a == 255 && b.color.a == 255 && c.color.a == 255;
+        if (image && image->width() > 0) {
+            auto lim = [](float v) { return std::clamp(v, -TexCoordLimit, TexCoordLimit); };
+            const Plane u = planeOf(a, b, c, lim(a.u), lim(b.u), lim(c.u), area2);
+            const Plane v = planeOf(a, b, c, lim(a.v), lim(b.v), lim(c.v), area2);
+            // Level-0 texels per frame pixel, along x and along y.
+            const float w0 = static_cast<float>(image->width());
+            const float h0 = static_cast<float>(image->height());
+            const float ratio =
+                std::max(std::hypot(u.dx * w0, v.dx * h0), std::hypot(u.dy * w0, v.dy * h0));
+            const int levelIndex = ratio >= 2 ? static_cast<int>(std::floor(std::log2(ratio))) : 0;
+            const RasterImage::Level& level = image->level(levelIndex);
+            const float w = static_cast<float>(level.width);
+            const float h = static_cast<float>(level.height);
+            span.texels = level.pixels.data();
+            span.texWidth = level.width;
+            span.texHeight = level.height;
+            span.minX = 0, span.maxX = level.width - 1, span.minY = 0, span.maxY = level.height - 1;
+            if (image->clampsToDrawnCell()) {
+                auto bound = [](float lo, float hi, float size, int& first, int& last) {
+                    const int maxIndex = static_cast<int>(size) - 1;
+                    first = std::clamp(static_cast<int>(std::floor(lo * size + 1.0f / 64)), 0, maxIndex);
+                    last = std::clamp(static_cast<int>(std::ceil(hi * size - 1.0f / 64)) - 1, first, maxIndex);
+                };
+                bound(uvBounds[0], uvBounds[1], w, span.minX, span.maxX);
+                bound(uvBounds[2], uvBounds[3], h, span.minY, span.maxY);
+            }
+            // Bilinear texel space has texel centres on whole numbers.
+            s = {u.base * w - 0.5f, u.dx * w, u.dy * w};
+            t = {v.base * h - 0.5f, v.dx * h, v.dy * h};
+            sampler = Bilinear;
+            // A draw that puts texel centres on pixel centres at 1:1 (or mirrored) is a copy.
+            auto unit = [](float d) { return std::abs(std::abs(d) - 1.0f) < 1e-4f; };
+            auto none = [](float d) { return std::abs(d) < 1e-4f; };
+            if (unit(s.dx) && none(s.dy) && none(t.dx) && unit(t.dy)) {
+                const float sc = s.at(0.5f, 0.5f, a.x, a.y);
+                const float tc = t.at(0.5f, 0.5f, a.x, a.y);
+                if (std::abs(sc - std::round(sc)) < 1.0f / 128 && std::abs(tc - std::round(tc)) < 1.0f / 128) {
+                    sampler = Nearest;
+                    s.base += 0.5f;
+                    t.base += 0.5f;
+                }
+            }
+            span.dsdx = toFixed(s.dx);
+            span.dtdx = toFixed(t.dx);
+            opaque = opaque && image->isOpaque();
+        } else {
+            sampler = Flat;
+        }
+        const BlendKind b2 = blend == BlendMode::Additive ? Add : (opaque ? Copy : Over);
+        function = pickSpan(sampler, shade, b2);
+        return true;
+    }
+
+    void run(uint32_t* row, int y, int x0, int x1) const {
+        if (x1 <= x0) {
+            return;
+        }
+        const float xc = static_cast<float>(x0) + 0.5f;
+        const float yc = static_cast<float>(y) + 0.5f;
+        SpanStart start{};
+        if (sampler != Flat) {
+            start.s = toFixed(s.at(xc, yc, origin->x, origin->y));
+            start.t = toFixed(t.at(xc, yc, origin->x, origin->y));
+        }
+        if (shade == Varying) {
+            for (size_t k = 0; k < 4; ++k) {
+                start.c[k] = static_cast<int32_t>(std::lrint(colour[k].at(xc, yc, origin->x, origin->y) * 65536.0f));
+            }
+        }
+        function(span, row + x0, x1 - x0, start);
+    }
+};
+
+bool sameColour(Color4B a, Color4B b) { return a == b; }
+
+// u from, u to, v from, v to over the corners.
+std::array<float, 4> uvBoundsOf(std::initializer_list<const RasterVertex*> corners) {
+    std::array<float, 4> b{1e9f, -1e9f, 1e9f, -1e9f};
+    for (const RasterVertex* c : corners) {
+        b[0] = std::min(b[0], c->u), b[1] = std::max(b[1], c->u);
+        b[2] = std::min(b[2], c->v), b[3] = std::max(b[3], c->v);
+    }
+    return b;
+}
+
+// x on the edge from p to q at height y; p and q are ordered by y (then x) so that both triangles sharing
+// an edge compute the very same value.
+float edgeX(const RasterVertex* p, const RasterVertex* q, float y) {
+    if (q->y < p->y || (q->y == p->y && q->x < p->x)) {
+        std::swap(p, q);
+    }
+    return p->x + (y - p->y) * (q->x - p->x) / (q->y - p->y);
+}
+
+} // namespace
+
+void RasterImage::setFromRgba(int width, int height, const uint8_t* rgba) {
+    m_levels.assign(1, Level{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height))});
+    m_levelsAllowed = true;
+    bool opaque = true;
+    std::vector<uint32_t>& out = m_levels[0].pixels;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const uint8_t* p = rgba + i * 4;
+        out[i] = premultiply(p[0], p[1], p[2], p[3]);
+        opaque = opaque && p[3] == 255;
+    }
+    m_opaque = opaque;
+}
+
+void RasterImage::setFromBuffer(int width, int height, std::vector<uint32_t> pixels) {
+    m_levels.assign(1, Level{width, height, std::move(pixels)});
+    m_levelsAllowed = false;
+    m_opaque = false;
+}
+
+const RasterImage::Level& RasterImage::level(int index) const {
+    while (m_levelsAllowed && static_cast<int>(m_levels.size()) <= index) {
+        const Level& from = m_levels.back();
+        if (from.width == 1 && from.height == 1) {
+            break;
+        }
+        Level next{std::max(1, from.width / 2), std::max(1, from.height / 2), {}};
+        next.pixels.resize(static_cast<size_t>(next.width) * static_cast<size_t>(next.height));
+        for (int y = 0; y < next.height; ++y) {
+            const size_t y0 = static_cast<size_t>(std::min(2 * y, from.height - 1));
+            const size_t y1 = static_cast<size_t>(std::min(2 * y + 1, from.height - 1));
+            for (int x = 0; x < next.width; ++x) {
+                const size_t x0 = static_cast<size_t>(std::min(2 * x, from.width - 1));
+                const size_t x1 = static_cast<size_t>(std::min(2 * x + 1, from.width - 1));
+                const size_t w = static_cast<size_t>(from.width);
+                const uint32_t p[4] = {from.pixels[y0 * w + x0], from.pixels[y0 * w + x1], from.pixels[y1 * w + x0],
+                                       from.pixels[y1 * w + x1]};
+                uint32_t rb = 0x00020002u, ag = 0x00020002u;
+                for (uint32_t q : p) {
+                    rb += q & LaneMask;
+                    ag += (q >> 8) & LaneMask;
+                }
+                next.pixels[static_cast<size_t>(y) * static_cast<size_t>(next.width) + static_cast<size_t>(x)] =
+                    ((rb >> 2) & LaneMask) | ((ag << 6) & ~LaneMask);
+            }
+        }
+        // Level is taken by reference below; growing the vector moves the others, which no caller holds.
+        m_levels.push_back(std::move(next));
+    }
+    return m_levels[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(m_levels.size()) - 1))];
+}
+
+void SoftwareRasterizer::clear(uint32_t argb) {
+    for (int y = 0; y < m_target.height; ++y) {
+        uint32_t* row = m_target.pixels + static_cast<size_t>(y) * static_cast<size_t>(m_target.stridePixels);
+        std::fill(row, row + m_target.width, argb);
+    }
+}
+
+void SoftwareRasterizer::drawTriangles(const RasterImage* image, const RasterVertex* vertices, int vertexCount,
+                                       const int* indices, int indexCount, BlendMode blend) {
+    if (!m_target.pixels || !vertices || !indices) {
+        return;
+    }
+    auto valid = [&](int i) { return indices[i] >= 0 && indices[i] < vertexCount; };
+    const int end = indexCount - indexCount % 3;
+    for (int i = 0; i < end; i += 3) {
+        if (!valid(i) || !valid(i + 1) || !valid(i + 2)) {
+            continue;
+        }
+        // Two triangles (p, q, r) and (p, r, s) make a quad: one rectangle, or two triangles sampling
+        // one cell.
+        if (i + 5 < end && indices[i + 3] == indices[i] && indices[i + 4] == indices[i + 2] && valid(i + 5)) {
+            const RasterVertex* quad[4] = {&vertices[indices[i]], &vertices[indices[i + 1]],
+                                           &vertices[indices[i + 2]], &vertices[indices[i + 5]]};
+            const std::array<float, 4> bounds = uvBoundsOf({quad[0], quad[1], quad[2], quad[3]});
+            if (!drawAxisAlignedQuad(image, quad, blend, bounds)) {
+                drawTriangle(image, *quad[0], *quad[1], *quad[2], blend, bounds);
+                drawTriangle(image, *quad[0], *quad[2], *quad[3], blend, bounds);
+            }
+            i += 3;
+            continue;
+        }
+        const RasterVertex& a = vertices[indices[i]];
+        const RasterVertex& b = vertices[indices[i + 1]];
+        const RasterVertex& c = vertices[indices[i + 2]];
+        drawTriangle(image, a, b, c, blend, uvBoundsOf({&a, &b, &c}));
+    }
+}
+
+bool SoftwareRasterizer::drawAxisAlignedQuad(const RasterImage* image, const RasterVertex* const quad[4], BlendMode blend,
+                                             const std::array<float, 4>& uvBounds) {
+    const RasterVertex& p = *quad[0];
+    const RasterVertex& q = *quad[1];
+    const RasterVertex& r = *quad[2];
+    const RasterVertex& s = *quad[3];
+    const bool sidesAlongX = p.y == q.y && q.x == r.x && r.y == s.y && s.x == p.x;
+    const bool sidesAlongY = p.x == q.x && q.y == r.y && r.x == s.x && s.y == p.y;
+    if (!sidesAlongX && !sidesAlongY) {
+        return false;
+    }
+    // The fourth corner must continue the planes of the first three (a parallelogram of texture
+    // coordinates and colours), or the two triangles are not one picture.
+    auto fits = [](float a, float b, float c, float d) { return std::abs(a + c - b - d) <= 1e-5f * (1 + std::abs(d)); };
+    if (image && (!fits(p.u, q.u, r.u, s.u) || !fits(p.v, q.v, r.v, s.v))) {
+        return false;
+    }
+    const bool uniform = sameColour(p.color, q.color) && sameColour(p.color, r.color) && sameColour(p.color, s.color);
+    if (!uniform) {
+        auto channelFits = [&](auto pick) {
+            return pick(p.color) + pick(r.color) == pick(q.color) + pick(s.color);
+        };
+        if (!channelFits([](Color4B k) { return int(k.r); }) || !channelFits([](Color4B k) { return int(k.g); }) ||
+            !channelFits([](Color4B k) { return int(k.b); }) || !channelFits([](Color4B k) { return int(k.a); })) {
+            return false;
+        }
+    }
+    DrawSetup setup;
+    if (!setup.prepare(image, p, q, r, uniform, blend, uvBounds, s.color.a == 255)) {
+        return true;
+    }
+    const float minX = std::min({p.x, q.x, r.x}), maxX = std::max({p.x, q.x, r.x});
+    const float minY = std::min({p.y, q.y, r.y}), maxY = std::max({p.y, q.y, r.y});
+    const int x0 = std::max(0, firstCentreAtOrAfter(minX));
+    const int x1 = std::min(m_target.width, firstCentreAtOrAfter(maxX));
+    const int y0 = std::max(0, firstCentreAtOrAfter(minY));
+    const int y1 = std::min(m_target.height, firstCentreAtOrAfter(maxY));
+    for (int y = y0; y < y1; ++y) {
+        setup.run(m_target.pixels + static_cast<size_t>(y) * static_cast<size_t>(m_target.stridePixels), y, x0, x1);
+    }
+    return true;
+}
+
+void SoftwareRasterizer::drawTriangle(const RasterImage* image, const RasterVertex& a, const RasterVertex& b,
+                                      const RasterVertex& c, BlendMode blend, const std::array<float, 4>& uvBounds) {
+    DrawSetup setup;
+    const bool uniform = sameColour(a.color, b.color) && sameColour(a.color, c.color);
+    if (!setup.prepare(image, a, b, c, uniform, blend, uvBounds)) {
+        return;
+    }
+    const RasterVertex* v[3] = {&a, &b, &c};
+    std::sort(v, v + 3, [](const RasterVertex* l, const RasterVertex* r) { return l->y < r->y; });
+    const int y0 = std::max(0, firstCentreAtOrAfter(v[0]->y));
+    const int y1 = std::min(m_target.height, firstCentreAtOrAfter(v[2]->y));
+    for (int y = y0; y < y1; ++y) {
+        const float yc = static_cast<float>(y) + 0.5f;
+        const float xLong = edgeX(v[0], v[2], yc);
+        const float xShort = yc < v[1]->y ? edgeX(v[0], v[1], yc) : edgeX(v[1], v[2], yc);
+        const int x0 = std::max(0, firstCentreAtOrAfter(std::min(xLong, xShort)));
+        const int x1 = std::min(m_target.width, firstCentreAtOrAfter(std::max(xLong, xShort)));
+        setup.run(m_target.pixels + static_cast<size_t>(y) * static_cast<size_t>(m_target.stridePixels), y, x0, x1);
+    }
+}
+
+} // namespace engine

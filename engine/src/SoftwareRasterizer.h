@@ -1,0 +1,84 @@
+#pragma once
+
+#include "engine/Renderer.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+// Pixels are 0xAARRGGBB words with premultiplied alpha, rows top to bottom. An opaque frame reads the
+// same either way; a render target keeps what was drawn into it premultiplied, so drawing it back
+// blends it once (not twice, as straight-alpha targets would).
+struct PixelBuffer {
+    uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stridePixels = 0;
+};
+
+// A picture to sample from, with its half-size levels made on first need (so a picture drawn much
+// smaller than it is does not alias).
+class RasterImage {
+public:
+    // From straight-alpha RGBA bytes (Texture's layout).
+    void setFromRgba(int width, int height, const uint8_t* rgba);
+    // Adopts premultiplied pixels as they are (a render target): no levels, never called opaque.
+    void setFromBuffer(int width, int height, std::vector<uint32_t> pixels);
+    int width() const { return m_levels.empty() ? 0 : m_levels[0].width; }
+    int height() const { return m_levels.empty() ? 0 : m_levels[0].height; }
+    // Every pixel has alpha 255: normal blending of an untinted draw may then just copy.
+    bool isOpaque() const { return m_opaque; }
+    std::vector<uint32_t>& basePixels() { return m_levels[0].pixels; }
+
+    struct Level {
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> pixels;
+    };
+    // Level 0 is the picture; each further one halves it (never below one pixel). Clamped to the last.
+    const Level& level(int index) const;
+    // Pictures (atlases among them) keep samples inside the drawn cell; a render target, drawn as a
+    // mesh of cells that must join smoothly, does not.
+    bool clampsToDrawnCell() const { return m_levelsAllowed; }
+
+private:
+    mutable std::vector<Level> m_levels;
+    bool m_opaque = false;
+    bool m_levelsAllowed = true;
+};
+
+// One corner in frame pixels (y down), its straight-alpha colour and its texture coordinate (0..1).
+struct RasterVertex {
+    float x, y;
+    Color4B color;
+    float u, v;
+};
+
+// Draws textured, tinted, blended triangles into a pixel buffer. Pixel centres sit at +0.5; a pixel
+// belongs to a triangle when its centre is inside, with ties going to the triangle on its right and
+// below, so triangles sharing an edge cover each pixel exactly once (no seam, no double blend).
+// Sampling is bilinear (clamped at the edges), exactly 1:1 draws copy texels, and pictures drawn at
+// less than half their size sample a smaller level.
+class SoftwareRasterizer {
+public:
+    void setTarget(const PixelBuffer& target) { m_target = target; }
+    const PixelBuffer& target() const { return m_target; }
+    void clear(uint32_t argb);
+    // A null image draws flat colour. Indices count three per triangle; out-of-range ones are skipped.
+    void drawTriangles(const RasterImage* image, const RasterVertex* vertices, int vertexCount, const int* indices,
+                       int indexCount, BlendMode blend);
+
+private:
+    // uvBounds: u from, u to, v from, v to of the cell being drawn.
+    void drawTriangle(const RasterImage* image, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                      BlendMode blend, const std::array<float, 4>& uvBounds);
+    bool drawAxisAlignedQuad(const RasterImage* image, const RasterVertex* const quad[4], BlendMode blend,
+                             const std::array<float, 4>& uvBounds);
+
+    PixelBuffer m_target;
+};
+
+} // namespace engine

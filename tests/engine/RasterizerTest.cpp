@@ -1,0 +1,187 @@
+// The software rasteriser on its own, over plain pixel buffers.
+
+#include "../../engine/src/SoftwareRasterizer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+using engine::BlendMode;
+using engine::Color4B;
+using engine::PixelBuffer;
+using engine::RasterImage;
+using engine::RasterVertex;
+using engine::SoftwareRasterizer;
+
+namespace {
+
+constexpr Color4B White{255, 255, 255, 255};
+
+struct Canvas {
+    int width, height;
+    std::vector<uint32_t> pixels;
+    SoftwareRasterizer raster;
+    Canvas(int w, int h, uint32_t fill) : width(w), height(h), pixels(static_cast<size_t>(w * h), fill) {
+        raster.setTarget(PixelBuffer{pixels.data(), w, h, w});
+    }
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+};
+
+int channel(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); }
+
+// Red rises along x and green along y, linearly, so every correctly mapped pixel of any level or filter
+// is known: a triangle whose texture slides shows up as a wrong ramp value.
+RasterImage rampPicture(int w, int h) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(w * h * 4));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rgba[static_cast<size_t>((y * w + x) * 4)];
+            p[0] = static_cast<uint8_t>(std::lround(255.0 * (x + 0.5) / w));
+            p[1] = static_cast<uint8_t>(std::lround(255.0 * (y + 0.5) / h));
+            p[2] = 128;
+            p[3] = 255;
+        }
+    }
+    RasterImage image;
+    image.setFromRgba(w, h, rgba.data());
+    return image;
+}
+
+TEST(SoftwareRasterizer, LargeTexturedQuadMapsBothTrianglesAlike) {
+    // The size that broke SDL's own triangle filler: a 1536 x 2048 picture on 640 x 853 of a 640 x 1136
+    // frame; also up-scaled, rotated (not axis-aligned, so drawn as two triangles) and mirrored.
+    struct Case {
+        const char* what;
+        int pictureWidth, pictureHeight;
+        float angleDegrees;
+        bool mirrored;
+    };
+    for (const Case& c : {Case{"down-scaled", 1536, 2048, 0, false}, Case{"768 x 1024", 768, 1024, 0, false},
+                          Case{"up-scaled", 96, 128, 0, false}, Case{"rotated", 1536, 2048, 7, false},
+                          Case{"mirrored", 768, 1024, 0, true}}) {
+        SCOPED_TRACE(c.what);
+        const RasterImage picture = rampPicture(c.pictureWidth, c.pictureHeight);
+        Canvas canvas(640, 1136, 0xFF000000u);
+        const float w = 640, h = 853, cx = 320, cy = 568;
+        const float a = c.angleDegrees * 3.14159265f / 180;
+        auto corner = [&](float dx, float dy, float u, float v) {
+            const float x = cx + (dx * std::cos(a) - dy * std::sin(a)) * (c.angleDegrees != 0 ? 0.7f : 1.0f);
+            const float y = cy + (dx * std::sin(a) + dy * std::cos(a)) * (c.angleDegrees != 0 ? 0.7f : 1.0f);
+            return RasterVertex{x, y, White, c.mirrored ? 1 - u : u, v};
+        };
+        const RasterVertex quad[4] = {corner(-w / 2, -h / 2, 0, 0), corner(w / 2, -h / 2, 1, 0),
+                                      corner(w / 2, h / 2, 1, 1), corner(-w / 2, h / 2, 0, 1)};
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        canvas.raster.drawTriangles(&picture, quad, 4, indices, 6, BlendMode::Normal);
+
+        // Every pixel well inside the quad, in both triangles, shows the ramp at its own place.
+        int worst = 0, covered = 0, worstX = 0, worstY = 0;
+        for (int y = 0; y < 1136; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                // Back from the frame to the quad's own (u, v).
+                const float px = (static_cast<float>(x) + 0.5f - cx) / (c.angleDegrees != 0 ? 0.7f : 1.0f);
+                const float py = (static_cast<float>(y) + 0.5f - cy) / (c.angleDegrees != 0 ? 0.7f : 1.0f);
+                const float qx = px * std::cos(a) + py * std::sin(a);
+                const float qy = -px * std::sin(a) + py * std::cos(a);
+                float u = qx / w + 0.5f, v = qy / h + 0.5f;
+                if (u < 0.02f || u > 0.98f || v < 0.02f || v > 0.98f) {
+                    continue;
+                }
+                u = c.mirrored ? 1 - u : u;
+                ++covered;
+                const uint32_t p = canvas.at(x, y);
+                const int d = std::max(std::abs(channel(p, 16) - static_cast<int>(std::lround(255 * u))),
+                                       std::abs(channel(p, 8) - static_cast<int>(std::lround(255 * v))));
+                if (d > worst) {
+                    worst = d, worstX = x, worstY = y;
+                }
+            }
+        }
+        EXPECT_GT(covered, 200000);
+        EXPECT_LE(worst, 4) << "worst at " << worstX << "," << worstY;
+    }
+}
+
+TEST(SoftwareRasterizer, TrianglesSharingEdgesCoverEachPixelOnce) {
+    // A fan of half-transparent white triangles around a point: a pixel blended twice would be brighter,
+    // one missed would stay black.
+    Canvas canvas(200, 200, 0xFF000000u);
+    std::vector<RasterVertex> v{{100.3f, 99.7f, {255, 255, 255, 128}, 0, 0}};
+    std::vector<int> indices;
+    constexpr int Spokes = 13;
+    for (int i = 0; i <= Spokes; ++i) {
+        const float a = static_cast<float>(i) / Spokes * 6.2831853f;
+        v.push_back({100.3f + 90 * std::cos(a), 99.7f + 90 * std::sin(a), {255, 255, 255, 128}, 0, 0});
+        if (i > 0) {
+            indices.insert(indices.end(), {0, i, i + 1});
+        }
+    }
+    canvas.raster.drawTriangles(nullptr, v.data(), static_cast<int>(v.size()), indices.data(),
+                                static_cast<int>(indices.size()), BlendMode::Normal);
+    for (int y = 30; y < 170; ++y) {
+        for (int x = 30; x < 170; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 100.3f, dy = static_cast<float>(y) + 0.5f - 99.7f;
+            if (dx * dx + dy * dy < 80 * 80) {
+                ASSERT_NEAR(channel(canvas.at(x, y), 16), 128, 1) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(SoftwareRasterizer, BlendsTintsAndKeepsTargetsPremultiplied) {
+    struct Case {
+        const char* what;
+        uint32_t dst;
+        Color4B colour;
+        BlendMode blend;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"opaque over", 0xFF102030u, {200, 100, 50, 255}, BlendMode::Normal, 0xFFC86432u},
+        {"half over", 0xFF000000u, {255, 0, 0, 128}, BlendMode::Normal, 0xFF800000u},
+        {"half over a transparent target", 0x00000000u, {255, 0, 0, 128}, BlendMode::Normal, 0x80800000u},
+        {"additive saturates and keeps alpha", 0xFFF01010u, {255, 128, 0, 128}, BlendMode::Additive, 0xFFFF5010u},
+        {"fully transparent leaves it", 0xFF336699u, {255, 255, 255, 0}, BlendMode::Normal, 0xFF336699u},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(4, 4, c.dst);
+        const RasterVertex quad[4] = {{0, 0, c.colour, 0, 0}, {4, 0, c.colour, 0, 0}, {4, 4, c.colour, 0, 0},
+                                      {0, 4, c.colour, 0, 0}};
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        canvas.raster.drawTriangles(nullptr, quad, 4, indices, 6, c.blend);
+        for (int shift : {24, 16, 8, 0}) {
+            EXPECT_NEAR(channel(canvas.at(2, 2), shift), channel(c.expected, shift), 1) << c.what << " shift " << shift;
+        }
+    }
+}
+
+TEST(SoftwareRasterizer, OneToOneDrawsCopyTexelsAndBadInputIsSkipped) {
+    // Text is drawn 1:1: every texel must land unblurred on its pixel.
+    std::vector<uint8_t> rgba(8 * 8 * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        const bool on = ((i / 4) % 8 + (i / 32)) % 2;
+        rgba[i] = rgba[i + 1] = rgba[i + 2] = on ? 255 : 0;
+        rgba[i + 3] = 255;
+    }
+    RasterImage picture;
+    picture.setFromRgba(8, 8, rgba.data());
+    Canvas canvas(16, 16, 0xFF000000u);
+    const RasterVertex quad[4] = {{3, 5, White, 0, 0}, {11, 5, White, 1, 0}, {11, 13, White, 1, 1}, {3, 13, White, 0, 1}};
+    const int indices[12] = {0, 1, 2, 0, 2, 3, 0, 1, 99, -1, 2, 3};
+    canvas.raster.drawTriangles(&picture, quad, 4, indices, 12, BlendMode::Normal);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(canvas.at(x + 3, y + 5) & 0xFFFFFF, (x + y) % 2 ? 0xFFFFFFu : 0u) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(canvas.at(2, 5), 0xFF000000u);
+    EXPECT_EQ(canvas.at(11, 5), 0xFF000000u);
+    // Degenerate and far-away triangles draw nothing and do not crash.
+    const RasterVertex odd[3] = {{1e30f, 1e30f, White, 0, 0}, {-1e30f, 5, White, 1e20f, 0}, {5, 5, White, 0, 1}};
+    const int tri[3] = {0, 1, 2};
+    canvas.raster.drawTriangles(&picture, odd, 3, tri, 3, BlendMode::Normal);
+}
+
+} // namespace
