@@ -212,11 +212,12 @@ void Director::end() {
         scene->onExitTransitionDidStart();
         scene->onExit();
         scene->cleanup();
-        m_runningScene.reset();
+        deferRelease(m_runningScene);
     }
     m_eventDispatcher.removeAll();
     m_eventDispatcher.setEnabled(true);
-    ReleasePool::drain();
+    // The scene is released with the release pool, not here: end() may be called from a callback of
+    // that very scene (the back key on the title), which must be able to return.
     m_totalFrames = 0;
 }
 

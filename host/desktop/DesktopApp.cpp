@@ -101,6 +101,7 @@ bool DesktopApp::setUp() {
 void DesktopApp::tearDown() {
     if (m_app) {
         engine::Director::instance().end();
+        engine::ReleasePool::drain();
         m_app.reset(); // the destruction hook
     }
     engine::Director::instance().setRenderer(nullptr);

@@ -56,6 +56,7 @@ void Harness::boot() {
 
     engine::Director& director = engine::Director::instance();
     director.end();
+    engine::ReleasePool::drain();
     engine::GLView* view = engine::GLView::create("harness");
     view->setFrameSize(m_options.framePixels);
     view->setDesignResolutionSize(m_options.designSize.width, m_options.designSize.height,
@@ -104,6 +105,7 @@ bool Harness::saveFrame(const std::string& path) {
 Harness::~Harness() {
     engine::Director& director = engine::Director::instance();
     director.end();
+    engine::ReleasePool::drain();
     director.setOpenGLView(nullptr);
     director.setRenderer(nullptr);
     // Cached pictures belong to this run (and to its renderer): the next harness starts clean.
