@@ -1,5 +1,5 @@
 // The draw cost of the meditation screen at its fullest, on the software renderer at 577 x 1024:
-// 17 batched thought sprites, 17 word sprites, 20 running particle effects of about 30 particles,
+// a full-screen 768 x 1024 background picture, 17 batched thought sprites, 17 word sprites, 20 running particle effects of about 30 particles,
 // a gradient layer and a dozen labels. Beside it the floor: the same triangles, already converted and
 // uploaded, sent by a bare SDL_RenderGeometry loop.
 
@@ -32,6 +32,20 @@ namespace {
 
 constexpr int FrameWidth = 577;
 constexpr int FrameHeight = 1024;
+
+// A picture of the large set's background size with some detail, so sampling costs what a real one does.
+void writeBackground(const std::string& path, int w, int h) {
+    engine::Image image{w, h, std::vector<uint8_t>(static_cast<size_t>(w * h * 4))};
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = image.pixel(x, y);
+            p[0] = static_cast<uint8_t>(40 + x * 150 / w), p[1] = static_cast<uint8_t>(60 + y * 120 / h);
+            p[2] = static_cast<uint8_t>(((x / 32 + y / 32) % 2) ? 160 : 120), p[3] = 255;
+        }
+    }
+    std::string error;
+    engine::saveImageFile(path, image, error);
+}
 
 void writePicture(const std::string& path, int w, int h, uint8_t r, uint8_t g, uint8_t b, bool disc) {
     engine::Image image{w, h, std::vector<uint8_t>(static_cast<size_t>(w * h * 4))};
@@ -98,6 +112,7 @@ struct MeditationScreen {
         engine::setLogLevel(engine::LogLevel::Warning);
         char pattern[] = "/tmp/sorahami-drawbench-XXXXXX";
         dir = mkdtemp(pattern);
+        writeBackground(dir + "/meiso_bg.jpg", 768, 1024);
         writePicture(dir + "/meiso_nen.png", 96, 96, 200, 120, 220, true);
         writePicture(dir + "/meiso_nen_word.png", 256, 384, 250, 250, 240, false);
         writePicture(dir + "/spark.png", 32, 32, 255, 255, 255, true);
@@ -117,6 +132,11 @@ struct MeditationScreen {
 
         scene = engine::Scene::create();
         scene->addChild(engine::LayerGradient::create({20, 30, 70, 255}, {120, 80, 140, 255}));
+        // The background covers the frame's height, as the game's does (768 x 1024 drawn 1024 high).
+        engine::Sprite* background = engine::Sprite::create("meiso_bg.jpg");
+        background->setPosition(FrameWidth / 2.0f, FrameHeight / 2.0f);
+        background->setScale(static_cast<float>(FrameHeight) / background->contentSize().height);
+        scene->addChild(background);
         auto* batch = engine::SpriteBatchNode::create("meiso_nen.png", 17);
         scene->addChild(batch, 1);
         engine::Texture* words = engine::TextureCache::instance().addImage("meiso_nen_word.png");

@@ -59,7 +59,7 @@ enum SamplerKind { Flat, Nearest, Bilinear };
 enum ShadeKind { White, Constant, Varying };
 enum BlendKind { Copy, Over, Add };
 
-template <SamplerKind S> uint32_t fetch(const SpanSetup& setup, int32_t s, int32_t t) {
+template <SamplerKind S> [[gnu::always_inline]] inline uint32_t fetch(const SpanSetup& setup, int32_t s, int32_t t) {
     if constexpr (S == Flat) {
         return 0xFFFFFFFFu;
     } else if constexpr (S == Nearest) {
@@ -98,6 +98,19 @@ template <SamplerKind S, ShadeKind H, BlendKind B>
 void drawSpan(const SpanSetup& setup, uint32_t* dst, int count, SpanStart at) {
     for (int i = 0; i < count; ++i) {
         uint32_t src = fetch<S>(setup, at.s, at.t);
+        if constexpr (B != Copy && S != Flat) {
+            // Clear texels (the corners of round sprites, the space between glyphs) change nothing.
+            if (src == 0) {
+                at.s += setup.dsdx;
+                at.t += setup.dtdx;
+                if constexpr (H == Varying) {
+                    for (size_t k = 0; k < 4; ++k) {
+                        at.c[k] += setup.dcdx[k];
+                    }
+                }
+                continue;
+            }
+        }
         if constexpr (H == Constant) {
             src = shadeByFactors(src, setup.factors);
         } else if constexpr (H == Varying) {
@@ -118,13 +131,14 @@ void drawSpan(const SpanSetup& setup, uint32_t* dst, int count, SpanStart at) {
                 dst[i] = src + scalePixel(dst[i], 256 - factorOf(alpha));
             }
         } else {
-            if (src & 0x00FFFFFFu) {
-                const uint32_t d = dst[i];
-                const uint32_t r = std::min<uint32_t>(255, ((d >> 16) & 0xFF) + ((src >> 16) & 0xFF));
-                const uint32_t g = std::min<uint32_t>(255, ((d >> 8) & 0xFF) + ((src >> 8) & 0xFF));
-                const uint32_t b = std::min<uint32_t>(255, (d & 0xFF) + (src & 0xFF));
-                dst[i] = (d & 0xFF000000u) | r << 16 | g << 8 | b;
-            }
+            const uint32_t d = dst[i];
+            // Lane sums saturate at 255: a carry out of a lane turns the whole lane on.
+            uint32_t rb = (d & LaneMask) + (src & LaneMask);
+            uint32_t carry = rb & 0x01000100u;
+            rb = (rb | (carry - (carry >> 8))) & LaneMask;
+            uint32_t g = ((d >> 8) & 0xFFu) + ((src >> 8) & 0xFFu);
+            g = std::min<uint32_t>(g, 255);
+            dst[i] = (d & 0xFF000000u) | rb | g << 8;
         }
         if constexpr (S != Flat) {
             at.s += setup.dsdx;
@@ -189,6 +203,8 @@ constexpr float TexCoordLimit = 8.0f;
 struct DrawSetup {
     SpanSetup span;
     SpanFunction function = nullptr;
+    // Set when the colour varies only along y.
+    SpanFunction rowFunction = nullptr;
     const RasterVertex* origin = nullptr;
     Plane s, t;
     std::array<Plane, 4> colour;
@@ -254,17 +270,17 @@ struct DrawSetup {
             s = {u.base * w - 0.5f, u.dx * w, u.dy * w};
             t = {v.base * h - 0.5f, v.dx * h, v.dy * h};
             sampler = Bilinear;
-            // A draw that puts texel centres on pixel centres at 1:1 (or mirrored) is a copy.
-            auto unit = [](float d) { return std::abs(std::abs(d) - 1.0f) < 1e-4f; };
-            auto none = [](float d) { return std::abs(d) < 1e-4f; };
+            // A 1:1 draw (or mirrored) copies texels: text stays crisp, and one placed on a half pixel
+            // snaps to the nearest whole one instead of blurring.
+            auto unit = [](float d) { return std::abs(std::abs(d) - 1.0f) < 1e-3f; };
+            auto none = [](float d) { return std::abs(d) < 1e-3f; };
             if (unit(s.dx) && none(s.dy) && none(t.dx) && unit(t.dy)) {
+                sampler = Nearest;
+                // Rounded, not floored: a texel centre that sits half a pixel off goes one way for good.
                 const float sc = s.at(0.5f, 0.5f, a.x, a.y);
                 const float tc = t.at(0.5f, 0.5f, a.x, a.y);
-                if (std::abs(sc - std::round(sc)) < 1.0f / 128 && std::abs(tc - std::round(tc)) < 1.0f / 128) {
-                    sampler = Nearest;
-                    s.base += 0.5f;
-                    t.base += 0.5f;
-                }
+                s.base += std::round(sc) - sc + 0.5f;
+                t.base += std::round(tc) - tc + 0.5f;
             }
             span.dsdx = toFixed(s.dx);
             span.dtdx = toFixed(t.dx);
@@ -274,6 +290,9 @@ struct DrawSetup {
         }
         const BlendKind b2 = blend == BlendMode::Additive ? Add : (opaque ? Copy : Over);
         function = pickSpan(sampler, shade, b2);
+        if (shade == Varying && span.dcdx == std::array<int32_t, 4>{}) {
+            rowFunction = pickSpan(sampler, Constant, b2);
+        }
         return true;
     }
 
@@ -292,6 +311,32 @@ struct DrawSetup {
             for (size_t k = 0; k < 4; ++k) {
                 start.c[k] = static_cast<int32_t>(std::lrint(colour[k].at(xc, yc, origin->x, origin->y) * 65536.0f));
             }
+            if (rowFunction) {
+                // The colour changes only from row to row (gradient layers): shade the row as one colour.
+                SpanSetup rowSpan = span;
+                auto channel = [&](size_t k) { return static_cast<uint32_t>(std::clamp(start.c[k] >> 16, 0, 255)); };
+                rowSpan.factors = factorsOf(channel(0), channel(1), channel(2), channel(3));
+                rowFunction(rowSpan, row + x0, x1 - x0, start);
+                return;
+            }
+        }
+        if (sampler == Nearest && shade == White && span.dsdx == 65536 && span.dtdx == 0 &&
+            function == pickSpan(Nearest, White, Copy)) {
+            // A 1:1 opaque picture (backgrounds): rows are copied as they are, edges clamped.
+            const uint32_t* texRow = span.texels + static_cast<size_t>(std::clamp(start.t >> 16, span.minY, span.maxY)) *
+                                                       static_cast<size_t>(span.texWidth);
+            int first = start.s >> 16;
+            for (int x = x0; x < x1; ++x, ++first) {
+                if (first >= span.minX && first <= span.maxX) {
+                    const int run = std::min(x1 - x, span.maxX - first + 1);
+                    std::copy(texRow + first, texRow + first + run, row + x);
+                    x += run - 1;
+                    first += run - 1;
+                } else {
+                    row[x] = texRow[std::clamp(first, span.minX, span.maxX)];
+                }
+            }
+            return;
         }
         function(span, row + x0, x1 - x0, start);
     }

@@ -12,10 +12,18 @@ struct SDL_Window;
 
 namespace engine {
 
-// The renderer over SDL_Renderer and SDL_RenderGeometry. Headless it draws into a software surface;
-// for a window it uses the same software rasteriser by default (so a headless frame is the frame a
-// player sees), or the GPU when $SORAHAMI_RENDERER is "accelerated". Design coordinates are mapped to
-// frame pixels through the director's GLView. Creating one installs the transition painter.
+// The renderer. Headless, and for a window by default, it draws with our own software rasteriser
+// (SoftwareRasterizer: bilinear, premultiplied render targets, exact shared edges) into a frame buffer;
+// SDL only shows finished frames. With $SORAHAMI_RENDERER set to "accelerated" a window draws through
+// SDL_RenderGeometry on the GPU instead, and falls back to the software path when there is none.
+//
+// Why software by default: the game must hold 50 fps in a ~520 x 920 window on machines without a GPU,
+// where SDL's "accelerated" renderer is Mesa's llvmpipe (or nothing) and SDL's own software geometry
+// costs more than a whole frame; our rasteriser draws the fullest meditation frame (577 x 1024) in a
+// few milliseconds. And a headless frame then is exactly the frame a player sees, so a test can look at
+// one. The GPU path is for machines that have one and does not promise identical pixels.
+// Design coordinates are mapped to frame pixels through the director's GLView. Creating one installs
+// the transition painter.
 class SdlRenderer : public Renderer {
 public:
     // Null (logged) when SDL cannot make the surface or the renderer.
