@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -90,6 +91,14 @@ std::string pageEntry(int page) {
     return "page " + std::to_string(page);
 }
 
+// The value under key, or one that is no dict, array, string or integer when the key is absent (or
+// `dict` is no dict), so that lookups chain and every type check of an absent value fails.
+const engine::PlistValue& valueAt(const engine::PlistValue& dict, std::string_view key) {
+    static const engine::PlistValue absent = engine::PlistValue::makeBool(false);
+    const engine::PlistValue* value = dict.find(key);
+    return value ? *value : absent;
+}
+
 } // namespace
 
 ContentChecker::ContentChecker(std::filesystem::path resources) : m_Resources(std::move(resources)) {}
@@ -124,30 +133,35 @@ const std::vector<DialoguePage>* ContentChecker::dialoguePages(int chapter) cons
     return it == m_Dialogues.end() ? nullptr : &it->second;
 }
 
-std::optional<PlistValue> ContentChecker::loadArray(const std::string& file) {
-    std::string error;
-    PlistValue root = PlistValue::load(m_Resources / file, error);
-    if (!error.empty()) {
-        fault(file, "file", "file", error);
+std::optional<engine::PlistValue> ContentChecker::loadRoot(const std::string& file,
+                                                           engine::PlistValue::Type type) {
+    // The engine's reader, the one the game loads these files with: what it refuses, the game never sees.
+    engine::PlistLoad load = engine::loadPlistFile((m_Resources / file).string());
+    if (!load) {
+        fault(file, "file", "file", load.error);
         return std::nullopt;
     }
-    if (!root.isArray()) {
-        fault(file, "file", "file", "the root is not an array");
+    if (load.root->type() != type) {
+        fault(file, "file", "file",
+              type == engine::PlistValue::Type::Array ? "the root is not an array"
+                                                      : "the root is not a dict");
         return std::nullopt;
     }
-    return root;
+    return std::move(load.root);
 }
 
-bool ContentChecker::readInteger(const PlistValue& dict, const std::string& key, const std::string& file,
-                                 const std::string& entry, int& out) {
-    const PlistValue& value = dict[key];
-    if (!value.isInteger()) {
-        fault(file, entry, "required-key",
-              "\"" + key + "\" " +
-                  (value.kind() == PlistValue::Kind::Missing ? "is missing" : "is not an integer"));
+std::optional<engine::PlistValue> ContentChecker::loadArray(const std::string& file) {
+    return loadRoot(file, engine::PlistValue::Type::Array);
+}
+
+bool ContentChecker::readInteger(const engine::PlistValue& dict, const std::string& key,
+                                 const std::string& file, const std::string& entry, int& out) {
+    const engine::PlistValue* value = dict.find(key);
+    if (!value || !value->isInteger()) {
+        fault(file, entry, "required-key", "\"" + key + "\" " + (value ? "is not an integer" : "is missing"));
         return false;
     }
-    out = static_cast<int>(value.integer());
+    out = static_cast<int>(value->integer());
     return true;
 }
 
@@ -173,16 +187,16 @@ void ContentChecker::checkChapter(int chapter) {
 
 void ContentChecker::checkMessages(int chapter, std::vector<StoryPage>& pages) {
     const std::string file = chapterFile("message_%d.plist", chapter);
-    const std::optional<PlistValue> root = loadArray(file);
+    const std::optional<engine::PlistValue> root = loadArray(file);
     if (!root)
         return;
     StoryPage open;
     std::set<int> openSpeakers;
     int index = 0;
-    for (const PlistValue& line : root->items()) {
+    for (const engine::PlistValue& line : root->array()) {
         const std::string entry =
             "line " + std::to_string(index++) + " (" + pageEntry(static_cast<int>(pages.size())) + ")";
-        const PlistValue& message = line["message"];
+        const engine::PlistValue& message = valueAt(line, "message");
         int speaker = 0;
         int breakValue = 0;
         bool ok = true;
@@ -225,17 +239,17 @@ void ContentChecker::checkMessages(int chapter, std::vector<StoryPage>& pages) {
 
 void ContentChecker::checkScript(int chapter, std::vector<StoryPage>& pages) {
     const std::string file = chapterFile("script_%d.plist", chapter);
-    const std::optional<PlistValue> root = loadArray(file);
+    const std::optional<engine::PlistValue> root = loadArray(file);
     if (!root)
         return;
-    const int entries = static_cast<int>(root->items().size());
+    const int entries = static_cast<int>(root->array().size());
     if (entries != static_cast<int>(pages.size()))
         fault(file, "file", "script-entries",
               std::to_string(entries) + " entries for " + std::to_string(pages.size()) + " pages");
     if (entries > kStoryPageLimit)
         fault(file, "file", "page-limit", std::to_string(entries) + " script entries");
     for (int i = 0; i < entries && i < static_cast<int>(pages.size()); ++i) {
-        const PlistValue& record = root->items()[static_cast<std::size_t>(i)];
+        const engine::PlistValue& record = root->array()[static_cast<std::size_t>(i)];
         const std::string entry = pageEntry(i);
         StoryPage& p = pages[static_cast<std::size_t>(i)];
         const std::pair<const char*, int*> keys[] = {{"flow", &p.flow},
@@ -409,7 +423,7 @@ void ContentChecker::checkVersePage(const std::vector<StoryPage>& pages) {
 void ContentChecker::checkDialogue(int chapter) {
     const std::string file = chapterFile("meiso_%d.plist", chapter);
     std::vector<DialoguePage> pages;
-    const std::optional<PlistValue> root = loadArray(file);
+    const std::optional<engine::PlistValue> root = loadArray(file);
     if (!root) {
         m_Dialogues[chapter] = pages;
         return;
@@ -417,10 +431,10 @@ void ContentChecker::checkDialogue(int chapter) {
     DialoguePage open;
     std::set<std::pair<int, int>> openValues;
     int index = 0;
-    for (const PlistValue& line : root->items()) {
+    for (const engine::PlistValue& line : root->array()) {
         const std::string entry =
             "line " + std::to_string(index++) + " (" + pageEntry(static_cast<int>(pages.size())) + ")";
-        const PlistValue& message = line["message"];
+        const engine::PlistValue& message = valueAt(line, "message");
         int chara = 0, speaker = 0, breakValue = 0;
         bool ok = true;
         if (!message.isString()) {
@@ -513,12 +527,12 @@ void ContentChecker::checkDecisionPages(int chapter, const std::vector<DialogueP
 
 void ContentChecker::checkChoices() {
     const std::string file = "chapter/choices.plist";
-    const std::optional<PlistValue> root = loadArray(file);
+    const std::optional<engine::PlistValue> root = loadArray(file);
     if (!root)
         return;
     std::map<int, std::vector<int>> rewards;
     int index = 0;
-    for (const PlistValue& item : root->items()) {
+    for (const engine::PlistValue& item : root->array()) {
         const std::string entry = "entry " + std::to_string(index++);
         int chapter = 0, feather = 0;
         if (!readInteger(item, "chapter", file, entry, chapter) ||
@@ -543,54 +557,52 @@ void ContentChecker::checkChoices() {
 
 void ContentChecker::checkPictureTexts() {
     const std::string file = "picture_texts.plist";
-    std::string error;
-    const PlistValue root = PlistValue::load(m_Resources / file, error);
-    if (!error.empty() || !root.isDict()) {
-        fault(file, "file", "file", error.empty() ? "the root is not a dict" : error);
+    const std::optional<engine::PlistValue> loaded = loadRoot(file, engine::PlistValue::Type::Dict);
+    if (!loaded)
         return;
-    }
+    const engine::PlistValue& root = *loaded;
     auto wrong = [&](const std::string& entry, const std::string& why) {
         fault(file, entry, "picture-texts", why);
     };
-    auto strings = [&](const PlistValue& array, std::size_t count, std::size_t maxChars,
+    auto strings = [&](const engine::PlistValue& list, std::size_t count, std::size_t maxChars,
                        const std::string& entry) {
-        if (!array.isArray() || array.items().size() != count) {
+        if (!list.isArray() || list.array().size() != count) {
             wrong(entry, "expected an array of " + std::to_string(count));
             return;
         }
         for (std::size_t i = 0; i < count; ++i) {
-            const PlistValue& value = array.items()[i];
+            const engine::PlistValue& value = list.array()[i];
             if (!value.isString() || value.string().empty() || codePoints(value.string()) > maxChars)
                 wrong(entry + "[" + std::to_string(i) + "]",
                       "expected a text of 1 to " + std::to_string(maxChars) + " characters");
         }
     };
-    strings(root["speakers"], 7, 6, "speakers");
-    strings(root["thoughtFamilies"], 5, 4, "thoughtFamilies");
+    strings(valueAt(root, "speakers"), 7, 6, "speakers");
+    strings(valueAt(root, "thoughtFamilies"), 5, 4, "thoughtFamilies");
     // The book of thoughts' page descriptions name the families in this order.
     const char* families[] = {"煩悩", "雑念", "身随念", "心随念", "法随念"};
-    if (root["thoughtFamilies"].isArray() && root["thoughtFamilies"].items().size() == 5)
+    if (valueAt(root, "thoughtFamilies").isArray() && valueAt(root, "thoughtFamilies").array().size() == 5)
         for (std::size_t i = 0; i < 5; ++i)
-            if (root["thoughtFamilies"].items()[i].string() != families[i])
+            if (valueAt(root, "thoughtFamilies").array()[i].string() != families[i])
                 wrong("thoughtFamilies[" + std::to_string(i) + "]", std::string("expected ") + families[i]);
-    const PlistValue& words = root["thoughtWords"];
-    if (!words.isArray() || words.items().size() != 5)
+    const engine::PlistValue& words = valueAt(root, "thoughtWords");
+    if (!words.isArray() || words.array().size() != 5)
         wrong("thoughtWords", "expected five arrays (types 0 to 4)");
     else
         for (std::size_t type = 0; type < 5; ++type)
-            strings(words.items()[type], 4, 4, "thoughtWords[" + std::to_string(type) + "]");
+            strings(words.array()[type], 4, 4, "thoughtWords[" + std::to_string(type) + "]");
 
-    const PlistValue& cast = root["characters"];
+    const engine::PlistValue& cast = valueAt(root, "characters");
     std::set<int> named;
-    for (const PlistValue& member : cast.items()) {
-        const PlistValue& chara = member["chara"];
-        if (!chara.isInteger() || !member["name"].isString() || !member["note"].isString() ||
-            member["note"].string().empty()) {
+    for (const engine::PlistValue& person : cast.array()) {
+        const engine::PlistValue& chara = valueAt(person, "chara");
+        if (!chara.isInteger() || !valueAt(person, "name").isString() ||
+            !valueAt(person, "note").isString() || valueAt(person, "note").string().empty()) {
             wrong("characters", "an entry lacks chara, name or note");
             continue;
         }
         named.insert(static_cast<int>(chara.integer()));
-        if (chara.integer() == kMaraChara && member["name"].string() != "執着")
+        if (chara.integer() == kMaraChara && valueAt(person, "name").string() != "執着")
             wrong("characters", "chara 5 is Mara, named 執着");
     }
     for (const auto& [chara, faces] : kCastFaces)
@@ -600,9 +612,9 @@ void ContentChecker::checkPictureTexts() {
         if (!kCastFaces.contains(chara))
             wrong("characters", "chara " + std::to_string(chara) + " is not in the cast the check knows");
 
-    const PlistValue& choices = root["choices"];
+    const engine::PlistValue& choices = valueAt(root, "choices");
     for (const auto& [chapter, pages] : m_Chapters) {
-        const PlistValue& choice = choices[std::to_string(chapter)];
+        const engine::PlistValue& choice = valueAt(choices, std::to_string(chapter));
         const bool asks = questionPage(pages).has_value();
         const std::string entry = "choices." + std::to_string(chapter);
         if (asks != choice.isDict()) {
@@ -613,28 +625,28 @@ void ContentChecker::checkPictureTexts() {
         if (!asks)
             continue;
         for (const char* key : {"question", "yes", "no"})
-            if (!choice[key].isString() || choice[key].string().empty())
+            if (!valueAt(choice, key).isString() || valueAt(choice, key).string().empty())
                 wrong(entry, std::string("\"") + key + "\" is missing");
         for (const char* key : {"yes", "no"})
-            if (codePoints(choice[key].string()) > 8)
+            if (codePoints(valueAt(choice, key).string()) > 8)
                 wrong(entry, std::string("\"") + key + "\" is too long for its button (8 characters)");
     }
 
-    const PlistValue& staff = root["staffRoll"];
-    if (!staff.isArray() || staff.items().size() != 7)
+    const engine::PlistValue& staff = valueAt(root, "staffRoll");
+    if (!staff.isArray() || staff.array().size() != 7)
         wrong("staffRoll", "expected seven screens");
     else
-        for (const PlistValue& screen : staff.items())
-            if (!screen.isArray() || screen.items().empty())
+        for (const engine::PlistValue& screen : staff.array())
+            if (!screen.isArray() || screen.array().empty())
                 wrong("staffRoll", "a screen without lines");
 
-    const PlistValue& books = root["books"];
-    if (!books.isArray() || books.items().size() > 4)
+    const engine::PlistValue& books = valueAt(root, "books");
+    if (!books.isArray() || books.array().size() > 4)
         wrong("books", "expected up to four entries");
     else
-        for (const PlistValue& book : books.items())
+        for (const engine::PlistValue& book : books.array())
             for (const char* key : {"title", "author", "publisher", "year"})
-                if (!book[key].isString() || book[key].string().empty())
+                if (!valueAt(book, key).isString() || valueAt(book, key).string().empty())
                     wrong("books", std::string("an entry lacks \"") + key + "\"");
 
     const std::pair<const char*, const char*> titles[] = {{"プロローグ", "魅惑の女性とロクサ老師"},
@@ -649,13 +661,13 @@ void ContentChecker::checkPictureTexts() {
                                                           {"第 9 話", "葬儀、そして解放"},
                                                           {"第 10 話", "本当の魔法"},
                                                           {"エピローグ", "別れと旅立ち"}};
-    const PlistValue& chapterTitles = root["chapterTitles"];
-    if (!chapterTitles.isArray() || chapterTitles.items().size() != 12) {
+    const engine::PlistValue& chapterTitles = valueAt(root, "chapterTitles");
+    if (!chapterTitles.isArray() || chapterTitles.array().size() != 12) {
         wrong("chapterTitles", "expected twelve entries");
     } else {
         for (std::size_t i = 0; i < 12; ++i)
-            if (chapterTitles.items()[i]["title"].string() != titles[i].first ||
-                chapterTitles.items()[i]["subtitle"].string() != titles[i].second)
+            if (valueAt(chapterTitles.array()[i], "title").string() != titles[i].first ||
+                valueAt(chapterTitles.array()[i], "subtitle").string() != titles[i].second)
                 wrong("chapterTitles[" + std::to_string(i) + "]",
                       std::string("expected ") + titles[i].first + " / " + titles[i].second);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlistValue.h"
+#include "engine/Plist.h"
 
 #include <filesystem>
 #include <map>
@@ -32,7 +32,8 @@ struct DialoguePage {
 
 // Checks the story files ("chapter/message_%d.plist", "chapter/script_%d.plist",
 // "chapter/choices.plist"), the meditation dialogues ("chapter/meiso_%d.plist") and the picture
-// texts under one resource directory. Every check appends to faults(); nothing stops at the first.
+// texts under one resource directory, reading them with the engine's plist reader as the game does.
+// Every check appends to faults(); nothing stops at the first.
 class ContentChecker {
 public:
     explicit ContentChecker(std::filesystem::path resources);
@@ -60,8 +61,9 @@ public:
 private:
     void fault(const std::string& file, const std::string& entry, const std::string& rule,
                const std::string& detail);
-    std::optional<PlistValue> loadArray(const std::string& file);
-    bool readInteger(const PlistValue& dict, const std::string& key, const std::string& file,
+    std::optional<engine::PlistValue> loadRoot(const std::string& file, engine::PlistValue::Type type);
+    std::optional<engine::PlistValue> loadArray(const std::string& file);
+    bool readInteger(const engine::PlistValue& dict, const std::string& key, const std::string& file,
                      const std::string& entry, int& out);
 
     void checkMessages(int chapter, std::vector<StoryPage>& pages);
