@@ -26,6 +26,9 @@ TEST_P(ShippedChapter, ObeysLoaderAndBranchRules) {
 
 INSTANTIATE_TEST_SUITE_P(Content, ShippedChapter, testing::Range(0, 12));
 
+// The dialogue layer that will load these files is not built yet: until it is, the checker's rules
+// (read through the engine's plist reader) are the only check of the meditation dialogues. Once it
+// exists, load them through it here as ShippedStoryLoadTest.cpp does for the story chapters.
 TEST_P(ShippedDialogue, ObeysLimitsAndFitsTheScenePages) {
     ContentChecker checker(SORAHAMI_RESOURCES);
     checker.checkDialogue(GetParam());

@@ -138,21 +138,6 @@ TEST(AdvSceneLoaderTest, MissingFilesAreReportedAndLeaveAnEmptyChapter) {
     EXPECT_NE(h.asserts()[2].message.find("chapter/script_7.plist"), std::string::npos);
 }
 
-TEST(AdvSceneLoaderTest, ShippedChaptersLoadWithoutContentErrors) {
-    harness::Harness::Options options;
-    options.searchPaths = {SORAHAMI_RESOURCES};
-    harness::Harness h(options);
-    for (int chapter = 0; chapter <= 11; ++chapter) {
-        RefPtr<AdvScene> scene = load(chapter, 0);
-        ASSERT_TRUE(scene);
-        EXPECT_GT(scene->endPageNum(), 0) << chapter;
-        EXPECT_EQ(AdvScene::pageValue(scene->endPageNum(), AdvScene::PageLabel), scene->endPageNum()) << chapter;
-    }
-    for (const AssertReport& report : h.asserts()) {
-        ADD_FAILURE() << report.message;
-    }
-}
-
 TEST(AdvSceneLoaderTest, RevealStepsNeverCutACharacter) {
     struct Case {
         const char* text;
