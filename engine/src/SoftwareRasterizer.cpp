@@ -5,6 +5,10 @@
 #include <cmath>
 #include <initializer_list>
 
+#if defined(__SSE2__) && !defined(SORAHAMI_SCALAR_RASTER)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -12,7 +16,7 @@ namespace {
 // factors run 0..256 so that a shift stands for the division.
 constexpr uint32_t LaneMask = 0x00FF00FFu;
 
-uint32_t scalePixel(uint32_t p, uint32_t factor256) {
+[[maybe_unused]] uint32_t scalePixel(uint32_t p, uint32_t factor256) {
     const uint32_t rb = ((p & LaneMask) * factor256 >> 8) & LaneMask;
     const uint32_t ag = (((p >> 8) & LaneMask) * factor256) & ~LaneMask;
     return rb | ag;
@@ -80,7 +84,7 @@ template <SamplerKind S> [[gnu::always_inline]] inline uint32_t fetch(const Span
     }
 }
 
-uint32_t shadeByFactors(uint32_t p, const std::array<uint32_t, 4>& f) {
+[[maybe_unused]] uint32_t shadeByFactors(uint32_t p, const std::array<uint32_t, 4>& f) {
     const uint32_t a = ((p >> 24) * f[3] + 128) >> 8;
     const uint32_t r = (((p >> 16) & 0xFF) * f[0] + 128) >> 8;
     const uint32_t g = (((p >> 8) & 0xFF) * f[1] + 128) >> 8;
@@ -93,6 +97,172 @@ std::array<uint32_t, 4> factorsOf(uint32_t r, uint32_t g, uint32_t b, uint32_t a
     auto times = [a](uint32_t c) { return factorOf((c * a * 257 + 32768) >> 16); };
     return {times(r), times(g), times(b), factorOf(a)};
 }
+
+#if defined(__SSE2__) && !defined(SORAHAMI_SCALAR_RASTER)
+
+// The same arithmetic as the scalar helpers above, a pixel's four channels in the low four 16-bit
+// lanes (blue, green, red, alpha); results match the scalar path bit for bit.
+[[gnu::always_inline]] inline __m128i widen(uint32_t p) {
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), _mm_setzero_si128());
+}
+
+[[gnu::always_inline]] inline uint32_t narrow(__m128i p16) {
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p16, p16)));
+}
+
+[[gnu::always_inline]] inline __m128i lanes16(uint32_t low, uint32_t high) {
+    const auto l = static_cast<short>(low), h = static_cast<short>(high);
+    return _mm_setr_epi16(l, l, l, l, h, h, h, h);
+}
+
+// quad holds the texels (x0, y0), (x0, y1), (x1, y0), (x1, y1): rows blend across, then down.
+[[gnu::always_inline]] inline __m128i bilinear16(__m128i quad, uint32_t fx, uint32_t fy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i left = _mm_unpacklo_epi8(quad, zero);
+    const __m128i right = _mm_unpackhi_epi8(quad, zero);
+    const auto wx = static_cast<short>(fx), wx1 = static_cast<short>(256 - fx);
+    __m128i rows = _mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(wx1)), _mm_mullo_epi16(right, _mm_set1_epi16(wx)));
+    rows = _mm_mullo_epi16(_mm_srli_epi16(rows, 8), lanes16(256 - fy, fy));
+    return _mm_srli_epi16(_mm_add_epi16(rows, _mm_srli_si128(rows, 8)), 8);
+}
+
+// Premultiplying factors in pixel lane order.
+[[gnu::always_inline]] inline __m128i factorLanes(const std::array<uint32_t, 4>& f) {
+    const auto r = static_cast<short>(f[0]), g = static_cast<short>(f[1]), b = static_cast<short>(f[2]),
+               a = static_cast<short>(f[3]);
+    return _mm_setr_epi16(b, g, r, a, b, g, r, a);
+}
+
+[[gnu::always_inline]] inline __m128i shade16(__m128i p16, __m128i factors) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p16, factors), _mm_set1_epi16(128)), 8);
+}
+
+template <BlendKind B> [[gnu::always_inline]] inline void blend16(uint32_t* d, __m128i src16) {
+    if constexpr (B == Copy) {
+        *d = narrow(src16);
+    } else if constexpr (B == Over) {
+        const __m128i alpha = _mm_shufflelo_epi16(src16, 0xFF);
+        const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(alpha, _mm_srli_epi16(alpha, 7)));
+        *d = narrow(_mm_add_epi16(src16, _mm_srli_epi16(_mm_mullo_epi16(widen(*d), keep), 8)));
+    } else {
+        // Saturating per channel; the target keeps its alpha.
+        const __m128i src = _mm_and_si128(_mm_packus_epi16(src16, src16), _mm_cvtsi32_si128(0x00FFFFFF));
+        *d = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int>(*d)), src)));
+    }
+}
+
+template <SamplerKind S, ShadeKind H, BlendKind B>
+void drawSpan(const SpanSetup& setup, uint32_t* dst, int count, SpanStart at) {
+    const __m128i constantFactors = factorLanes(setup.factors);
+    // Shades and blends one sampled pixel (16-bit lanes).
+    auto put = [&](uint32_t* d, __m128i src16) {
+        if constexpr (H == Constant) {
+            src16 = shade16(src16, constantFactors);
+        } else if constexpr (H == Varying) {
+            auto channel = [&](size_t k) { return static_cast<uint32_t>(std::clamp(at.c[k] >> 16, 0, 255)); };
+            src16 = shade16(src16, factorLanes(factorsOf(channel(0), channel(1), channel(2), channel(3))));
+        }
+        if constexpr (B == Over) {
+            // Clear after shading (a fully transparent tint) changes nothing either.
+            if (_mm_extract_epi16(src16, 3) == 0) {
+                return;
+            }
+        }
+        blend16<B>(d, src16);
+    };
+    auto stepColour = [&] {
+        if constexpr (H == Varying) {
+            for (size_t k = 0; k < 4; ++k) {
+                at.c[k] += setup.dcdx[k];
+            }
+        }
+    };
+    if constexpr (S == Bilinear) {
+        if (setup.dtdx == 0) {
+            // Rows of the frame that are rows of the picture (every unrotated sprite): both texel rows and
+            // the weight between them hold for the whole span, and texel pairs inside the cell are read
+            // as one load.
+            const size_t w = static_cast<size_t>(setup.texWidth);
+            const int sy = at.t >> 16;
+            const uint32_t fy = static_cast<uint32_t>(at.t >> 8) & 0xFF;
+            const uint32_t* row0 = setup.texels + static_cast<size_t>(std::clamp(sy, setup.minY, setup.maxY)) * w;
+            const uint32_t* row1 = setup.texels + static_cast<size_t>(std::clamp(sy + 1, setup.minY, setup.maxY)) * w;
+            const auto inner = static_cast<unsigned>(setup.maxX - setup.minX);
+            for (int i = 0; i < count; ++i, at.s += setup.dsdx) {
+                const int sx = at.s >> 16;
+                const uint32_t fx = static_cast<uint32_t>(at.s >> 8) & 0xFF;
+                __m128i quad;
+                if (static_cast<unsigned>(sx - setup.minX) < inner) {
+                    quad = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + sx)),
+                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + sx)));
+                } else {
+                    const size_t x0 = static_cast<size_t>(std::clamp(sx, setup.minX, setup.maxX));
+                    const size_t x1 = static_cast<size_t>(std::clamp(sx + 1, setup.minX, setup.maxX));
+                    quad = _mm_setr_epi32(static_cast<int>(row0[x0]), static_cast<int>(row1[x0]),
+                                          static_cast<int>(row0[x1]), static_cast<int>(row1[x1]));
+                }
+                if constexpr (B != Copy) {
+                    // Clear texels (the corners of round sprites, the space between glyphs) change nothing.
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(quad, _mm_setzero_si128())) == 0xFFFF) {
+                        stepColour();
+                        continue;
+                    }
+                }
+                put(dst + i, bilinear16(quad, fx, fy));
+                stepColour();
+            }
+            return;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        __m128i src16;
+        if constexpr (S == Bilinear) {
+            const int sx = at.s >> 16;
+            const int sy = at.t >> 16;
+            const size_t w = static_cast<size_t>(setup.texWidth);
+            const size_t x0 = static_cast<size_t>(std::clamp(sx, setup.minX, setup.maxX));
+            const size_t x1 = static_cast<size_t>(std::clamp(sx + 1, setup.minX, setup.maxX));
+            const uint32_t* row0 = setup.texels + static_cast<size_t>(std::clamp(sy, setup.minY, setup.maxY)) * w;
+            const uint32_t* row1 = setup.texels + static_cast<size_t>(std::clamp(sy + 1, setup.minY, setup.maxY)) * w;
+            const __m128i quad = _mm_setr_epi32(static_cast<int>(row0[x0]), static_cast<int>(row1[x0]),
+                                                static_cast<int>(row0[x1]), static_cast<int>(row1[x1]));
+            if constexpr (B != Copy) {
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(quad, _mm_setzero_si128())) == 0xFFFF) {
+                    at.s += setup.dsdx;
+                    at.t += setup.dtdx;
+                    stepColour();
+                    continue;
+                }
+            }
+            src16 = bilinear16(quad, static_cast<uint32_t>(at.s >> 8) & 0xFF, static_cast<uint32_t>(at.t >> 8) & 0xFF);
+        } else {
+            const uint32_t texel = fetch<S>(setup, at.s, at.t);
+            if constexpr (B != Copy && S != Flat) {
+                if (texel == 0) {
+                    at.s += setup.dsdx;
+                    at.t += setup.dtdx;
+                    stepColour();
+                    continue;
+                }
+            }
+            if constexpr (H == White && B == Copy) {
+                dst[i] = texel;
+                at.s += setup.dsdx;
+                at.t += setup.dtdx;
+                continue;
+            }
+            src16 = widen(texel);
+        }
+        put(dst + i, src16);
+        stepColour();
+        if constexpr (S != Flat) {
+            at.s += setup.dsdx;
+            at.t += setup.dtdx;
+        }
+    }
+}
+
+#else
 
 template <SamplerKind S, ShadeKind H, BlendKind B>
 void drawSpan(const SpanSetup& setup, uint32_t* dst, int count, SpanStart at) {
@@ -146,6 +316,8 @@ void drawSpan(const SpanSetup& setup, uint32_t* dst, int count, SpanStart at) {
         }
     }
 }
+
+#endif
 
 using SpanFunction = void (*)(const SpanSetup&, uint32_t*, int, SpanStart);
 
