@@ -34,6 +34,7 @@ static void frameOf500NodesRunningActions(benchmark::State& state) {
     }
     state.counters["actions"] = static_cast<double>(director.actionManager().size());
     director.end();
+    ReleasePool::drain();
 }
 BENCHMARK(frameOf500NodesRunningActions)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -82,7 +82,10 @@ protected:
         m_node = Node::create();
         m_scene->addChild(m_node);
     }
-    void TearDown() override { Director::instance().end(); }
+    void TearDown() override {
+        Director::instance().end();
+        ReleasePool::drain();
+    }
 
     // Frame 1 is the first step after runAction().
     void step(int frames = 1) {
