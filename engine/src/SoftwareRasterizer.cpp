@@ -5,8 +5,10 @@
 #include <cmath>
 #include <initializer_list>
 
+// SORAHAMI_SCALAR_RASTER builds the portable path on x86-64 too, to check it against the SSE2 one.
 #if defined(__SSE2__) && !defined(SORAHAMI_SCALAR_RASTER)
 #include <emmintrin.h>
+#define SORAHAMI_RASTER_SSE2 1
 #endif
 
 namespace engine {
@@ -98,7 +100,7 @@ std::array<uint32_t, 4> factorsOf(uint32_t r, uint32_t g, uint32_t b, uint32_t a
     return {times(r), times(g), times(b), factorOf(a)};
 }
 
-#if defined(__SSE2__) && !defined(SORAHAMI_SCALAR_RASTER)
+#if defined(SORAHAMI_RASTER_SSE2)
 
 // The same arithmetic as the scalar helpers above, a pixel's four channels in the low four 16-bit
 // lanes (blue, green, red, alpha); results match the scalar path bit for bit.
@@ -151,6 +153,25 @@ template <BlendKind B> [[gnu::always_inline]] inline void blend16(uint32_t* d, _
     }
 }
 
+// blend16 for two neighbouring pixels, lanes 0..3 and 4..7.
+template <BlendKind B> [[gnu::always_inline]] inline void blendPair(uint32_t* d, __m128i src16) {
+    auto* at = reinterpret_cast<__m128i*>(d);
+    if constexpr (B == Copy) {
+        _mm_storel_epi64(at, _mm_packus_epi16(src16, src16));
+    } else if constexpr (B == Over) {
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src16, 0xFF), 0xFF);
+        // A pixel without alpha adds nothing, whatever its colour channels hold.
+        src16 = _mm_andnot_si128(_mm_cmpeq_epi16(alpha, _mm_setzero_si128()), src16);
+        const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(alpha, _mm_srli_epi16(alpha, 7)));
+        const __m128i dst16 = _mm_unpacklo_epi8(_mm_loadl_epi64(at), _mm_setzero_si128());
+        const __m128i out = _mm_add_epi16(src16, _mm_srli_epi16(_mm_mullo_epi16(dst16, keep), 8));
+        _mm_storel_epi64(at, _mm_packus_epi16(out, out));
+    } else {
+        const __m128i src = _mm_and_si128(_mm_packus_epi16(src16, src16), _mm_set1_epi32(0x00FFFFFF));
+        _mm_storel_epi64(at, _mm_adds_epu8(_mm_loadl_epi64(at), src));
+    }
+}
+
 template <SamplerKind S, ShadeKind H, BlendKind B>
 void drawSpan(const SpanSetup& setup, uint32_t* dst, int count, SpanStart at) {
     const __m128i constantFactors = factorLanes(setup.factors);
@@ -177,6 +198,21 @@ void drawSpan(const SpanSetup& setup, uint32_t* dst, int count, SpanStart at) {
             }
         }
     };
+    if constexpr (S == Flat && H != Varying) {
+        // One colour for the whole span (colour layers, gradient rows).
+        __m128i src16 = widen(0xFFFFFFFFu);
+        if constexpr (H == Constant) {
+            src16 = shade16(src16, constantFactors);
+        }
+        if constexpr (B == Copy) {
+            std::fill(dst, dst + count, narrow(src16));
+        } else if (B == Add || _mm_extract_epi16(src16, 3) != 0) {
+            for (int i = 0; i < count; ++i) {
+                blend16<B>(dst + i, src16);
+            }
+        }
+        return;
+    }
     if constexpr (S == Bilinear) {
         if (setup.dtdx == 0) {
             // Rows of the frame that are rows of the picture (every unrotated sprite): both texel rows and
@@ -188,27 +224,51 @@ void drawSpan(const SpanSetup& setup, uint32_t* dst, int count, SpanStart at) {
             const uint32_t* row0 = setup.texels + static_cast<size_t>(std::clamp(sy, setup.minY, setup.maxY)) * w;
             const uint32_t* row1 = setup.texels + static_cast<size_t>(std::clamp(sy + 1, setup.minY, setup.maxY)) * w;
             const auto inner = static_cast<unsigned>(setup.maxX - setup.minX);
-            for (int i = 0; i < count; ++i, at.s += setup.dsdx) {
-                const int sx = at.s >> 16;
-                const uint32_t fx = static_cast<uint32_t>(at.s >> 8) & 0xFF;
-                __m128i quad;
+            auto quadAt = [&](int sx) {
                 if (static_cast<unsigned>(sx - setup.minX) < inner) {
-                    quad = _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + sx)),
+                    return _mm_unpacklo_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + sx)),
                                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + sx)));
-                } else {
-                    const size_t x0 = static_cast<size_t>(std::clamp(sx, setup.minX, setup.maxX));
-                    const size_t x1 = static_cast<size_t>(std::clamp(sx + 1, setup.minX, setup.maxX));
-                    quad = _mm_setr_epi32(static_cast<int>(row0[x0]), static_cast<int>(row1[x0]),
-                                          static_cast<int>(row0[x1]), static_cast<int>(row1[x1]));
                 }
+                const size_t x0 = static_cast<size_t>(std::clamp(sx, setup.minX, setup.maxX));
+                const size_t x1 = static_cast<size_t>(std::clamp(sx + 1, setup.minX, setup.maxX));
+                return _mm_setr_epi32(static_cast<int>(row0[x0]), static_cast<int>(row1[x0]), static_cast<int>(row0[x1]),
+                                      static_cast<int>(row1[x1]));
+            };
+            auto clear = [](__m128i quad) {
+                return _mm_movemask_epi8(_mm_cmpeq_epi32(quad, _mm_setzero_si128())) == 0xFFFF;
+            };
+            int i = 0;
+            if constexpr (H != Varying) {
+                // Two pixels at a time: each is sampled alone, then both are shaded and blended together.
+                for (; i + 1 < count; i += 2) {
+                    const int32_t s0 = at.s, s1 = at.s + setup.dsdx;
+                    at.s = s1 + setup.dsdx;
+                    const __m128i quad0 = quadAt(s0 >> 16), quad1 = quadAt(s1 >> 16);
+                    if constexpr (B != Copy) {
+                        // Clear texels (the corners of round sprites, the space between glyphs) change nothing.
+                        if (clear(_mm_or_si128(quad0, quad1))) {
+                            continue;
+                        }
+                    }
+                    __m128i pair =
+                        _mm_unpacklo_epi64(bilinear16(quad0, static_cast<uint32_t>(s0 >> 8) & 0xFF, fy),
+                                           bilinear16(quad1, static_cast<uint32_t>(s1 >> 8) & 0xFF, fy));
+                    if constexpr (H == Constant) {
+                        pair = shade16(pair, constantFactors);
+                    }
+                    blendPair<B>(dst + i, pair);
+                }
+            }
+            for (; i < count; ++i, at.s += setup.dsdx) {
+                const int sx = at.s >> 16;
+                const __m128i quad = quadAt(sx);
                 if constexpr (B != Copy) {
-                    // Clear texels (the corners of round sprites, the space between glyphs) change nothing.
-                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(quad, _mm_setzero_si128())) == 0xFFFF) {
+                    if (clear(quad)) {
                         stepColour();
                         continue;
                     }
                 }
-                put(dst + i, bilinear16(quad, fx, fy));
+                put(dst + i, bilinear16(quad, static_cast<uint32_t>(at.s >> 8) & 0xFF, fy));
                 stepColour();
             }
             return;
@@ -361,9 +421,16 @@ Plane planeOf(const RasterVertex& a, const RasterVertex& b, const RasterVertex& 
     return {va, (e1 * (c.y - a.y) - e2 * (b.y - a.y)) / area2, (e2 * (b.x - a.x) - e1 * (c.x - a.x)) / area2};
 }
 
-int32_t toFixed(float v) {
-    return static_cast<int32_t>(std::lrint(std::clamp(v, -32000.0f, 32000.0f) * 65536.0f));
+// Nearest, ties to even (lrint in the default rounding mode), without a library call per row.
+int32_t roundToInt32(float v) {
+#if defined(SORAHAMI_RASTER_SSE2)
+    return _mm_cvtss_si32(_mm_set_ss(v));
+#else
+    return static_cast<int32_t>(std::lrint(v));
+#endif
 }
+
+int32_t toFixed(float v) { return roundToInt32(std::clamp(v, -32000.0f, 32000.0f) * 65536.0f); }
 
 // The first pixel whose centre is at or right of (below) the edge at v.
 int firstCentreAtOrAfter(float v) { return static_cast<int>(std::ceil(std::clamp(v, -1e6f, 1e6f) - 0.5f)); }
@@ -408,7 +475,7 @@ struct DrawSetup {
             colour[2] = channelPlane([](Color4B k) { return k.b; });
             colour[3] = channelPlane([](Color4B k) { return k.a; });
             for (size_t k = 0; k < 4; ++k) {
-                span.dcdx[k] = static_cast<int32_t>(std::lrint(colour[k].dx * 65536.0f));
+                span.dcdx[k] = roundToInt32(colour[k].dx * 65536.0f);
             }
         }
         bool opaque = moreCornersOpaque && a.color.a == 255 && b.color.a == 255 && c.color.a == 255;
@@ -481,7 +548,7 @@ struct DrawSetup {
         }
         if (shade == Varying) {
             for (size_t k = 0; k < 4; ++k) {
-                start.c[k] = static_cast<int32_t>(std::lrint(colour[k].at(xc, yc, origin->x, origin->y) * 65536.0f));
+                start.c[k] = roundToInt32(colour[k].at(xc, yc, origin->x, origin->y) * 65536.0f);
             }
             if (rowFunction) {
                 // The colour changes only from row to row (gradient layers): shade the row as one colour.
