@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -153,6 +154,78 @@ TEST(SoftwareRasterizer, BlendsTintsAndKeepsTargetsPremultiplied) {
         canvas.raster.drawTriangles(nullptr, quad, 4, indices, 6, c.blend);
         for (int shift : {24, 16, 8, 0}) {
             EXPECT_NEAR(channel(canvas.at(2, 2), shift), channel(c.expected, shift), 1) << c.what << " shift " << shift;
+        }
+    }
+}
+
+TEST(SoftwareRasterizer, TintedScaledPicturesMatchAPlainBilinearReference) {
+    // Unrotated sprites and particles take the fastest spans (texel pairs, pixels two at a time): each
+    // pixel must still be what plain bilinear sampling of the premultiplied picture, tinted and blended,
+    // gives, at odd and even widths, mirrored or not, over normal and additive blending.
+    constexpr int Size = 6;
+    std::vector<uint8_t> rgba(Size * Size * 4);
+    for (int i = 0; i < Size * Size; ++i) {
+        uint8_t* p = &rgba[static_cast<size_t>(i * 4)];
+        p[0] = static_cast<uint8_t>(i * 37 % 256), p[1] = static_cast<uint8_t>(i * 91 % 256);
+        p[2] = static_cast<uint8_t>(255 - i * 7), p[3] = static_cast<uint8_t>(i % 5 == 0 ? 0 : 40 + i * 6);
+    }
+    RasterImage picture;
+    picture.setFromRgba(Size, Size, rgba.data());
+    auto premultipliedTexel = [&](int x, int y, int c) {
+        x = std::clamp(x, 0, Size - 1), y = std::clamp(y, 0, Size - 1);
+        const uint8_t* p = &rgba[static_cast<size_t>((y * Size + x) * 4)];
+        return c == 3 ? p[3] / 255.0 : p[c] * p[3] / 255.0 / 255.0;
+    };
+    struct Case {
+        const char* what;
+        float width;
+        bool mirrored;
+        BlendMode blend;
+    };
+    const Case cases[] = {{"odd width, normal", 9, false, BlendMode::Normal},
+                          {"even width, mirrored, normal", 10, true, BlendMode::Normal},
+                          {"odd width, additive", 11, false, BlendMode::Additive},
+                          {"even width, mirrored, additive", 8, true, BlendMode::Additive}};
+    const Color4B tint{200, 120, 255, 170};
+    const uint32_t background = 0xFF405060u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas canvas(16, 12, background);
+        const float x0 = 2, y0 = 1, h = 9;
+        const float u0 = c.mirrored ? 1.0f : 0.0f, u1 = 1 - u0;
+        const RasterVertex quad[4] = {{x0, y0, tint, u0, 0}, {x0 + c.width, y0, tint, u1, 0},
+                                      {x0 + c.width, y0 + h, tint, u1, 1}, {x0, y0 + h, tint, u0, 1}};
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        canvas.raster.drawTriangles(&picture, quad, 4, indices, 6, c.blend);
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const bool inside = x >= 2 && x < 2 + static_cast<int>(c.width) && y >= 1 && y < 10;
+                if (!inside) {
+                    ASSERT_EQ(canvas.at(x, y), background) << x << "," << y;
+                    continue;
+                }
+                double u = (x + 0.5 - x0) / c.width;
+                u = c.mirrored ? 1 - u : u;
+                const double s = u * Size - 0.5, t = (y + 0.5 - y0) / h * Size - 0.5;
+                const int sx = static_cast<int>(std::floor(s)), sy = static_cast<int>(std::floor(t));
+                const double fx = s - sx, fy = t - sy;
+                double src[4];
+                for (int k = 0; k < 4; ++k) {
+                    src[k] = (premultipliedTexel(sx, sy, k) * (1 - fx) + premultipliedTexel(sx + 1, sy, k) * fx) * (1 - fy) +
+                             (premultipliedTexel(sx, sy + 1, k) * (1 - fx) + premultipliedTexel(sx + 1, sy + 1, k) * fx) * fy;
+                }
+                const double alpha = tint.a / 255.0;
+                const double shaded[3] = {src[0] * tint.r / 255.0 * alpha, src[1] * tint.g / 255.0 * alpha,
+                                          src[2] * tint.b / 255.0 * alpha};
+                const double a = src[3] * alpha;
+                for (int k = 0; k < 3; ++k) {
+                    const double d = channel(background, 16 - 8 * k) / 255.0;
+                    const double expected = c.blend == BlendMode::Normal ? shaded[k] + d * (1 - a) : std::min(1.0, shaded[k] + d);
+                    EXPECT_NEAR(channel(canvas.at(x, y), 16 - 8 * k), expected * 255, 3) << x << "," << y << " channel " << k;
+                }
+                // An opaque frame stays opaque (the shift that stands for dividing by 255 may lose one step).
+                ASSERT_GE(channel(canvas.at(x, y), 24), 254) << x << "," << y;
+            }
         }
     }
 }
