@@ -9,7 +9,6 @@
 #include "NativeLauncher.h"
 #include "Notifications.h"
 #include "TitleScene.h"
-
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
@@ -44,7 +43,9 @@ Scene* AdvScene::createScene() {
     return scene;
 }
 
-AdvScene* AdvScene::create() { return createAndInit<AdvScene>(); }
+AdvScene* AdvScene::create() {
+    return createAndInit<AdvScene>();
+}
 
 AdvScene::AdvScene() : LayerGradient(kBlack, kBlack) {
     NotificationCenter& center = NotificationCenter::instance();
@@ -53,9 +54,13 @@ AdvScene::AdvScene() : LayerGradient(kBlack, kBlack) {
     center.addObserver(this, &AdvScene::selectedRestart, Notification::SelectedRestart);
 }
 
-AdvScene::~AdvScene() { NotificationCenter::instance().removeAllObservers(this); }
+AdvScene::~AdvScene() {
+    NotificationCenter::instance().removeAllObservers(this);
+}
 
-Store& AdvScene::store() const { return Store::shared(); }
+Store& AdvScene::store() const {
+    return Store::shared();
+}
 
 bool AdvScene::init() {
     if (!LayerGradient::init()) {
@@ -118,9 +123,15 @@ void AdvScene::onEnterTransitionDidFinish() {
     scriptController();
 }
 
-Node* AdvScene::pictureLayer() const { return getChildByTag(TagPictureLayer); }
-Node* AdvScene::textLayer() const { return getChildByTag(TagTextLayer); }
-Node* AdvScene::barLayer() const { return getChildByTag(TagBarLayer); }
+Node* AdvScene::pictureLayer() const {
+    return getChildByTag(TagPictureLayer);
+}
+Node* AdvScene::textLayer() const {
+    return getChildByTag(TagTextLayer);
+}
+Node* AdvScene::barLayer() const {
+    return getChildByTag(TagBarLayer);
+}
 
 void AdvScene::setTextLayerVisible(bool visible) {
     if (Node* layer = textLayer()) {
@@ -133,7 +144,8 @@ bool AdvScene::isTextLayerVisible() const {
     return layer && layer->isVisible();
 }
 
-Sprite* AdvScene::makeSprite(const std::string& file, Vec2 anchor, Vec2 position, float scaleX, float scaleY) {
+Sprite* AdvScene::makeSprite(const std::string& file, Vec2 anchor, Vec2 position, float scaleX,
+                             float scaleY) {
     Sprite* sprite = Sprite::create(file);
     if (sprite) {
         sprite->setAnchorPoint(anchor);
@@ -148,10 +160,13 @@ void AdvScene::changeScene(Scene* next, float seconds) {
         logError("AdvScene: the next scene could not be built; the story scene stays");
         return;
     }
-    Director::instance().replaceScene(TransitionScene::create(TransitionStyle::FadeThroughBlack, seconds, next));
+    Director::instance().replaceScene(
+        TransitionScene::create(TransitionStyle::FadeThroughBlack, seconds, next));
 }
 
-void AdvScene::replaceWithTitle(float seconds) { changeScene(TitleScene::createScene(), seconds); }
+void AdvScene::replaceWithTitle(float seconds) {
+    changeScene(TitleScene::createScene(), seconds);
+}
 
 // --- Advertisement band and bottom bar ----------------------------------------------------------
 
@@ -159,7 +174,8 @@ void AdvScene::showAd(bool show) {
     if (!m_AdCreated) {
         m_AdCreated = true;
         const DataManager* data = DataManager::sharedDataManager();
-        Sprite* ad = makeSprite("ad_image.png", {0.5f, 0}, {m_VisibleOrigin.x + m_VisibleSize.width / 2, m_VisibleOrigin.y},
+        Sprite* ad = makeSprite("ad_image.png", {0.5f, 0},
+                                {m_VisibleOrigin.x + m_VisibleSize.width / 2, m_VisibleOrigin.y},
                                 data->m_AdHeightCorrection, data->m_AdHeightCorrection);
         if (ad) {
             addChild(ad, TagAdImage, TagAdImage);
@@ -206,8 +222,8 @@ void AdvScene::buildBottomBar() {
     }
     menu->setPosition(0, 0);
     bar->addChild(menu, TagBarMenu, TagBarMenu);
-    const auto addButton = [&](bool mirrored, int tag, int iconTag, const char* icon, float iconX, Vec2 anchor,
-                               float x, MenuItemSprite::Callback callback) {
+    const auto addButton = [&](bool mirrored, int tag, int iconTag, const char* icon, float iconX,
+                               Vec2 anchor, float x, MenuItemSprite::Callback callback) {
         Sprite* normal = Sprite::create("btn_menu_base.png");
         Sprite* selected = Sprite::create("btn_menu_base.png");
         if (!normal || !selected) {
@@ -260,7 +276,8 @@ void AdvScene::scriptController() {
         createBgImage();
     }
     const int page = m_PageNum;
-    scheduleOnce([this, page](float) { soundControllerFor(page); }, "soundController" + std::to_string(page), 0.2f);
+    scheduleOnce([this, page](float) { soundControllerFor(page); }, "soundController" + std::to_string(page),
+                 0.2f);
 }
 
 void AdvScene::showNextBtn(bool lit) {
@@ -275,7 +292,8 @@ void AdvScene::showNextBtn(bool lit) {
             return;
         }
         indicator->stopAllActions();
-        indicator->runAction(Sequence::create(FadeIn::create(0.1f), CallFunc::create([this] { m_NextReady = true; })));
+        indicator->runAction(
+            Sequence::create(FadeIn::create(0.1f), CallFunc::create([this] { m_NextReady = true; })));
     } else if (indicator) {
         indicator->stopAllActions();
         indicator->runAction(FadeOut::create(0.1f));
@@ -429,7 +447,8 @@ void AdvScene::processGameClear() {
     if (!DataManager::sharedDataManager()->m_ReplayMode) {
         Store& saved = store();
         saved.setBool("GameClear", true);
-        for (const char* key : {"MaraBornFlag", "MeisoStart", "MaraAppearFlag", "ChoiceFlag", "Tutorial1", "Tutorial2"}) {
+        for (const char* key :
+             {"MaraBornFlag", "MeisoStart", "MaraAppearFlag", "ChoiceFlag", "Tutorial1", "Tutorial2"}) {
             saved.setBool(key, false);
         }
         saved.setInt("StoryChapter", 0);

@@ -1,8 +1,6 @@
 // The chapter title card that opens every chapter, and the verse shown at one page of chapter 9.
 #include "AdvScene.h"
-
 #include "DataManager.h"
-
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Label.h"
@@ -37,9 +35,10 @@ void AdvScene::showChapterTitle() {
     barLayer()->setVisible(false);
     showAd(false);
     const DataManager* data = DataManager::sharedDataManager();
-    Sprite* card = makeSprite("chapter_title_bg.jpg", {0.5f, 0.5f},
-                              {m_VisibleOrigin.x + m_VisibleSize.width / 2, m_VisibleOrigin.y + m_VisibleSize.height / 2},
-                              data->m_BgCorrection, data->m_BgCorrection);
+    Sprite* card = makeSprite(
+        "chapter_title_bg.jpg", {0.5f, 0.5f},
+        {m_VisibleOrigin.x + m_VisibleSize.width / 2, m_VisibleOrigin.y + m_VisibleSize.height / 2},
+        data->m_BgCorrection, data->m_BgCorrection);
     if (!card) {
         return; // the first tap still opens page 0
     }
@@ -48,23 +47,26 @@ void AdvScene::showChapterTitle() {
     const Size cardSize = card->contentSize();
     const float adScale = data->m_AdHeightCorrection;
     card->runAction(Sequence::create(
-        FadeIn::create(0.3f), CallFunc::create([this] { m_TitleJingleId = Audio::shared().playEffect("jin_chapter_title.mp3"); }),
+        FadeIn::create(0.3f),
+        CallFunc::create([this] { m_TitleJingleId = Audio::shared().playEffect("jin_chapter_title.mp3"); }),
         DelayTime::create(3.0f), CallFuncN::create([cardSize, adScale](Node* node) {
-            Sprite* hint = makeSprite("chapter_start_advise.png", {0.5f, 0.5f},
-                                      {0.5f * cardSize.width, 0.15f * cardSize.height}, adScale * 0.9f, adScale * 0.9f);
+            Sprite* hint =
+                makeSprite("chapter_start_advise.png", {0.5f, 0.5f},
+                           {0.5f * cardSize.width, 0.15f * cardSize.height}, adScale * 0.9f, adScale * 0.9f);
             if (!hint) {
                 return;
             }
             hint->setOpacity(0);
             node->addChild(hint, TagTitleHint, TagTitleHint);
-            hint->runAction(RepeatForever::create(Sequence::create(FadeIn::create(0.3f), DelayTime::create(0.3f),
-                                                                   FadeOut::create(0.6f), DelayTime::create(0.3f))));
+            hint->runAction(
+                RepeatForever::create(Sequence::create(FadeIn::create(0.3f), DelayTime::create(0.3f),
+                                                       FadeOut::create(0.6f), DelayTime::create(0.3f))));
         })));
 
     char title[64];
     std::snprintf(title, sizeof title, "chapter_title_%d.png", m_SelectChapter);
-    if (Sprite* text = makeSprite(title, {0.5f, 0.5f}, {0.5f * cardSize.width, 0.57f * cardSize.height}, adScale,
-                                  adScale)) {
+    if (Sprite* text = makeSprite(title, {0.5f, 0.5f}, {0.5f * cardSize.width, 0.57f * cardSize.height},
+                                  adScale, adScale)) {
         text->setOpacity(0);
         card->addChild(text, TagTitleText, TagTitleText);
         text->runAction(FadeIn::create(0.3f));
@@ -86,7 +88,8 @@ void AdvScene::deleteChapterTitle() {
         showAd(true);
         createBgImage();
         const int page = m_PageNum;
-        scheduleOnce([this, page](float) { soundControllerFor(page); }, "soundController" + std::to_string(page), 0.2f);
+        scheduleOnce([this, page](float) { soundControllerFor(page); },
+                     "soundController" + std::to_string(page), 0.2f);
     };
     Node* card = getChildByTag(TagTitleCard);
     if (!card) {
@@ -127,15 +130,18 @@ void AdvScene::showBuddhaMessage() {
             line->setOpacity(0);
             line->setScale(scale);
             line->setPosition(m_VisibleOrigin.x + m_VisibleSize.width / 2,
-                              m_VisibleOrigin.y + m_VisibleSize.height * (0.8f - 0.05f * static_cast<float>(i) - e));
+                              m_VisibleOrigin.y +
+                                  m_VisibleSize.height * (0.8f - 0.05f * static_cast<float>(i) - e));
             pictures->addChild(line, TagVerse + i, TagVerse + i);
-            line->runAction(Sequence::create(DelayTime::create(1.5f * static_cast<float>(i)), FadeIn::create(1.0f)));
+            line->runAction(
+                Sequence::create(DelayTime::create(1.5f * static_cast<float>(i)), FadeIn::create(1.0f)));
         }
         // The last line is complete 1.5 s × 7 + 1 s after the page starts.
-        Action* done = Sequence::create(DelayTime::create(1.5f * (kVerseLines - 1) + 1.0f), CallFunc::create([this] {
-                                            m_BuddhaStep = 2;
-                                            showNextBtn(true);
-                                        }));
+        Action* done =
+            Sequence::create(DelayTime::create(1.5f * (kVerseLines - 1) + 1.0f), CallFunc::create([this] {
+                                 m_BuddhaStep = 2;
+                                 showNextBtn(true);
+                             }));
         done->setTag(kVerseActionTag);
         runAction(done);
         break;
@@ -158,6 +164,7 @@ void AdvScene::showBuddhaMessage() {
         }
         setTextLayerVisible(true);
         break;
-    default: break;
+    default:
+        break;
     }
 }

@@ -1,10 +1,8 @@
 // The chapter's yes/no question: its buttons, the first-choice tutorial hint, the answer's
 // production and its feather reward.
 #include "AdvScene.h"
-
 #include "DataManager.h"
 #include "MenuLayer.h"
-
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -94,8 +92,8 @@ void AdvScene::showChoice() {
         if (Sprite* info = makeSprite("tutorial_info.png", {0.5f, 0.5f}, {centreX, infoY}, 1, 1)) {
             layer->addChild(info, TagTutorialInfo, TagTutorialInfo);
         }
-        MenuItemSprite* tap =
-            MenuItemSprite::createWithImage("tutorial_tap.png", [this](Node* sender) { showTutorial(sender); });
+        MenuItemSprite* tap = MenuItemSprite::createWithImage("tutorial_tap.png",
+                                                              [this](Node* sender) { showTutorial(sender); });
         Menu* tutorial = tap ? Menu::create() : nullptr;
         if (tutorial) {
             tap->setScale(scale);
@@ -104,7 +102,8 @@ void AdvScene::showChoice() {
             tutorial->setPosition(0, 0);
             tutorial->setOpacity(0);
             layer->addChild(tutorial, TagTutorialButton, TagTutorialButton);
-            tutorial->runAction(RepeatForever::create(Sequence::create(FadeIn::create(0.6f), FadeOut::create(0.3f))));
+            tutorial->runAction(
+                RepeatForever::create(Sequence::create(FadeIn::create(0.6f), FadeOut::create(0.3f))));
         }
     }
     menu->runAction(FadeIn::create(0.2f));
@@ -153,8 +152,9 @@ void AdvScene::showChosenAnswer(bool no) {
         answer->addChild(half);
         half->runAction(Sequence::create(DelayTime::create(1.66f), FadeOut::create(0.6f)));
     }
-    answer->runAction(Sequence::create(DelayTime::create(0.26f), Blink::create(1.4f, 3), FadeOut::create(0.6f),
-                                       DelayTime::create(0.1f), CallFuncN::create([this](Node* node) {
+    answer->runAction(Sequence::create(DelayTime::create(0.26f), Blink::create(1.4f, 3),
+                                       FadeOut::create(0.6f), DelayTime::create(0.1f),
+                                       CallFuncN::create([this](Node* node) {
                                            AdvScene* scene = this;
                                            node->removeFromParent();
                                            scene->goNextPage();
@@ -167,10 +167,10 @@ void AdvScene::payChoiceReward(Node* answer, int feathers) {
     const float s = data->m_SizeCorrection;
     const Size answerSize{answer->contentSize().width * answer->scaleX(),
                           answer->contentSize().height * answer->scaleY()};
-    if (Sprite* icon = makeSprite("meiso_feather.png", {0.5f, 0.5f},
-                                  {answer->positionX() - 0.1f * answerSize.width,
-                                   answer->positionY() + 0.5f * answerSize.height},
-                                  s * 0.45f, s * 0.45f)) {
+    if (Sprite* icon = makeSprite(
+            "meiso_feather.png", {0.5f, 0.5f},
+            {answer->positionX() - 0.1f * answerSize.width, answer->positionY() + 0.5f * answerSize.height},
+            s * 0.45f, s * 0.45f)) {
         textLayer()->addChild(icon);
         const Size iconSize = icon->contentSize();
         if (Label* count = Label::createWithBMFont("number_text.fnt", "×" + std::to_string(feathers))) {
@@ -181,8 +181,8 @@ void AdvScene::payChoiceReward(Node* answer, int feathers) {
             count->runAction(Sequence::create(DelayTime::create(2.0f), FadeOut::create(0.6f)));
         }
         icon->runAction(Sequence::create(
-            EaseExponentialOut::create(MoveBy::create(2.0f, {0, 0.3f * answerSize.height * s})), FadeOut::create(0.6f),
-            RemoveSelf::create()));
+            EaseExponentialOut::create(MoveBy::create(2.0f, {0, 0.3f * answerSize.height * s})),
+            FadeOut::create(0.6f), RemoveSelf::create()));
     }
     Store& saved = store();
     saved.setInt("FeatherNum", saved.getInt("FeatherNum") + feathers);

@@ -1,7 +1,6 @@
 // Loading a chapter's story files into the page model, with the content checks of the shipped
 // story files. A broken file is reported and the load goes on inside the table's bounds.
 #include "AdvScene.h"
-
 #include "engine/Assert.h"
 #include "engine/Log.h"
 #include "engine/Plist.h"
@@ -83,8 +82,8 @@ void AdvScene::loadTextData() {
                                size_t index) -> int {
         const engine::PlistValue* value = entry.find(key);
         if (!value || !value->isInteger()) {
-            report(file + ": entry " + std::to_string(index) + (value ? " has a non-integer \"" : " lacks \"") + key +
-                   "\"");
+            report(file + ": entry " + std::to_string(index) +
+                   (value ? " has a non-integer \"" : " lacks \"") + key + "\"");
             return 0;
         }
         return static_cast<int>(value->integer());
@@ -141,14 +140,14 @@ void AdvScene::loadTextData() {
 
             if (pages >= MaxPages) {
                 if (!reportedTooManyPages) {
-                    report(file + ": more than " + std::to_string(MaxPages) + " pages; entry " + std::to_string(i) +
-                           " and the rest are ignored");
+                    report(file + ": more than " + std::to_string(MaxPages) + " pages; entry " +
+                           std::to_string(i) + " and the rest are ignored");
                     reportedTooManyPages = true;
                 }
             } else if (line >= MaxLines) {
                 if (!reportedTooManyLines) {
-                    report(file + ": page " + std::to_string(pages) + " has more than " + std::to_string(MaxLines) +
-                           " lines; entry " + std::to_string(i) + " is ignored");
+                    report(file + ": page " + std::to_string(pages) + " has more than " +
+                           std::to_string(MaxLines) + " lines; entry " + std::to_string(i) + " is ignored");
                     reportedTooManyLines = true;
                 }
             } else {
@@ -188,10 +187,17 @@ void AdvScene::loadTextData() {
             report(file + ": " + std::to_string(count) + " entries, more than " + std::to_string(MaxPages) +
                    "; the rest are ignored");
         }
-        static constexpr std::pair<PageField, const char*> keys[] = {
-            {Flow, "flow"},           {PageLabel, "page"},     {Bg, "bg"},           {Chara, "chara"},
-            {Face, "face"},           {Production, "production"}, {BgFade, "bgfade"}, {CharaFade, "charafade"},
-            {WaitTime, "waittime"},   {Bgm, "bgm"},            {Se, "se"}};
+        static constexpr std::pair<PageField, const char*> keys[] = {{Flow, "flow"},
+                                                                     {PageLabel, "page"},
+                                                                     {Bg, "bg"},
+                                                                     {Chara, "chara"},
+                                                                     {Face, "face"},
+                                                                     {Production, "production"},
+                                                                     {BgFade, "bgfade"},
+                                                                     {CharaFade, "charafade"},
+                                                                     {WaitTime, "waittime"},
+                                                                     {Bgm, "bgm"},
+                                                                     {Se, "se"}};
         const size_t stored = std::min(count, static_cast<size_t>(MaxPages));
         for (size_t i = 0; i < stored; ++i) {
             const engine::PlistValue& entry = *root->at(i);

@@ -1,10 +1,8 @@
 // Staging a page: background and scene re-creation, characters, the text window and its reveal,
 // the staging effects, music and sound cues.
 #include "AdvScene.h"
-
 #include "DataManager.h"
 #include "MusicFade.h"
-
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -23,7 +21,9 @@ namespace {
 constexpr const char* kLeavingName = "leaving";
 constexpr int kCharacterTagEnd = AdvScene::TagBlackMask; // character tags are 120 + face, below the mask
 
-bool isCharacterTag(int tag) { return tag >= AdvScene::TagCharacter && tag < kCharacterTagEnd; }
+bool isCharacterTag(int tag) {
+    return tag >= AdvScene::TagCharacter && tag < kCharacterTagEnd;
+}
 
 std::string numbered(const char* format, int number) {
     char name[64];
@@ -36,7 +36,8 @@ std::string numbered(const char* format, int number) {
 // --- Black mask and background ---------------------------------------------------------------------
 
 void AdvScene::createBlackMask() {
-    Sprite* mask = makeSprite("bg_0.jpg", {0.5f, 0}, {m_VisibleOrigin.x + m_VisibleSize.width / 2, m_BgHeight}, 1, 1);
+    Sprite* mask =
+        makeSprite("bg_0.jpg", {0.5f, 0}, {m_VisibleOrigin.x + m_VisibleSize.width / 2, m_BgHeight}, 1, 1);
     if (!mask) {
         return;
     }
@@ -89,7 +90,8 @@ void AdvScene::showBgImage() {
     }
     background->setOpacity(0);
     pictureLayer()->addChild(background, TagBackground, TagBackground);
-    background->runAction(Sequence::create(FadeIn::create(0.3f), CallFunc::create([this] { createCharacter(); })));
+    background->runAction(
+        Sequence::create(FadeIn::create(0.3f), CallFunc::create([this] { createCharacter(); })));
 }
 
 void AdvScene::refreshScene() {
@@ -112,17 +114,30 @@ void AdvScene::refreshScene() {
     const int bgfade = pageValue(m_PageNum, BgFade);
     Fade fade{TransitionStyle::FadeThroughBlack, 0, nullptr};
     switch (bgfade) {
-    case 1: fade = {TransitionStyle::TilesFadeTopRight, 2.0f, nullptr}; break;
-    case 2: fade = {TransitionStyle::TilesTurnOffRandom, 0.6f, nullptr}; break;
-    case 3: fade = {TransitionStyle::TilesFadeUp, 0.6f, "jin_scene_change_1.mp3"}; break;
-    case 4: fade = {TransitionStyle::TilesFadeDown, 0.6f, "jin_scene_change_1.mp3"}; break;
-    case 5: fade = {TransitionStyle::ProgressInOut, 0.6f, nullptr}; break;
+    case 1:
+        fade = {TransitionStyle::TilesFadeTopRight, 2.0f, nullptr};
+        break;
+    case 2:
+        fade = {TransitionStyle::TilesTurnOffRandom, 0.6f, nullptr};
+        break;
+    case 3:
+        fade = {TransitionStyle::TilesFadeUp, 0.6f, "jin_scene_change_1.mp3"};
+        break;
+    case 4:
+        fade = {TransitionStyle::TilesFadeDown, 0.6f, "jin_scene_change_1.mp3"};
+        break;
+    case 5:
+        fade = {TransitionStyle::ProgressInOut, 0.6f, nullptr};
+        break;
     case 6:
         fade = {android ? TransitionStyle::FadeThroughBlack : TransitionStyle::ProgressRadialCW, 0.9f,
                 "jin_scene_change_2.mp3"};
         break;
-    case 7: fade = {TransitionStyle::FadeThroughBlack, 0.9f, nullptr}; break;
-    default: break;
+    case 7:
+        fade = {TransitionStyle::FadeThroughBlack, 0.9f, nullptr};
+        break;
+    default:
+        break;
     }
     if (fade.sound) {
         Audio::shared().playEffect(fade.sound);
@@ -168,8 +183,8 @@ void AdvScene::createCharacter() {
     const bool keepPicture = previous && face == pageValue(m_PageNum - 1, Face);
     if (!keepPicture && chara >= 1) {
         const int number = chara + 10 * face;
-        const std::string file = m_AnimeTone ? numbered("character_%d.png", number)
-                                             : numbered("character_%d_rough.png", number);
+        const std::string file =
+            m_AnimeTone ? numbered("character_%d.png", number) : numbered("character_%d_rough.png", number);
         const float height = m_VisibleSize.height;
         const float offset = chara == 1 ? -0.11f * height : chara == 5 ? 0.27f * height : 0.0f;
         const float scale = DataManager::sharedDataManager()->m_BgCorrection;
@@ -183,14 +198,16 @@ void AdvScene::createCharacter() {
         for (Node* child : stale) {
             removeCharacterAt(child);
         }
-        Sprite* picture = makeSprite(file, {0.5f, 0}, {m_VisibleOrigin.x + m_VisibleSize.width / 2, m_BgHeight + offset},
-                                     scale, scale);
+        Sprite* picture =
+            makeSprite(file, {0.5f, 0}, {m_VisibleOrigin.x + m_VisibleSize.width / 2, m_BgHeight + offset},
+                       scale, scale);
         if (picture) {
             picture->setOpacity(0);
             pictures->addChild(picture, TagCharacter + face, TagCharacter + face);
-            picture->runAction(Sequence::create(DelayTime::create(wait / 50.0f),
-                                                FadeTo::create(face > 0 ? 0.36f : 0.2f, production == 10 ? 180 : 255),
-                                                CallFunc::create([this] { showWindow(); })));
+            picture->runAction(
+                Sequence::create(DelayTime::create(wait / 50.0f),
+                                 FadeTo::create(face > 0 ? 0.36f : 0.2f, production == 10 ? 180 : 255),
+                                 CallFunc::create([this] { showWindow(); })));
             if (chara == 5 && production != 10) {
                 const float rise = 0.04f * picture->contentSize().height * picture->scaleY();
                 picture->runAction(RepeatForever::create(
@@ -234,11 +251,12 @@ void AdvScene::deleteCharacter(int mode) {
         return;
     }
     picture->stopAllActions();
-    picture->runAction(Sequence::create(FadeOut::create(charafade / 50.0f + 0.2f), CallFuncN::create([this](Node* node) {
-                                            AdvScene* scene = this;
-                                            node->removeFromParent();
-                                            scene->scriptController();
-                                        })));
+    picture->runAction(
+        Sequence::create(FadeOut::create(charafade / 50.0f + 0.2f), CallFuncN::create([this](Node* node) {
+                             AdvScene* scene = this;
+                             node->removeFromParent();
+                             scene->scriptController();
+                         })));
 }
 
 // --- Text window and reveal -------------------------------------------------------------------
@@ -256,8 +274,9 @@ void AdvScene::createWindow() {
         talk->setPosition(talkPosition);
         layer->addChild(talk, TagTalkWindow, TagTalkWindow);
     }
-    Sprite* plate = makeSprite("speaker_window.png", {0, 0},
-                               {centreX - 0.48f * talkSize.width, talkPosition.y + 1.05f * talkSize.height}, 1, 1);
+    Sprite* plate =
+        makeSprite("speaker_window.png", {0, 0},
+                   {centreX - 0.48f * talkSize.width, talkPosition.y + 1.05f * talkSize.height}, 1, 1);
     if (plate) {
         layer->addChild(plate, TagSpeakerPlate, TagSpeakerPlate);
         if (Sprite* names = Sprite::create("speaker_name.png")) {
@@ -284,7 +303,8 @@ void AdvScene::createWindow() {
 void AdvScene::createText() {
     Node* layer = textLayer();
     Node* talk = layer->getChildByTag(TagTalkWindow);
-    const Vec2 talkPosition = talk ? talk->position() : Vec2{m_VisibleOrigin.x + m_VisibleSize.width / 2, m_BgHeight};
+    const Vec2 talkPosition =
+        talk ? talk->position() : Vec2{m_VisibleOrigin.x + m_VisibleSize.width / 2, m_BgHeight};
     const float talkWidth = talk ? talk->contentSize().width : 0;
     const float talkScale = talk ? talk->scale() : 1;
     float lineSpacing = 26 * 1.2f;
@@ -343,7 +363,8 @@ void AdvScene::showText() {
     stopActionByTag(RevealActionTag);
     Action* step = Sequence::create(DelayTime::create(m_TextInterval), CallFunc::create([this] {
                                         if (m_ShownBytes < m_LineLength) {
-                                            m_ShownBytes = nextRevealBytes(text(m_PageNum, m_LineIndex), m_ShownBytes);
+                                            m_ShownBytes =
+                                                nextRevealBytes(text(m_PageNum, m_LineIndex), m_ShownBytes);
                                             showText();
                                         } else if (m_LineIndex >= MaxLines - 1) {
                                             showNextBtn(true);
@@ -370,7 +391,8 @@ void AdvScene::whiteFlash(float seconds, bool triple) {
     if (size.width > 0 && size.height > 0) {
         flash->setScale(m_VisibleSize.width / size.width, m_VisibleSize.height / size.height);
     }
-    flash->setPosition(m_VisibleOrigin.x + m_VisibleSize.width / 2, m_VisibleOrigin.y + m_VisibleSize.height / 2);
+    flash->setPosition(m_VisibleOrigin.x + m_VisibleSize.width / 2,
+                       m_VisibleOrigin.y + m_VisibleSize.height / 2);
     pictures->addChild(flash, TagWhiteFlash, TagWhiteFlash);
     if (!triple) {
         flash->runAction(Sequence::create(FadeOut::create(seconds), RemoveSelf::create()));
@@ -423,13 +445,19 @@ void AdvScene::showProduction() {
     Node* pictures = pictureLayer();
     Node* window = textLayer();
     switch (pageValue(m_PageNum, Production)) {
-    case 2: whiteFlash(0.2f, false); break;
-    case 3: shake(pictures, amplitude, backgroundStep * 0.8f, true, false); break;
+    case 2:
+        whiteFlash(0.2f, false);
+        break;
+    case 3:
+        shake(pictures, amplitude, backgroundStep * 0.8f, true, false);
+        break;
     case 4:
         whiteFlash(flashSeconds, false);
         shake(pictures, amplitude, backgroundStep * 0.8f, true, false);
         break;
-    case 5: shake(window, amplitude, windowStep * 1.2f, false, false); break;
+    case 5:
+        shake(window, amplitude, windowStep * 1.2f, false, false);
+        break;
     case 6:
         whiteFlash(flashSeconds, false);
         shake(window, amplitude, windowStep * 1.2f, false, false);
@@ -448,13 +476,16 @@ void AdvScene::showProduction() {
         shake(pictures, amplitude * 1.5f, backgroundStep, true, true);
         shake(window, amplitude * 1.5f, windowStep * 1.1f, false, true);
         break;
-    default: break; // 1 is the black mask (createBgImage), 10 the dimmed character (createCharacter)
+    default:
+        break; // 1 is the black mask (createBgImage), 10 the dimmed character (createCharacter)
     }
 }
 
 // --- Music and sound cues ------------------------------------------------------------------------------
 
-void AdvScene::soundController(float) { soundControllerFor(m_PageNum); }
+void AdvScene::soundController(float) {
+    soundControllerFor(m_PageNum);
+}
 
 void AdvScene::soundControllerFor(int page) {
     Audio& audio = Audio::shared();
@@ -482,9 +513,9 @@ void AdvScene::soundControllerFor(int page) {
     }
 
     static constexpr std::pair<int, const char*> cues[] = {
-        {101, "jin_bus_start.mp3"},   {102, "jin_knock.mp3"},         {103, "jin_open_door.mp3"},
-        {104, "jin_shock_heavy.mp3"}, {105, "jin_light_on.mp3"},      {108, "jin_shock_light.mp3"},
-        {109, "jin_mara.mp3"},        {110, "jin_scream.mp3"},        {111, "jin_shock.mp3"}};
+        {101, "jin_bus_start.mp3"},   {102, "jin_knock.mp3"},    {103, "jin_open_door.mp3"},
+        {104, "jin_shock_heavy.mp3"}, {105, "jin_light_on.mp3"}, {108, "jin_shock_light.mp3"},
+        {109, "jin_mara.mp3"},        {110, "jin_scream.mp3"},   {111, "jin_shock.mp3"}};
     const int se = pageValue(page, Se);
     if (se == 106) {
         if (!m_RiverLoop) {

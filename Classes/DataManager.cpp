@@ -11,12 +11,18 @@
 
 namespace {
 
-engine::Store& store() { return engine::Store::shared(); }
+engine::Store& store() {
+    return engine::Store::shared();
+}
 
-void post(const char* name) { engine::NotificationCenter::instance().postNotification(name); }
+void post(const char* name) {
+    engine::NotificationCenter::instance().postNotification(name);
+}
 
 // Whole seconds since the epoch, as the saved times hold them.
-int nowSeconds() { return static_cast<int>(engine::Clock::now()); }
+int nowSeconds() {
+    return static_cast<int>(engine::Clock::now());
+}
 
 } // namespace
 
@@ -25,15 +31,17 @@ DataManager* DataManager::sharedDataManager() {
     return instance;
 }
 
-std::string DataManager::numberedKey(const char* stem, int number) { return stem + std::to_string(number); }
+std::string DataManager::numberedKey(const char* stem, int number) {
+    return stem + std::to_string(number);
+}
 
 // --- First run ------------------------------------------------------------------------------
 
 void DataManager::writeFirstRunDefaults() {
     engine::Store& s = store();
     s.setBool("FirstPlay", true);
-    for (const char* key : {"MaraBornFlag", "MeisoStart", "ChoiceFlag", "Tutorial1", "Tutorial2", "MaraAppearFlag",
-                            "GameFlag", "IsSaveFlag", "MeisoTalkFlag"}) {
+    for (const char* key : {"MaraBornFlag", "MeisoStart", "ChoiceFlag", "Tutorial1", "Tutorial2",
+                            "MaraAppearFlag", "GameFlag", "IsSaveFlag", "MeisoTalkFlag"}) {
         s.setBool(key, false);
     }
     for (const char* key : {"StoryChapter", "StoryPage", "PresentFeather"}) {
@@ -51,9 +59,9 @@ void DataManager::writeFirstRunDefaults() {
     for (int n = 0; n < SatiBookCount; ++n) {
         s.setBool(numberedKey("SatiOpenFlag", n), false);
     }
-    for (const char* key : {"FirstChoice", "FirstMeiso", "FirstMara", "AnimeToneFlag", "OpenLogin", "PostedShare",
-                            "OpenReview", "GameClear", "TitleSkipFlag", "PushInfoFlag", "OmakeFlag", "Torisetu1",
-                            "Torisetu2"}) {
+    for (const char* key :
+         {"FirstChoice", "FirstMeiso", "FirstMara", "AnimeToneFlag", "OpenLogin", "PostedShare", "OpenReview",
+          "GameClear", "TitleSkipFlag", "PushInfoFlag", "OmakeFlag", "Torisetu1", "Torisetu2"}) {
         s.setBool(key, false);
     }
     for (const char* key : {"KyouLv", "RonLv", "RituLv"}) {
@@ -101,10 +109,14 @@ void DataManager::resetAllData() {
 
 float DataManager::volumeForStep(int step) {
     switch (step) {
-    case 0: return 0.0f;
-    case 1: return 0.1f;
-    case 2: return 0.4f;
-    default: return 0.85f;
+    case 0:
+        return 0.0f;
+    case 1:
+        return 0.1f;
+    case 2:
+        return 0.4f;
+    default:
+        return 0.85f;
     }
 }
 
@@ -139,12 +151,18 @@ void DataManager::stopBGM() {
     audio.stopAllEffects();
 }
 
-void DataManager::pauseBGM() { engine::Audio::shared().pauseMusic(); }
-void DataManager::resumeBGM() { engine::Audio::shared().resumeMusic(); }
+void DataManager::pauseBGM() {
+    engine::Audio::shared().pauseMusic();
+}
+void DataManager::resumeBGM() {
+    engine::Audio::shared().resumeMusic();
+}
 
 // --- Calendar day and time away -------------------------------------------------------------
 
-int DataManager::getDay() const { return engine::Clock::today().yyyymmdd(); }
+int DataManager::getDay() const {
+    return engine::Clock::today().yyyymmdd();
+}
 
 void DataManager::updateSaveDay() {
     engine::Store& s = store();
@@ -193,11 +211,12 @@ void DataManager::processBackground() {
     const int samadhiSeconds = s.getInt("SamadhiMaxTime");
 
     if (samadhiSeconds < maraSeconds || !born) {
-        NativeLauncher::LocalNotification("サマーディが満タンになった！\n次のシナリオを進めよう！", samadhiSeconds,
-                                          SamadhiNotificationId);
+        NativeLauncher::LocalNotification("サマーディが満タンになった！\n次のシナリオを進めよう！",
+                                          samadhiSeconds, SamadhiNotificationId);
         engine::logInfo("サマーディの通知を%d秒後に予約", samadhiSeconds);
     } else {
-        NativeLauncher::LocalNotification("執着が現れてしまった！\n執着を追い払え！", maraSeconds, MaraNotificationId);
+        NativeLauncher::LocalNotification("執着が現れてしまった！\n執着を追い払え！", maraSeconds,
+                                          MaraNotificationId);
         engine::logInfo("執着の通知を%d秒後に予約", maraSeconds);
     }
 }

@@ -36,8 +36,9 @@ std::string acknowledgementText() {
     const PlistLoad texts = loadPlistFile("picture_texts.plist");
     const PlistValue* books = texts ? texts.root->find("books") : nullptr;
     if (!books || !books->isArray()) {
-        logError("EndingScene: no reference books in picture_texts.plist (%s); the acknowledgement lists none",
-                 texts ? "no \"books\" array" : texts.error.c_str());
+        logError(
+            "EndingScene: no reference books in picture_texts.plist (%s); the acknowledgement lists none",
+            texts ? "no \"books\" array" : texts.error.c_str());
         return text;
     }
     bool first = true;
@@ -46,7 +47,8 @@ std::string acknowledgementText() {
         const PlistValue* title = book.find("title");
         const PlistValue* publisher = book.find("publisher");
         const PlistValue* role = book.find("role");
-        if (!author || !title || !publisher || !author->isString() || !title->isString() || !publisher->isString()) {
+        if (!author || !title || !publisher || !author->isString() || !title->isString() ||
+            !publisher->isString()) {
             logError("EndingScene: a reference book lacks its author, title or publisher; it is left out");
             continue;
         }
@@ -54,7 +56,8 @@ std::string acknowledgementText() {
             text += "\n\n";
         }
         first = false;
-        text += author->string() + " " + (role && role->isString() ? role->string() : std::string("著")) + "\n";
+        text +=
+            author->string() + " " + (role && role->isString() ? role->string() : std::string("著")) + "\n";
         text += "『" + title->string() + "』\n";
         text += "（" + publisher->string() + "）";
     }

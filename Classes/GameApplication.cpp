@@ -20,9 +20,13 @@ GameApplication::GameApplication() : GameApplication(gameScenes()) {}
 
 GameApplication::GameApplication(FirstScenes scenes) : m_Scenes(std::move(scenes)) {}
 
-GameApplication::~GameApplication() { engine::logInfo("アプリ終了"); }
+GameApplication::~GameApplication() {
+    engine::logInfo("アプリ終了");
+}
 
-GLContextAttributes GameApplication::initGLContextAttrs() { return {8, 8, 8, 8, 24, 8}; }
+GLContextAttributes GameApplication::initGLContextAttrs() {
+    return {8, 8, 8, 8, 24, 8};
+}
 
 float GameApplication::sizeCorrection(float frameWidth, float frameHeight) {
     // The aspect ratio is taken in single precision and divided in double, as the factors were
@@ -56,8 +60,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     engine::FileUtils::instance().setSearchPaths({m_Resource->directory});
 
     const float setHeightRatio = m_Resource->height / designResolutionSize.height;
-    director.setContentScaleFactor(
-        std::min(setHeightRatio, m_Resource->width / designResolutionSize.width));
+    director.setContentScaleFactor(std::min(setHeightRatio, m_Resource->width / designResolutionSize.width));
     engine::logInfo(xlarge ? "xlargeResource使用:%f" : "largeResource使用:%f", setHeightRatio);
 
     director.setDisplayStats(false);
@@ -122,7 +125,8 @@ GameApplication::FirstScenes GameApplication::gameScenes() {
         TitleScene::createScene,
         // The meditation scene is not built yet: a meditation in progress opens on the title instead.
         [] {
-            engine::logWarning("瞑想シーンは未実装のためタイトルを表示します (the meditation scene is not built yet)");
+            engine::logWarning(
+                "瞑想シーンは未実装のためタイトルを表示します (the meditation scene is not built yet)");
             return TitleScene::createScene();
         },
         AdvScene::createScene,

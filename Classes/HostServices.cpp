@@ -17,7 +17,9 @@ public:
     void showLocalNotification(const std::string& text, int delaySeconds, int id) override {
         engine::logInfo("host: showLocalNotification id=%d in %d s: %s", id, delaySeconds, text.c_str());
     }
-    void cancelLocalNotification(int id) override { engine::logInfo("host: cancelLocalNotification id=%d", id); }
+    void cancelLocalNotification(int id) override {
+        engine::logInfo("host: cancelLocalNotification id=%d", id);
+    }
     void showIntersAd() override { engine::logInfo("host: showIntersAd"); }
     void hideIntersAd() override { engine::logInfo("host: hideIntersAd"); }
     void showBannerAd(bool large) override { engine::logInfo("host: showBannerAd large=%d", large ? 1 : 0); }
@@ -40,4 +42,6 @@ HostServices& HostServices::shared() {
     return *host;
 }
 
-void HostServices::setShared(std::unique_ptr<HostServices> host) { installed() = std::move(host); }
+void HostServices::setShared(std::unique_ptr<HostServices> host) {
+    installed() = std::move(host);
+}

@@ -15,7 +15,8 @@ public:
     virtual void launchUrl(const std::string& url) = 0;
     virtual void sendSocial(const std::string& text, const std::string& hashtag, const std::string& links,
                             const std::string& imagePath) = 0;
-    // Schedules local notification `id` to fire `delaySeconds` from now; a later one with the same id replaces it.
+    // Schedules local notification `id` to fire `delaySeconds` from now; a later one with the same id
+    // replaces it.
     virtual void showLocalNotification(const std::string& text, int delaySeconds, int id) = 0;
     virtual void cancelLocalNotification(int id) = 0;
     virtual void showIntersAd() = 0;

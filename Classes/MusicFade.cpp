@@ -25,6 +25,10 @@ void MusicFade::stop() {
     engine::ActionInterval::stop();
 }
 
-MusicFade* MusicFade::clone() const { return create(duration(), m_TargetVolume, m_StopAtEnd); }
+MusicFade* MusicFade::clone() const {
+    return create(duration(), m_TargetVolume, m_StopAtEnd);
+}
 
-MusicFade* MusicFade::reverse() const { return create(duration(), m_TargetVolume, false); }
+MusicFade* MusicFade::reverse() const {
+    return create(duration(), m_TargetVolume, false);
+}

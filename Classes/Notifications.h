@@ -36,10 +36,12 @@ inline constexpr const char* DataAllInit = "DataAllInit";
 // The names each scene observes, in the order it registers them.
 inline constexpr const char* AdvSceneObserves[] = {CloseBox, SelectedMenu, SelectedRestart};
 inline constexpr const char* GameSceneObserves[] = {
-    SaveSatiStatus, CalcuSamadhiMaxTime, CalcuMaraAppearTime, ProcessPassageTime, AddGaugeRing, RedTintMara,
-    ResetTintMara,  AddGaugeSati0,       AddGaugeSati1,       AddGaugeSati2,      AddGaugeSati3, SelectedMenu,
-    SelectedMovie,  SelectedShare,       SelectedReview,      LvupIcon,           CloseBox,      CheckScenario,
-    KilledMara,     EndText,             PostedSocial,        MovieResult,        MovieCancel};
+    SaveSatiStatus, CalcuSamadhiMaxTime, CalcuMaraAppearTime, ProcessPassageTime,
+    AddGaugeRing,   RedTintMara,         ResetTintMara,       AddGaugeSati0,
+    AddGaugeSati1,  AddGaugeSati2,       AddGaugeSati3,       SelectedMenu,
+    SelectedMovie,  SelectedShare,       SelectedReview,      LvupIcon,
+    CloseBox,       CheckScenario,       KilledMara,          EndText,
+    PostedSocial,   MovieResult,         MovieCancel};
 inline constexpr const char* OptionSceneObserves[] = {DataAllInit};
 
 } // namespace Notification

@@ -1,7 +1,7 @@
 // The draw cost of the meditation screen at its fullest, on the software renderer at 577 x 1024:
-// a full-screen 768 x 1024 background picture, 17 batched thought sprites, 17 word sprites, 20 running particle effects of about 30 particles,
-// a gradient layer and a dozen labels. Beside it the floor: the same triangles, already converted and
-// uploaded, sent by a bare SDL_RenderGeometry loop.
+// a full-screen 768 x 1024 background picture, 17 batched thought sprites, 17 word sprites, 20 running
+// particle effects of about 30 particles, a gradient layer and a dozen labels. Beside it the floor: the same
+// triangles, already converted and uploaded, sent by a bare SDL_RenderGeometry loop.
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -18,7 +18,6 @@
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -88,7 +87,8 @@ public:
     explicit RecordingRenderer(engine::Renderer& real) : m_real(real) {}
     void drawTriangles(const engine::Texture* texture, const engine::Vertex* vertices, int vertexCount,
                        const int* indices, int indexCount, engine::BlendMode blend) override {
-        calls.push_back({texture, {vertices, vertices + vertexCount}, {indices, indices + indexCount}, blend});
+        calls.push_back(
+            {texture, {vertices, vertices + vertexCount}, {indices, indices + indexCount}, blend});
         m_real.drawTriangles(texture, vertices, vertexCount, indices, indexCount, blend);
     }
     void beginFrame() override { m_real.beginFrame(); }
@@ -96,7 +96,9 @@ public:
     void popRenderTarget() override { m_real.popRenderTarget(); }
     engine::Size framePixels() const override { return m_real.framePixels(); }
     engine::Rect frameRectInDesign() const override { return m_real.frameRectInDesign(); }
-    bool readPixels(std::vector<uint8_t>& rgba, int& w, int& h) override { return m_real.readPixels(rgba, w, h); }
+    bool readPixels(std::vector<uint8_t>& rgba, int& w, int& h) override {
+        return m_real.readPixels(rgba, w, h);
+    }
     std::vector<Call> calls;
 
 private:
@@ -159,7 +161,8 @@ struct MeditationScreen {
             scene->addChild(effect, 3);
         }
         for (int i = 0; i < 12; ++i) {
-            engine::Label* label = engine::Label::createWithSystemFont(i % 3 ? "念" : "サマーディ 42%", "any", 26);
+            engine::Label* label =
+                engine::Label::createWithSystemFont(i % 3 ? "念" : "サマーディ 42%", "any", 26);
             label->setPosition(80 + static_cast<float>(i % 4) * 140, 900 - static_cast<float>(i / 4) * 40);
             scene->addChild(label, 4);
         }
@@ -212,7 +215,8 @@ void BM_BareRenderGeometryFloor(benchmark::State& state) {
 
     // The same frame with nothing of ours in the loop: a surface, a software renderer, textures
     // uploaded once, vertices already in pixels.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, FrameWidth, FrameHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, FrameWidth, FrameHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
     std::map<const engine::Texture*, SDL_Texture*> textures;
     struct Call {
@@ -228,8 +232,8 @@ void BM_BareRenderGeometryFloor(benchmark::State& state) {
             auto it = textures.find(c.texture);
             if (it == textures.end()) {
                 // The surface's own format: SDL's software blitters are fastest without a conversion.
-                texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, c.texture->pixelsWide(),
-                                            c.texture->pixelsHigh());
+                texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                            c.texture->pixelsWide(), c.texture->pixelsHigh());
                 std::vector<uint8_t> bgra = c.texture->pixels();
                 for (size_t i = 0; i < bgra.size(); i += 4) {
                     std::swap(bgra[i], bgra[i + 2]);
@@ -240,7 +244,10 @@ void BM_BareRenderGeometryFloor(benchmark::State& state) {
                 texture = it->second;
             }
         }
-        Call call{texture, {}, c.indices, c.blend == engine::BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND};
+        Call call{texture,
+                  {},
+                  c.indices,
+                  c.blend == engine::BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND};
         for (const engine::Vertex& v : c.vertices) {
             call.vertices.push_back({{v.position.x, static_cast<float>(FrameHeight) - v.position.y},
                                      {v.color.r, v.color.g, v.color.b, v.color.a},
@@ -253,12 +260,18 @@ void BM_BareRenderGeometryFloor(benchmark::State& state) {
         for (const Call& c : calls) {
             const uint64_t t0 = SDL_GetPerformanceCounter();
             for (int k = 0; k < 20; ++k) {
-                if (c.texture) SDL_SetTextureBlendMode(c.texture, c.blend); else SDL_SetRenderDrawBlendMode(sdl, c.blend);
-                SDL_RenderGeometry(sdl, c.texture, c.vertices.data(), static_cast<int>(c.vertices.size()), c.indices.data(), static_cast<int>(c.indices.size()));
+                if (c.texture)
+                    SDL_SetTextureBlendMode(c.texture, c.blend);
+                else
+                    SDL_SetRenderDrawBlendMode(sdl, c.blend);
+                SDL_RenderGeometry(sdl, c.texture, c.vertices.data(), static_cast<int>(c.vertices.size()),
+                                   c.indices.data(), static_cast<int>(c.indices.size()));
                 SDL_RenderFlush(sdl);
             }
-            const double us = static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1e6 / static_cast<double>(SDL_GetPerformanceFrequency()) / 20;
-            std::printf("call tex=%p verts=%zu us=%.1f\n", static_cast<void*>(c.texture), c.vertices.size(), us);
+            const double us = static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1e6 /
+                              static_cast<double>(SDL_GetPerformanceFrequency()) / 20;
+            std::printf("call tex=%p verts=%zu us=%.1f\n", static_cast<void*>(c.texture), c.vertices.size(),
+                        us);
         }
     }
     for (auto _ : state) {
@@ -271,8 +284,8 @@ void BM_BareRenderGeometryFloor(benchmark::State& state) {
             } else {
                 SDL_SetRenderDrawBlendMode(sdl, c.blend);
             }
-            SDL_RenderGeometry(sdl, c.texture, c.vertices.data(), static_cast<int>(c.vertices.size()), c.indices.data(),
-                               static_cast<int>(c.indices.size()));
+            SDL_RenderGeometry(sdl, c.texture, c.vertices.data(), static_cast<int>(c.vertices.size()),
+                               c.indices.data(), static_cast<int>(c.indices.size()));
         }
         SDL_RenderFlush(sdl);
         benchmark::ClobberMemory();
@@ -284,7 +297,10 @@ void BM_BareRenderGeometryFloor(benchmark::State& state) {
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(surface);
 }
-BENCHMARK(BM_BareRenderGeometryFloor)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareRenderGeometryFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -23,9 +23,10 @@ static void frameOf500NodesRunningActions(benchmark::State& state) {
             layer->addChild(node, i);
             node->runAction(RepeatForever::create(
                 Sequence::create(MoveBy::create(0.5f, {10, 0}), MoveBy::create(0.5f, {-10, 0}))));
-            node->runAction(RepeatForever::create(Sequence::create(FadeTo::create(0.3f, 100), FadeTo::create(0.3f, 255))));
-            node->runAction(RepeatForever::create(Sequence::create(EaseOut::create(ScaleTo::create(0.4f, 1.2f), 2.0f),
-                                                                   ScaleTo::create(0.4f, 1.0f))));
+            node->runAction(RepeatForever::create(
+                Sequence::create(FadeTo::create(0.3f, 100), FadeTo::create(0.3f, 255))));
+            node->runAction(RepeatForever::create(Sequence::create(
+                EaseOut::create(ScaleTo::create(0.4f, 1.2f), 2.0f), ScaleTo::create(0.4f, 1.0f))));
         }
         layer->runAction(RepeatForever::create(RotateBy::create(1.0f, 30)));
     }
@@ -36,6 +37,9 @@ static void frameOf500NodesRunningActions(benchmark::State& state) {
     director.end();
     ReleasePool::drain();
 }
-BENCHMARK(frameOf500NodesRunningActions)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(frameOf500NodesRunningActions)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

@@ -4,10 +4,8 @@
 #include "engine/Store.h"
 
 #include <benchmark/benchmark.h>
-
-#include <stdlib.h>
-
 #include <filesystem>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 

@@ -11,11 +11,15 @@ void Action::startWithTarget(Node* target) {
     m_target = target;
 }
 
-void Action::stop() { m_target = nullptr; }
+void Action::stop() {
+    m_target = nullptr;
+}
 
 void Action::update(float) {}
 
-ActionInterval::ActionInterval(float durationSeconds) { m_durationSeconds = durationSeconds; }
+ActionInterval::ActionInterval(float durationSeconds) {
+    m_durationSeconds = durationSeconds;
+}
 
 void ActionInterval::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -31,7 +35,9 @@ void ActionInterval::step(float dt) {
     update(std::clamp(t, 0.0f, 1.0f));
 }
 
-bool ActionInterval::isDone() const { return m_elapsedSeconds >= m_durationSeconds - EndToleranceSeconds; }
+bool ActionInterval::isDone() const {
+    return m_elapsedSeconds >= m_durationSeconds - EndToleranceSeconds;
+}
 
 void ActionInstant::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -95,13 +101,13 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 }
 
 size_t ActionManager::numberOfRunningActionsInTarget(const Node* target) const {
-    return static_cast<size_t>(
-        std::count_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.target == target; }));
+    return static_cast<size_t>(std::count_if(m_entries.begin(), m_entries.end(),
+                                             [&](const Entry& e) { return e.target == target; }));
 }
 
 size_t ActionManager::size() const {
-    return static_cast<size_t>(
-        std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.target != nullptr; }));
+    return static_cast<size_t>(std::count_if(m_entries.begin(), m_entries.end(),
+                                             [](const Entry& e) { return e.target != nullptr; }));
 }
 
 void ActionManager::update(float dt) {

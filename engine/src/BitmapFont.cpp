@@ -167,16 +167,17 @@ std::shared_ptr<const BitmapFont> BitmapFont::parse(const std::string& text, con
         } else if (fields.tag == "page") {
             int id = 0;
             auto file = fields.values.find("file");
-            if (!fields.integer("id", id) || id < 0 || id > 255 || file == fields.values.end() || file->second.empty()) {
+            if (!fields.integer("id", id) || id < 0 || id > 255 || file == fields.values.end() ||
+                file->second.empty()) {
                 return fail("page line needs an id (0-255) and a file");
             }
             pageFiles[id] = file->second;
         } else if (fields.tag == "char") {
             int id = 0;
             Glyph g;
-            if (!fields.integer("id", id) || id < 0 || !fields.integer("x", g.x) || !fields.integer("y", g.y) ||
-                !fields.integer("width", g.width) || !fields.integer("height", g.height) ||
-                !fields.integer("xadvance", g.xAdvance)) {
+            if (!fields.integer("id", id) || id < 0 || !fields.integer("x", g.x) ||
+                !fields.integer("y", g.y) || !fields.integer("width", g.width) ||
+                !fields.integer("height", g.height) || !fields.integer("xadvance", g.xAdvance)) {
                 return fail("char line needs id, x, y, width, height and xadvance");
             }
             fields.integer("xoffset", g.xOffset);
@@ -188,7 +189,8 @@ std::shared_ptr<const BitmapFont> BitmapFont::parse(const std::string& text, con
             font->m_glyphs[static_cast<uint32_t>(id)] = g;
         } else if (fields.tag == "kerning") {
             int first = 0, second = 0, amount = 0;
-            if (fields.integer("first", first) && fields.integer("second", second) && fields.integer("amount", amount)) {
+            if (fields.integer("first", first) && fields.integer("second", second) &&
+                fields.integer("amount", amount)) {
                 font->m_kernings[(static_cast<uint64_t>(static_cast<uint32_t>(first)) << 32) |
                                  static_cast<uint32_t>(second)] = amount;
             }
@@ -217,16 +219,20 @@ std::shared_ptr<const BitmapFont> BitmapFont::parse(const std::string& text, con
         font->m_pages.emplace_back(texture);
     }
     for (auto& [id, glyph] : font->m_glyphs) {
-        const Texture* page = glyph.page >= 0 && glyph.page <= lastPage ? font->m_pages[static_cast<size_t>(glyph.page)].get()
-                                                                        : nullptr;
-        if (!page || glyph.x + glyph.width > page->pixelsWide() || glyph.y + glyph.height > page->pixelsHigh()) {
+        const Texture* page = glyph.page >= 0 && glyph.page <= lastPage
+                                  ? font->m_pages[static_cast<size_t>(glyph.page)].get()
+                                  : nullptr;
+        if (!page || glyph.x + glyph.width > page->pixelsWide() ||
+            glyph.y + glyph.height > page->pixelsHigh()) {
             return fail("char " + std::to_string(id) + " lies outside its page picture");
         }
     }
     return font;
 }
 
-void BitmapFont::clearCache() { cache().clear(); }
+void BitmapFont::clearCache() {
+    cache().clear();
+}
 
 const BitmapFont::Glyph* BitmapFont::glyph(uint32_t codePoint) const {
     auto it = m_glyphs.find(codePoint);
@@ -239,10 +245,13 @@ int BitmapFont::kerning(uint32_t first, uint32_t second) const {
 }
 
 Texture* BitmapFont::page(int index) const {
-    return index >= 0 && static_cast<size_t>(index) < m_pages.size() ? m_pages[static_cast<size_t>(index)].get()
-                                                                     : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < m_pages.size()
+               ? m_pages[static_cast<size_t>(index)].get()
+               : nullptr;
 }
 
-float BitmapFont::contentScale() const { return m_pages.empty() ? 1.0f : m_pages.front()->contentScale(); }
+float BitmapFont::contentScale() const {
+    return m_pages.empty() ? 1.0f : m_pages.front()->contentScale();
+}
 
 } // namespace engine

@@ -30,16 +30,17 @@ void deliver(CaptureCallback callback, bool succeeded, std::string path) {
     }
     static unsigned serial = 0;
     const std::string key = "capture." + std::to_string(++serial);
-    deliveryNode().scheduleOnce(
-        [callback = std::move(callback), succeeded, path = std::move(path)](float) { callback(succeeded, path); }, key,
-        0);
+    deliveryNode().scheduleOnce([callback = std::move(callback), succeeded,
+                                 path = std::move(path)](float) { callback(succeeded, path); },
+                                key, 0);
 }
 
 } // namespace
 
 void saveFrame(Renderer& renderer, const std::string& filename, CaptureCallback callback) {
-    const std::string path = !filename.empty() && filename.front() == '/' ? filename
-                                                                          : FileUtils::instance().writablePath() + filename;
+    const std::string path = !filename.empty() && filename.front() == '/'
+                                 ? filename
+                                 : FileUtils::instance().writablePath() + filename;
     std::vector<uint8_t> rgba;
     int width = 0;
     int height = 0;

@@ -23,12 +23,18 @@ template <typename T> void deferRelease(RefPtr<T>& pointer) {
 
 const char* platformName(Platform platform) {
     switch (platform) {
-    case Platform::Windows: return "windows";
-    case Platform::Linux: return "linux";
-    case Platform::Mac: return "mac";
-    case Platform::Android: return "android";
-    case Platform::IPhone: return "ios-phone";
-    case Platform::IPad: return "ios-tablet";
+    case Platform::Windows:
+        return "windows";
+    case Platform::Linux:
+        return "linux";
+    case Platform::Mac:
+        return "mac";
+    case Platform::Android:
+        return "android";
+    case Platform::IPhone:
+        return "ios-phone";
+    case Platform::IPad:
+        return "ios-tablet";
     }
     return "?";
 }
@@ -46,7 +52,9 @@ bool parsePlatform(const std::string& name, Platform& out) {
 
 // --- GLView ---------------------------------------------------------------------------------
 
-GLView* GLView::create(const std::string& name) { return makeAutoreleased<GLView>(name); }
+GLView* GLView::create(const std::string& name) {
+    return makeAutoreleased<GLView>(name);
+}
 
 void GLView::setFrameSize(Size pixels) {
     m_frameSize = pixels;
@@ -60,7 +68,8 @@ void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy
 }
 
 void GLView::updateScale() {
-    if (m_designSize.width <= 0 || m_designSize.height <= 0 || m_frameSize.width <= 0 || m_frameSize.height <= 0) {
+    if (m_designSize.width <= 0 || m_designSize.height <= 0 || m_frameSize.width <= 0 ||
+        m_frameSize.height <= 0) {
         m_scale = 1;
         return;
     }
@@ -102,9 +111,15 @@ Director& Director::instance() {
     return *director;
 }
 
-Size Director::winSize() const { return m_view ? m_view->designResolutionSize() : Size{577, 1024}; }
-Size Director::visibleSize() const { return m_view ? m_view->visibleSize() : winSize(); }
-Vec2 Director::visibleOrigin() const { return m_view ? m_view->visibleOrigin() : Vec2{}; }
+Size Director::winSize() const {
+    return m_view ? m_view->designResolutionSize() : Size{577, 1024};
+}
+Size Director::visibleSize() const {
+    return m_view ? m_view->visibleSize() : winSize();
+}
+Vec2 Director::visibleOrigin() const {
+    return m_view ? m_view->visibleOrigin() : Vec2{};
+}
 
 void Director::runWithScene(Scene* scene) {
     if (m_runningScene) {
@@ -128,7 +143,9 @@ Scene* Director::currentContentScene() const {
     return m_runningScene.get();
 }
 
-bool Director::isInTransition() const { return dynamic_cast<TransitionScene*>(m_runningScene.get()) != nullptr; }
+bool Director::isInTransition() const {
+    return dynamic_cast<TransitionScene*>(m_runningScene.get()) != nullptr;
+}
 
 void Director::switchToPendingScene() {
     while (m_pendingScene) {

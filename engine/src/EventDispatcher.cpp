@@ -23,9 +23,7 @@ void collectDrawOrder(Node* node, std::unordered_map<const Node*, size_t>& order
     }
 }
 
-
-template <typename L>
-std::vector<RefPtr<L>> byPriority(const std::vector<RefPtr<L>>& listeners) {
+template <typename L> std::vector<RefPtr<L>> byPriority(const std::vector<RefPtr<L>>& listeners) {
     Scene* scene = Director::instance().runningScene();
     std::vector<RefPtr<L>> result;
     if (!scene) {
@@ -41,7 +39,8 @@ std::vector<RefPtr<L>> byPriority(const std::vector<RefPtr<L>>& listeners) {
         }
     }
     // Top-most first; several listeners on one node: the last registered first.
-    std::sort(ranked.begin(), ranked.end(), [](auto a, auto b) { return a.first != b.first ? a.first > b.first : a.second > b.second; });
+    std::sort(ranked.begin(), ranked.end(),
+              [](auto a, auto b) { return a.first != b.first ? a.first > b.first : a.second > b.second; });
     for (auto [_, index] : ranked) {
         result.push_back(listeners[index]);
     }
@@ -49,13 +48,18 @@ std::vector<RefPtr<L>> byPriority(const std::vector<RefPtr<L>>& listeners) {
 }
 
 template <typename L> bool isRegistered(const std::vector<RefPtr<L>>& listeners, const L* listener) {
-    return std::any_of(listeners.begin(), listeners.end(), [&](const auto& l) { return l.get() == listener; });
+    return std::any_of(listeners.begin(), listeners.end(),
+                       [&](const auto& l) { return l.get() == listener; });
 }
 
 } // namespace
 
-TouchListener* TouchListener::create() { return makeAutoreleased<TouchListener>(); }
-KeyListener* KeyListener::create() { return makeAutoreleased<KeyListener>(); }
+TouchListener* TouchListener::create() {
+    return makeAutoreleased<TouchListener>();
+}
+KeyListener* KeyListener::create() {
+    return makeAutoreleased<KeyListener>();
+}
 
 void EventDispatcher::addTouchListener(TouchListener* listener, Node* node) {
     if (!listener || !node) {
@@ -96,7 +100,9 @@ std::vector<RefPtr<TouchListener>> EventDispatcher::touchListenersByPriority() c
     return byPriority(m_touchListeners);
 }
 
-std::vector<RefPtr<KeyListener>> EventDispatcher::keyListenersByPriority() const { return byPriority(m_keyListeners); }
+std::vector<RefPtr<KeyListener>> EventDispatcher::keyListenersByPriority() const {
+    return byPriority(m_keyListeners);
+}
 
 void EventDispatcher::touchBegan(int id, Vec2 location) {
     if (!m_enabled) {
@@ -107,7 +113,8 @@ void EventDispatcher::touchBegan(int id, Vec2 location) {
     std::vector<RefPtr<TouchListener>> claimers;
     for (auto& listener : touchListenersByPriority()) {
         // A listener removed by an earlier handler of this touch is skipped.
-        if (!listener->m_enabled || !listener->onTouchBegan || !isRegistered(m_touchListeners, listener.get())) {
+        if (!listener->m_enabled || !listener->onTouchBegan ||
+            !isRegistered(m_touchListeners, listener.get())) {
             continue;
         }
         Touch copy = touch;
@@ -127,7 +134,8 @@ void EventDispatcher::touchMoved(int id, Vec2 location) {
     if (!m_enabled) {
         return;
     }
-    auto it = std::find_if(m_activeTouches.begin(), m_activeTouches.end(), [&](const ActiveTouch& t) { return t.id == id; });
+    auto it = std::find_if(m_activeTouches.begin(), m_activeTouches.end(),
+                           [&](const ActiveTouch& t) { return t.id == id; });
     if (it == m_activeTouches.end()) {
         return;
     }
@@ -144,7 +152,8 @@ void EventDispatcher::touchMoved(int id, Vec2 location) {
 }
 
 void EventDispatcher::finishTouch(int id, Vec2 location, bool cancelled) {
-    auto it = std::find_if(m_activeTouches.begin(), m_activeTouches.end(), [&](const ActiveTouch& t) { return t.id == id; });
+    auto it = std::find_if(m_activeTouches.begin(), m_activeTouches.end(),
+                           [&](const ActiveTouch& t) { return t.id == id; });
     if (it == m_activeTouches.end()) {
         return;
     }
@@ -177,7 +186,8 @@ void EventDispatcher::touchEnded(int id, Vec2 location) {
 }
 
 void EventDispatcher::touchCancelled(int id) {
-    auto it = std::find_if(m_activeTouches.begin(), m_activeTouches.end(), [&](const ActiveTouch& t) { return t.id == id; });
+    auto it = std::find_if(m_activeTouches.begin(), m_activeTouches.end(),
+                           [&](const ActiveTouch& t) { return t.id == id; });
     Vec2 location = it != m_activeTouches.end() ? it->touch.location : Vec2{};
     finishTouch(id, location, true);
 }

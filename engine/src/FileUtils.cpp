@@ -2,14 +2,13 @@
 
 #include "engine/Log.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <pwd.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -40,8 +39,9 @@ std::string defaultWritablePath() {
         }
     }
     if (homeDir.empty()) {
-        logWarning("files: neither XDG_DATA_HOME nor HOME is set; the writable directory is relative to the working "
-                   "directory");
+        logWarning(
+            "files: neither XDG_DATA_HOME nor HOME is set; the writable directory is relative to the working "
+            "directory");
         return ".local/share/sorahami/";
     }
     return withTrailingSlash(homeDir) + ".local/share/sorahami/";
@@ -102,7 +102,9 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return found;
 }
 
-bool FileUtils::isFileExist(const std::string& name) const { return !findQuietly(name).empty(); }
+bool FileUtils::isFileExist(const std::string& name) const {
+    return !findQuietly(name).empty();
+}
 
 std::optional<std::string> FileUtils::readFile(const std::string& name) const {
     std::string path = fullPathForFilename(name);

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-GridNode* GridNode::create() { return createAndInit<GridNode>(); }
+GridNode* GridNode::create() {
+    return createAndInit<GridNode>();
+}
 
 GridNode::GridNode() = default;
 

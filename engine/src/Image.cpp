@@ -20,7 +20,8 @@ bool loadImageFile(const std::string& path, Image& out, std::string& error) {
 
 bool saveImageFile(const std::string& path, const Image& image, std::string& error) {
     std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     const bool jpeg = lower.ends_with(".jpg") || lower.ends_with(".jpeg");
     return sdl::encodeImageFile(path, image.width, image.height, image.rgba,
                                 jpeg ? sdl::ImageFormat::Jpeg : sdl::ImageFormat::Png, error);

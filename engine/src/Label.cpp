@@ -14,16 +14,21 @@ namespace {
 
 int alignIndex(TextHAlignment h) {
     switch (h) {
-    case TextHAlignment::Left: return 0;
-    case TextHAlignment::Center: return 1;
-    case TextHAlignment::Right: return 2;
+    case TextHAlignment::Left:
+        return 0;
+    case TextHAlignment::Center:
+        return 1;
+    case TextHAlignment::Right:
+        return 2;
     }
     return 0;
 }
 
 Color4B modulate(Color4B text, const DrawState& state) {
-    return {static_cast<uint8_t>(text.r * state.color.r / 255), static_cast<uint8_t>(text.g * state.color.g / 255),
-            static_cast<uint8_t>(text.b * state.color.b / 255), static_cast<uint8_t>(text.a * state.opacity / 255)};
+    return {static_cast<uint8_t>(text.r * state.color.r / 255),
+            static_cast<uint8_t>(text.g * state.color.g / 255),
+            static_cast<uint8_t>(text.b * state.color.b / 255),
+            static_cast<uint8_t>(text.a * state.opacity / 255)};
 }
 
 std::string encodeUtf8(uint32_t cp) {
@@ -52,7 +57,8 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
                                    Size dimensions, TextHAlignment h, TextVAlignment v) {
     (void)fontName; // every name maps to the one configured system font
     if (!(fontSize > 0)) {
-        logError("Label::createWithSystemFont: font size %g for \"%s\"", static_cast<double>(fontSize), text.c_str());
+        logError("Label::createWithSystemFont: font size %g for \"%s\"", static_cast<double>(fontSize),
+                 text.c_str());
         return nullptr;
     }
     int lineSkip = 0;
@@ -169,7 +175,8 @@ void Label::layoutSystem() {
     const float scale = renderScale();
     m_textureScale = scale;
     const int pixelSize = std::max(1, static_cast<int>(std::lround(m_fontSize * scale)));
-    const int outline = m_outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(m_outlineWidth * scale))) : 0;
+    const int outline =
+        m_outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(m_outlineWidth * scale))) : 0;
     int lineSkip = 0;
     if (!sdl::fontLineSkip(pixelSize, lineSkip)) {
         m_lines.clear();
@@ -178,7 +185,9 @@ void Label::layoutSystem() {
         return;
     }
     const int wrapWidth =
-        m_dimensions.width > 0 ? std::max(1, static_cast<int>(std::lround(m_dimensions.width * scale)) - 2 * outline) : 0;
+        m_dimensions.width > 0
+            ? std::max(1, static_cast<int>(std::lround(m_dimensions.width * scale)) - 2 * outline)
+            : 0;
     m_lines = sdl::wrapText(m_text, pixelSize, wrapWidth);
     int widest = 0;
     for (const std::string& line : m_lines) {
@@ -221,8 +230,8 @@ void Label::layoutBitmap() {
             continue;
         }
         int kern = previous ? font.kerning(previous, cp) : 0;
-        if (wrapWidth > 0 && penX > 0 && static_cast<float>(penX + kern + glyph->xAdvance) * unit > wrapWidth &&
-            cp != ' ') {
+        if (wrapWidth > 0 && penX > 0 &&
+            static_cast<float>(penX + kern + glyph->xAdvance) * unit > wrapWidth && cp != ' ') {
             lines.emplace_back();
             widths.push_back(0);
             texts.emplace_back();
@@ -242,7 +251,8 @@ void Label::layoutBitmap() {
         widest = std::max(widest, w);
     }
     const float blockWidth = static_cast<float>(widest) * unit;
-    const float blockHeight = m_text.empty() ? 0.0f : static_cast<float>(lines.size() * font.lineHeight()) * unit;
+    const float blockHeight =
+        m_text.empty() ? 0.0f : static_cast<float>(lines.size() * font.lineHeight()) * unit;
     m_blockSize = {blockWidth, blockHeight};
     const Size content{m_dimensions.width > 0 ? m_dimensions.width : blockWidth,
                        m_dimensions.height > 0 ? m_dimensions.height : blockHeight};
@@ -273,8 +283,8 @@ void Label::layoutBitmap() {
             const float yTop = lineTop - static_cast<float>(g.yOffset) * unit;
             const float h = static_cast<float>(g.height) * unit;
             m_glyphs.push_back({Rect{x, yTop - h, static_cast<float>(g.width) * unit, h},
-                                Rect{static_cast<float>(g.x), static_cast<float>(g.y), static_cast<float>(g.width),
-                                     static_cast<float>(g.height)},
+                                Rect{static_cast<float>(g.x), static_cast<float>(g.y),
+                                     static_cast<float>(g.width), static_cast<float>(g.height)},
                                 g.page});
         }
     }
@@ -308,13 +318,13 @@ void Label::draw(Renderer& renderer, const DrawState& state) {
             indices.clear();
             for (const Glyph& glyph : m_glyphs) {
                 if (glyph.page == static_cast<int>(page)) {
-                    addQuad(glyph.local, glyph.source.minX() / pw, glyph.source.minY() / ph, glyph.source.maxX() / pw,
-                            glyph.source.maxY() / ph);
+                    addQuad(glyph.local, glyph.source.minX() / pw, glyph.source.minY() / ph,
+                            glyph.source.maxX() / pw, glyph.source.maxY() / ph);
                 }
             }
             if (!indices.empty()) {
-                renderer.drawTriangles(texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                                       static_cast<int>(indices.size()), m_blend);
+                renderer.drawTriangles(texture, vertices.data(), static_cast<int>(vertices.size()),
+                                       indices.data(), static_cast<int>(indices.size()), m_blend);
             }
         }
         return;
@@ -329,7 +339,8 @@ void Label::draw(Renderer& renderer, const DrawState& state) {
         m_textureDirty = false;
         const float scale = m_textureScale;
         const int pixelSize = std::max(1, static_cast<int>(std::lround(m_fontSize * scale)));
-        const int outline = m_outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(m_outlineWidth * scale))) : 0;
+        const int outline =
+            m_outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(m_outlineWidth * scale))) : 0;
         const int width = std::max(1, static_cast<int>(std::ceil(content.width * scale)));
         const int height = std::max(1, static_cast<int>(std::ceil(content.height * scale)));
         const int blockHeight = static_cast<int>(std::lround(m_blockSize.height * scale));
@@ -340,10 +351,11 @@ void Label::draw(Renderer& renderer, const DrawState& state) {
             top = height - blockHeight;
         }
         std::vector<uint8_t> rgba;
-        if (!sdl::rasterizeLines(m_lines, pixelSize, outline, m_textColor, m_outlineColor, alignIndex(m_hAlign), width,
-                                 height, top, rgba)) {
+        if (!sdl::rasterizeLines(m_lines, pixelSize, outline, m_textColor, m_outlineColor,
+                                 alignIndex(m_hAlign), width, height, top, rgba)) {
             m_textTexture.reset();
-        } else if (m_textTexture && m_textTexture->pixelsWide() == width && m_textTexture->pixelsHigh() == height) {
+        } else if (m_textTexture && m_textTexture->pixelsWide() == width &&
+                   m_textTexture->pixelsHigh() == height) {
             m_textTexture->setPixels(width, height, std::move(rgba));
         } else {
             m_textTexture = Texture::createWithPixels(width, height, std::move(rgba), scale);
@@ -356,8 +368,8 @@ void Label::draw(Renderer& renderer, const DrawState& state) {
     indices.clear();
     const Size textureSize = m_textTexture->contentSize();
     addQuad({0, content.height - textureSize.height, textureSize.width, textureSize.height}, 0, 0, 1, 1);
-    renderer.drawTriangles(m_textTexture.get(), vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                           static_cast<int>(indices.size()), m_blend);
+    renderer.drawTriangles(m_textTexture.get(), vertices.data(), static_cast<int>(vertices.size()),
+                           indices.data(), static_cast<int>(indices.size()), m_blend);
 }
 
 } // namespace engine

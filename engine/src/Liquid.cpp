@@ -9,10 +9,11 @@
 namespace engine {
 
 Liquid* Liquid::create(float durationSeconds, Size gridSize, unsigned waves, float amplitude) {
-    if (!(gridSize.width >= 1 && gridSize.height >= 1) || !std::isfinite(amplitude) || !(durationSeconds >= 0)) {
-        logError("Liquid::create: grid %g x %g, amplitude %g, duration %g refused", static_cast<double>(gridSize.width),
-                 static_cast<double>(gridSize.height), static_cast<double>(amplitude),
-                 static_cast<double>(durationSeconds));
+    if (!(gridSize.width >= 1 && gridSize.height >= 1) || !std::isfinite(amplitude) ||
+        !(durationSeconds >= 0)) {
+        logError("Liquid::create: grid %g x %g, amplitude %g, duration %g refused",
+                 static_cast<double>(gridSize.width), static_cast<double>(gridSize.height),
+                 static_cast<double>(amplitude), static_cast<double>(durationSeconds));
         return nullptr;
     }
     return makeAutoreleased<Liquid>(durationSeconds, static_cast<int>(gridSize.width),
@@ -22,9 +23,12 @@ Liquid* Liquid::create(float durationSeconds, Size gridSize, unsigned waves, flo
 Liquid::Liquid(float durationSeconds, int columns, int rows, unsigned waves, float amplitude)
     : GridAction(durationSeconds, columns, rows), m_waves(waves), m_amplitude(amplitude) {}
 
-Liquid* Liquid::clone() const { return makeAutoreleased<Liquid>(duration(), columns(), rows(), m_waves, m_amplitude); }
+Liquid* Liquid::clone() const {
+    return makeAutoreleased<Liquid>(duration(), columns(), rows(), m_waves, m_amplitude);
+}
 
-void Liquid::buildGeometry(const RenderTarget& target, std::vector<Vertex>& vertices, std::vector<int>& indices) const {
+void Liquid::buildGeometry(const RenderTarget& target, std::vector<Vertex>& vertices,
+                           std::vector<int>& indices) const {
     const int cols = columns();
     const int rowCount = rows();
     const float phase = m_progress * std::numbers::pi_v<float> * static_cast<float>(m_waves) * 2;

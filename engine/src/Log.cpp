@@ -12,10 +12,14 @@ bool g_toStderr = true;
 
 const char* levelName(LogLevel level) {
     switch (level) {
-    case LogLevel::Debug: return "debug";
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Debug:
+        return "debug";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
     }
     return "?";
 }
@@ -64,8 +68,14 @@ ENGINE_LOG_AT(logWarning, LogLevel::Warning)
 ENGINE_LOG_AT(logError, LogLevel::Error)
 #undef ENGINE_LOG_AT
 
-void setLogSink(LogSink sink) { g_sink = std::move(sink); }
-void setLogLevel(LogLevel minimum) { g_minimum = minimum; }
-void setLogToStderr(bool enabled) { g_toStderr = enabled; }
+void setLogSink(LogSink sink) {
+    g_sink = std::move(sink);
+}
+void setLogLevel(LogLevel minimum) {
+    g_minimum = minimum;
+}
+void setLogToStderr(bool enabled) {
+    g_toStderr = enabled;
+}
 
 } // namespace engine

@@ -13,7 +13,8 @@ MenuItemSprite* MenuItemSprite::create(Sprite* normal, Sprite* selected, Callbac
     return create(normal, selected, nullptr, std::move(callback));
 }
 
-MenuItemSprite* MenuItemSprite::create(Sprite* normal, Sprite* selected, Sprite* disabled, Callback callback) {
+MenuItemSprite* MenuItemSprite::create(Sprite* normal, Sprite* selected, Sprite* disabled,
+                                       Callback callback) {
     if (!normal) {
         logError("MenuItemSprite::create: no normal picture");
         return nullptr;
@@ -21,7 +22,8 @@ MenuItemSprite* MenuItemSprite::create(Sprite* normal, Sprite* selected, Sprite*
     return createAndInit<MenuItemSprite>(normal, selected, disabled, std::move(callback));
 }
 
-MenuItemSprite* MenuItemSprite::createWithImage(const std::string& filename, Callback callback, Color3B selectedTint) {
+MenuItemSprite* MenuItemSprite::createWithImage(const std::string& filename, Callback callback,
+                                                Color3B selectedTint) {
     Sprite* normal = Sprite::create(filename);
     Sprite* selected = Sprite::create(filename);
     if (!normal || !selected) {
@@ -31,8 +33,8 @@ MenuItemSprite* MenuItemSprite::createWithImage(const std::string& filename, Cal
     return create(normal, selected, std::move(callback));
 }
 
-MenuItemSprite* MenuItemSprite::createWithImages(const std::string& normalFile, const std::string& selectedFile,
-                                                 Callback callback) {
+MenuItemSprite* MenuItemSprite::createWithImages(const std::string& normalFile,
+                                                 const std::string& selectedFile, Callback callback) {
     Sprite* normal = Sprite::create(normalFile);
     Sprite* selected = Sprite::create(selectedFile);
     if (!normal || !selected) {
@@ -103,7 +105,9 @@ Rect MenuItemSprite::worldRect() const {
 
 // --- Menu -----------------------------------------------------------------------------------
 
-Menu* Menu::create() { return createAndInit<Menu>(); }
+Menu* Menu::create() {
+    return createAndInit<Menu>();
+}
 
 Menu* Menu::create(std::initializer_list<MenuItemSprite*> items) {
     Menu* menu = create();

@@ -18,7 +18,9 @@ uint64_t g_nextOrderOfArrival = 1;
 
 } // namespace
 
-Node* Node::create() { return createAndInit<Node>(); }
+Node* Node::create() {
+    return createAndInit<Node>();
+}
 
 Node::Node() = default;
 
@@ -35,13 +37,18 @@ Node::~Node() {
 
 // --- Tree -----------------------------------------------------------------------------------
 
-void Node::addChild(Node* child) { addChild(child, child ? child->m_zOrder : 0, child ? child->m_tag : InvalidTag); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->m_zOrder : 0, child ? child->m_tag : InvalidTag);
+}
 
-void Node::addChild(Node* child, int zOrder) { addChild(child, zOrder, child ? child->m_tag : InvalidTag); }
+void Node::addChild(Node* child, int zOrder) {
+    addChild(child, zOrder, child ? child->m_tag : InvalidTag);
+}
 
 void Node::addChild(Node* child, int zOrder, int tag) {
     if (!child) {
-        logError("Node::addChild: null child (a factory failed?) added to %s tag %d", typeName().c_str(), m_tag);
+        logError("Node::addChild: null child (a factory failed?) added to %s tag %d", typeName().c_str(),
+                 m_tag);
         return;
     }
     if (child->m_parent) {
@@ -68,7 +75,8 @@ void Node::sortChildrenIfNeeded() const {
         return;
     }
     std::stable_sort(m_children.begin(), m_children.end(), [](const Node* a, const Node* b) {
-        return a->m_zOrder != b->m_zOrder ? a->m_zOrder < b->m_zOrder : a->m_orderOfArrival < b->m_orderOfArrival;
+        return a->m_zOrder != b->m_zOrder ? a->m_zOrder < b->m_zOrder
+                                          : a->m_orderOfArrival < b->m_orderOfArrival;
     });
     m_childrenDirty = false;
 }
@@ -245,10 +253,16 @@ void Node::cleanup() {
     }
 }
 
-void Node::pause() { m_paused = true; }
-void Node::resume() { m_paused = false; }
+void Node::pause() {
+    m_paused = true;
+}
+void Node::resume() {
+    m_paused = false;
+}
 
-bool Node::isActive() const { return m_running && !m_paused; }
+bool Node::isActive() const {
+    return m_running && !m_paused;
+}
 
 // --- Actions --------------------------------------------------------------------------------
 
@@ -261,10 +275,18 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAllActions() { Director::instance().actionManager().removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* action) { Director::instance().actionManager().removeAction(action); }
-void Node::stopActionByTag(int tag) { Director::instance().actionManager().removeActionByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const { return Director::instance().actionManager().getActionByTag(tag, this); }
+void Node::stopAllActions() {
+    Director::instance().actionManager().removeAllActionsFromTarget(this);
+}
+void Node::stopAction(Action* action) {
+    Director::instance().actionManager().removeAction(action);
+}
+void Node::stopActionByTag(int tag) {
+    Director::instance().actionManager().removeActionByTag(tag, this);
+}
+Action* Node::getActionByTag(int tag) const {
+    return Director::instance().actionManager().getActionByTag(tag, this);
+}
 size_t Node::numberOfRunningActions() const {
     return Director::instance().actionManager().numberOfRunningActionsInTarget(this);
 }
@@ -285,7 +307,8 @@ void Node::update(float) {}
 
 void Node::schedule(TimerCallback callback, const std::string& key, float intervalSeconds, unsigned repeats,
                     float delaySeconds) {
-    Director::instance().scheduler().schedule(this, key, std::move(callback), intervalSeconds, repeats, delaySeconds);
+    Director::instance().scheduler().schedule(this, key, std::move(callback), intervalSeconds, repeats,
+                                              delaySeconds);
 }
 
 void Node::schedule(TimerCallback callback, const std::string& key, float intervalSeconds, Repeat) {
@@ -296,11 +319,17 @@ void Node::scheduleOnce(TimerCallback callback, const std::string& key, float de
     schedule(std::move(callback), key, 0, 0, delaySeconds);
 }
 
-void Node::unschedule(const std::string& key) { Director::instance().scheduler().unschedule(this, key); }
+void Node::unschedule(const std::string& key) {
+    Director::instance().scheduler().unschedule(this, key);
+}
 
-bool Node::isScheduled(const std::string& key) const { return Director::instance().scheduler().isScheduled(this, key); }
+bool Node::isScheduled(const std::string& key) const {
+    return Director::instance().scheduler().isScheduled(this, key);
+}
 
-void Node::unscheduleAllCallbacks() { Director::instance().scheduler().unscheduleAllForTarget(this); }
+void Node::unscheduleAllCallbacks() {
+    Director::instance().scheduler().unscheduleAllForTarget(this);
+}
 
 // --- Drawing --------------------------------------------------------------------------------
 
@@ -315,8 +344,9 @@ DrawState Node::drawStateFrom(const DrawState& parent) const {
     } else {
         state.color = own;
     }
-    state.opacity = m_parent && m_parent->m_cascadeOpacity ? static_cast<uint8_t>(m_opacity * parent.opacity / 255)
-                                                           : m_opacity;
+    state.opacity = m_parent && m_parent->m_cascadeOpacity
+                        ? static_cast<uint8_t>(m_opacity * parent.opacity / 255)
+                        : m_opacity;
     return state;
 }
 
@@ -347,8 +377,8 @@ std::string Node::describeTree() const {
 void Node::describeInto(std::string& out, int depth) const {
     char line[256];
     std::snprintf(line, sizeof line, "%*s%s tag=%d z=%d pos=(%.1f, %.1f) scale=(%.3f, %.3f) opacity=%u%s\n",
-                  depth * 2, "", typeName().c_str(), m_tag, m_zOrder, m_position.x, m_position.y, m_scaleX, m_scaleY,
-                  m_opacity, m_visible ? "" : " hidden");
+                  depth * 2, "", typeName().c_str(), m_tag, m_zOrder, m_position.x, m_position.y, m_scaleX,
+                  m_scaleY, m_opacity, m_visible ? "" : " hidden");
     out += line;
     for (const Node* child : children()) {
         child->describeInto(out, depth + 1);

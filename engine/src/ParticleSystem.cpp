@@ -62,10 +62,12 @@ ParticleSystem* ParticleSystem::create(const std::string& plistName) {
         return nullptr;
     }
     const size_t slash = path.find_last_of('/');
-    return createWithDictionary(*loaded.root, path, slash == std::string::npos ? std::string{} : path.substr(0, slash + 1));
+    return createWithDictionary(*loaded.root, path,
+                                slash == std::string::npos ? std::string{} : path.substr(0, slash + 1));
 }
 
-ParticleSystem* ParticleSystem::createWithDictionary(const PlistValue& dictionary, const std::string& sourceName,
+ParticleSystem* ParticleSystem::createWithDictionary(const PlistValue& dictionary,
+                                                     const std::string& sourceName,
                                                      const std::string& directory) {
     ParticleSystem* system = createAndInit<ParticleSystem>();
     if (system && !system->load(dictionary, sourceName, directory)) {
@@ -158,9 +160,11 @@ bool ParticleSystem::load(const PlistValue& d, const std::string& sourceName, co
     }
     if (!texture) {
         if (d.find("textureImageData")) {
-            logWarning("ParticleSystem: %s: embedded textureImageData is not read; drawing dots", sourceName.c_str());
+            logWarning("ParticleSystem: %s: embedded textureImageData is not read; drawing dots",
+                       sourceName.c_str());
         } else {
-            logError("ParticleSystem: %s: texture \"%s\" not found; drawing dots", sourceName.c_str(), name.c_str());
+            logError("ParticleSystem: %s: texture \"%s\" not found; drawing dots", sourceName.c_str(),
+                     name.c_str());
         }
         texture = fallbackTexture();
     }
@@ -223,7 +227,8 @@ void ParticleSystem::update(float dt) {
         }
         m_elapsedSeconds += dt;
         // The same end tolerance as actions: a 0.1 s emitter stops on the fifth 0.02 s frame.
-        if (m_durationSeconds >= 0 && m_elapsedSeconds >= m_durationSeconds - ActionInterval::EndToleranceSeconds) {
+        if (m_durationSeconds >= 0 &&
+            m_elapsedSeconds >= m_durationSeconds - ActionInterval::EndToleranceSeconds) {
             stopSystem();
         }
     }
@@ -244,8 +249,8 @@ void ParticleSystem::update(float dt) {
         const Vec2 acceleration = radial * p.radialAccel + tangential + m_gravity;
         p.direction = p.direction + acceleration * dt;
         p.position = p.position + p.direction * dt;
-        p.color = {p.color.r + p.deltaColor.r * dt, p.color.g + p.deltaColor.g * dt, p.color.b + p.deltaColor.b * dt,
-                   p.color.a + p.deltaColor.a * dt};
+        p.color = {p.color.r + p.deltaColor.r * dt, p.color.g + p.deltaColor.g * dt,
+                   p.color.b + p.deltaColor.b * dt, p.color.a + p.deltaColor.a * dt};
         p.size = std::max(0.0f, p.size + p.deltaSize * dt);
         p.rotation += p.deltaRotation * dt;
         ++i;

@@ -3,13 +3,12 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <pugixml.hpp>
 
 namespace engine {
 namespace {
@@ -17,7 +16,9 @@ namespace {
 // Deeper nesting than any tool writes; the limit keeps a hostile file from exhausting the stack.
 constexpr int kMaxDepth = 200;
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isSpace(text.front())) {
@@ -29,7 +30,9 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-bool isBlank(std::string_view text) { return trimmed(text).empty(); }
+bool isBlank(std::string_view text) {
+    return trimmed(text).empty();
+}
 
 std::optional<double> parseReal(std::string_view text) {
     text = trimmed(text);
@@ -53,13 +56,15 @@ public:
         // Whitespace-only text is kept when it is an element's only child, so <string> </string> keeps its
         // spaces; between elements it is dropped. Comments, the declaration and the DOCTYPE are skipped.
         unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
-        pugi::xml_parse_result parsed = document.load_buffer(m_xml.data(), m_xml.size(), options, pugi::encoding_auto);
+        pugi::xml_parse_result parsed =
+            document.load_buffer(m_xml.data(), m_xml.size(), options, pugi::encoding_auto);
         if (!parsed) {
             return failAt(parsed.offset, std::string("malformed XML: ") + parsed.description());
         }
         pugi::xml_node plist = document.document_element();
         if (std::strcmp(plist.name(), "plist") != 0) {
-            return failAt(plist, std::string("expected a <plist> root element, found <") + plist.name() + ">");
+            return failAt(plist,
+                          std::string("expected a <plist> root element, found <") + plist.name() + ">");
         }
         pugi::xml_node value;
         for (pugi::xml_node child : plist.children()) {
@@ -68,8 +73,8 @@ public:
                     return failAt(child, "text outside a value in <plist>");
                 }
                 if (value) {
-                    return failAt(child, std::string("<plist> holds more than one value (second: <") + child.name() +
-                                             ">)");
+                    return failAt(child, std::string("<plist> holds more than one value (second: <") +
+                                             child.name() + ">)");
                 }
                 value = child;
             }
@@ -220,7 +225,8 @@ private:
             if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
                 text += child.value();
             } else if (child.type() == pugi::node_element) {
-                fail(child, std::string("unexpected element <") + child.name() + "> inside <" + node.name() + ">");
+                fail(child,
+                     std::string("unexpected element <") + child.name() + "> inside <" + node.name() + ">");
                 return std::nullopt;
             }
         }
@@ -232,7 +238,8 @@ private:
             return 0;
         }
         size_t end = std::min(static_cast<size_t>(offset), m_xml.size());
-        return 1 + static_cast<int>(std::count(m_xml.begin(), m_xml.begin() + static_cast<ptrdiff_t>(end), '\n'));
+        return 1 +
+               static_cast<int>(std::count(m_xml.begin(), m_xml.begin() + static_cast<ptrdiff_t>(end), '\n'));
     }
 
     std::nullopt_t fail(pugi::xml_node node, const std::string& problem) {
@@ -246,7 +253,8 @@ private:
 
     PlistLoad failAt(ptrdiff_t offset, const std::string& problem) {
         int line = lineOf(offset);
-        m_error = line > 0 ? m_source + ":" + std::to_string(line) + ": " + problem : m_source + ": " + problem;
+        m_error =
+            line > 0 ? m_source + ":" + std::to_string(line) + ": " + problem : m_source + ": " + problem;
         return failure();
     }
 
@@ -292,14 +300,20 @@ const PlistValue* PlistValue::find(std::string_view key) const {
     return nullptr;
 }
 
-const PlistValue* PlistValue::at(size_t index) const { return index < m_array.size() ? &m_array[index] : nullptr; }
+const PlistValue* PlistValue::at(size_t index) const {
+    return index < m_array.size() ? &m_array[index] : nullptr;
+}
 
 std::optional<double> PlistValue::number() const {
     switch (m_type) {
-    case Type::Integer: return static_cast<double>(m_integer);
-    case Type::Real: return m_real;
-    case Type::String: return parseReal(m_string);
-    default: return std::nullopt;
+    case Type::Integer:
+        return static_cast<double>(m_integer);
+    case Type::Real:
+        return m_real;
+    case Type::String:
+        return parseReal(m_string);
+    default:
+        return std::nullopt;
     }
 }
 
@@ -331,7 +345,8 @@ PlistLoad loadPlistFile(const std::string& path) {
     FileUtils& files = FileUtils::instance();
     std::optional<std::string> contents = files.readFile(path);
     if (!contents) {
-        PlistLoad load{std::nullopt, path + (files.isFileExist(path) ? ": cannot read the file" : ": file not found")};
+        PlistLoad load{std::nullopt,
+                       path + (files.isFileExist(path) ? ": cannot read the file" : ": file not found")};
         logError("plist: %s", load.error.c_str());
         return load;
     }

@@ -34,7 +34,9 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-void ReleasePool::add(Ref* object) { pool().push_back(object); }
+void ReleasePool::add(Ref* object) {
+    pool().push_back(object);
+}
 
 void ReleasePool::drain() {
     // Releasing can free objects whose destructors autorelease others: loop until quiet.
@@ -47,6 +49,8 @@ void ReleasePool::drain() {
     }
 }
 
-size_t ReleasePool::pendingCount() { return pool().size(); }
+size_t ReleasePool::pendingCount() {
+    return pool().size();
+}
 
 } // namespace engine

@@ -5,21 +5,27 @@
 
 namespace engine {
 
-Scene* Scene::create() { return createAndInit<Scene>(); }
+Scene* Scene::create() {
+    return createAndInit<Scene>();
+}
 Scene::Scene() = default;
 bool Scene::init() {
     setContentSize(Director::instance().winSize());
     return true;
 }
 
-Layer* Layer::create() { return createAndInit<Layer>(); }
+Layer* Layer::create() {
+    return createAndInit<Layer>();
+}
 Layer::Layer() = default;
 bool Layer::init() {
     setContentSize(Director::instance().winSize());
     return true;
 }
 
-LayerColor* LayerColor::create(Color4B color) { return createAndInit<LayerColor>(color, Size{}); }
+LayerColor* LayerColor::create(Color4B color) {
+    return createAndInit<LayerColor>(color, Size{});
+}
 LayerColor* LayerColor::create(Color4B color, float width, float height) {
     return createAndInit<LayerColor>(color, Size{width, height});
 }
@@ -65,9 +71,12 @@ void LayerColor::draw(Renderer& renderer, const DrawState& state) {
     drawQuad(renderer, state, contentSize(), fill, fill);
 }
 
-LayerGradient* LayerGradient::create(Color4B start, Color4B end) { return createAndInit<LayerGradient>(start, end); }
+LayerGradient* LayerGradient::create(Color4B start, Color4B end) {
+    return createAndInit<LayerGradient>(start, end);
+}
 
-LayerGradient::LayerGradient(Color4B start, Color4B end) : LayerColor(start, Size{}), m_start(start), m_end(end) {
+LayerGradient::LayerGradient(Color4B start, Color4B end)
+    : LayerColor(start, Size{}), m_start(start), m_end(end) {
     // The colours carry their own alpha; the node's opacity scales both.
     setColor(Color3B::white());
     setOpacity(255);

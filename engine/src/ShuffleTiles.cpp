@@ -10,8 +10,9 @@ namespace engine {
 
 ShuffleTiles* ShuffleTiles::create(float durationSeconds, Size gridSize, uint32_t seed) {
     if (!(gridSize.width >= 1 && gridSize.height >= 1) || !(durationSeconds >= 0)) {
-        logError("ShuffleTiles::create: grid %g x %g, duration %g refused", static_cast<double>(gridSize.width),
-                 static_cast<double>(gridSize.height), static_cast<double>(durationSeconds));
+        logError("ShuffleTiles::create: grid %g x %g, duration %g refused",
+                 static_cast<double>(gridSize.width), static_cast<double>(gridSize.height),
+                 static_cast<double>(durationSeconds));
         return nullptr;
     }
     return makeAutoreleased<ShuffleTiles>(durationSeconds, static_cast<int>(gridSize.width),

@@ -33,7 +33,9 @@ uint32_t lerpPixel(uint32_t a, uint32_t b, uint32_t f) {
 }
 
 // 0..255 to a factor 0..256.
-uint32_t factorOf(uint32_t value) { return value + (value >> 7); }
+uint32_t factorOf(uint32_t value) {
+    return value + (value >> 7);
+}
 
 uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
@@ -65,13 +67,15 @@ enum SamplerKind { Flat, Nearest, Bilinear };
 enum ShadeKind { White, Constant, Varying };
 enum BlendKind { Copy, Over, Add };
 
-template <SamplerKind S> [[gnu::always_inline]] inline uint32_t fetch(const SpanSetup& setup, int32_t s, int32_t t) {
+template <SamplerKind S>
+[[gnu::always_inline]] inline uint32_t fetch(const SpanSetup& setup, int32_t s, int32_t t) {
     if constexpr (S == Flat) {
         return 0xFFFFFFFFu;
     } else if constexpr (S == Nearest) {
         const int x = std::clamp(s >> 16, setup.minX, setup.maxX);
         const int y = std::clamp(t >> 16, setup.minY, setup.maxY);
-        return setup.texels[static_cast<size_t>(y) * static_cast<size_t>(setup.texWidth) + static_cast<size_t>(x)];
+        return setup
+            .texels[static_cast<size_t>(y) * static_cast<size_t>(setup.texWidth) + static_cast<size_t>(x)];
     } else {
         const int sx = s >> 16;
         const int sy = t >> 16;
@@ -81,7 +85,8 @@ template <SamplerKind S> [[gnu::always_inline]] inline uint32_t fetch(const Span
         const int x1 = std::clamp(sx + 1, setup.minX, setup.maxX);
         const size_t w = static_cast<size_t>(setup.texWidth);
         const uint32_t* row0 = setup.texels + static_cast<size_t>(std::clamp(sy, setup.minY, setup.maxY)) * w;
-        const uint32_t* row1 = setup.texels + static_cast<size_t>(std::clamp(sy + 1, setup.minY, setup.maxY)) * w;
+        const uint32_t* row1 =
+            setup.texels + static_cast<size_t>(std::clamp(sy + 1, setup.minY, setup.maxY)) * w;
         return lerpPixel(lerpPixel(row0[x0], row0[x1], fx), lerpPixel(row1[x0], row1[x1], fx), fy);
     }
 }
@@ -123,7 +128,8 @@ std::array<uint32_t, 4> factorsOf(uint32_t r, uint32_t g, uint32_t b, uint32_t a
     const __m128i left = _mm_unpacklo_epi8(quad, zero);
     const __m128i right = _mm_unpackhi_epi8(quad, zero);
     const auto wx = static_cast<short>(fx), wx1 = static_cast<short>(256 - fx);
-    __m128i rows = _mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(wx1)), _mm_mullo_epi16(right, _mm_set1_epi16(wx)));
+    __m128i rows =
+        _mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(wx1)), _mm_mullo_epi16(right, _mm_set1_epi16(wx)));
     rows = _mm_mullo_epi16(_mm_srli_epi16(rows, 8), lanes16(256 - fy, fy));
     return _mm_srli_epi16(_mm_add_epi16(rows, _mm_srli_si128(rows, 8)), 8);
 }
@@ -144,12 +150,14 @@ template <BlendKind B> [[gnu::always_inline]] inline void blend16(uint32_t* d, _
         *d = narrow(src16);
     } else if constexpr (B == Over) {
         const __m128i alpha = _mm_shufflelo_epi16(src16, 0xFF);
-        const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(alpha, _mm_srli_epi16(alpha, 7)));
+        const __m128i keep =
+            _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(alpha, _mm_srli_epi16(alpha, 7)));
         *d = narrow(_mm_add_epi16(src16, _mm_srli_epi16(_mm_mullo_epi16(widen(*d), keep), 8)));
     } else {
         // Saturating per channel; the target keeps its alpha.
         const __m128i src = _mm_and_si128(_mm_packus_epi16(src16, src16), _mm_cvtsi32_si128(0x00FFFFFF));
-        *d = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int>(*d)), src)));
+        *d = static_cast<uint32_t>(
+            _mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int>(*d)), src)));
     }
 }
 
@@ -162,7 +170,8 @@ template <BlendKind B> [[gnu::always_inline]] inline void blendPair(uint32_t* d,
         const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src16, 0xFF), 0xFF);
         // A pixel without alpha adds nothing, whatever its colour channels hold.
         src16 = _mm_andnot_si128(_mm_cmpeq_epi16(alpha, _mm_setzero_si128()), src16);
-        const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(alpha, _mm_srli_epi16(alpha, 7)));
+        const __m128i keep =
+            _mm_sub_epi16(_mm_set1_epi16(256), _mm_add_epi16(alpha, _mm_srli_epi16(alpha, 7)));
         const __m128i dst16 = _mm_unpacklo_epi8(_mm_loadl_epi64(at), _mm_setzero_si128());
         const __m128i out = _mm_add_epi16(src16, _mm_srli_epi16(_mm_mullo_epi16(dst16, keep), 8));
         _mm_storel_epi64(at, _mm_packus_epi16(out, out));
@@ -221,8 +230,10 @@ void drawSpan(const SpanSetup& setup, uint32_t* dst, int count, SpanStart at) {
             const size_t w = static_cast<size_t>(setup.texWidth);
             const int sy = at.t >> 16;
             const uint32_t fy = static_cast<uint32_t>(at.t >> 8) & 0xFF;
-            const uint32_t* row0 = setup.texels + static_cast<size_t>(std::clamp(sy, setup.minY, setup.maxY)) * w;
-            const uint32_t* row1 = setup.texels + static_cast<size_t>(std::clamp(sy + 1, setup.minY, setup.maxY)) * w;
+            const uint32_t* row0 =
+                setup.texels + static_cast<size_t>(std::clamp(sy, setup.minY, setup.maxY)) * w;
+            const uint32_t* row1 =
+                setup.texels + static_cast<size_t>(std::clamp(sy + 1, setup.minY, setup.maxY)) * w;
             const auto inner = static_cast<unsigned>(setup.maxX - setup.minX);
             auto quadAt = [&](int sx) {
                 if (static_cast<unsigned>(sx - setup.minX) < inner) {
@@ -231,8 +242,8 @@ void drawSpan(const SpanSetup& setup, uint32_t* dst, int count, SpanStart at) {
                 }
                 const size_t x0 = static_cast<size_t>(std::clamp(sx, setup.minX, setup.maxX));
                 const size_t x1 = static_cast<size_t>(std::clamp(sx + 1, setup.minX, setup.maxX));
-                return _mm_setr_epi32(static_cast<int>(row0[x0]), static_cast<int>(row1[x0]), static_cast<int>(row0[x1]),
-                                      static_cast<int>(row1[x1]));
+                return _mm_setr_epi32(static_cast<int>(row0[x0]), static_cast<int>(row1[x0]),
+                                      static_cast<int>(row0[x1]), static_cast<int>(row1[x1]));
             };
             auto clear = [](__m128i quad) {
                 return _mm_movemask_epi8(_mm_cmpeq_epi32(quad, _mm_setzero_si128())) == 0xFFFF;
@@ -245,7 +256,8 @@ void drawSpan(const SpanSetup& setup, uint32_t* dst, int count, SpanStart at) {
                     at.s = s1 + setup.dsdx;
                     const __m128i quad0 = quadAt(s0 >> 16), quad1 = quadAt(s1 >> 16);
                     if constexpr (B != Copy) {
-                        // Clear texels (the corners of round sprites, the space between glyphs) change nothing.
+                        // Clear texels (the corners of round sprites, the space between glyphs) change
+                        // nothing.
                         if (clear(_mm_or_si128(quad0, quad1))) {
                             continue;
                         }
@@ -282,8 +294,10 @@ void drawSpan(const SpanSetup& setup, uint32_t* dst, int count, SpanStart at) {
             const size_t w = static_cast<size_t>(setup.texWidth);
             const size_t x0 = static_cast<size_t>(std::clamp(sx, setup.minX, setup.maxX));
             const size_t x1 = static_cast<size_t>(std::clamp(sx + 1, setup.minX, setup.maxX));
-            const uint32_t* row0 = setup.texels + static_cast<size_t>(std::clamp(sy, setup.minY, setup.maxY)) * w;
-            const uint32_t* row1 = setup.texels + static_cast<size_t>(std::clamp(sy + 1, setup.minY, setup.maxY)) * w;
+            const uint32_t* row0 =
+                setup.texels + static_cast<size_t>(std::clamp(sy, setup.minY, setup.maxY)) * w;
+            const uint32_t* row1 =
+                setup.texels + static_cast<size_t>(std::clamp(sy + 1, setup.minY, setup.maxY)) * w;
             const __m128i quad = _mm_setr_epi32(static_cast<int>(row0[x0]), static_cast<int>(row1[x0]),
                                                 static_cast<int>(row0[x1]), static_cast<int>(row1[x1]));
             if constexpr (B != Copy) {
@@ -294,7 +308,8 @@ void drawSpan(const SpanSetup& setup, uint32_t* dst, int count, SpanStart at) {
                     continue;
                 }
             }
-            src16 = bilinear16(quad, static_cast<uint32_t>(at.s >> 8) & 0xFF, static_cast<uint32_t>(at.t >> 8) & 0xFF);
+            src16 = bilinear16(quad, static_cast<uint32_t>(at.s >> 8) & 0xFF,
+                               static_cast<uint32_t>(at.t >> 8) & 0xFF);
         } else {
             const uint32_t texel = fetch<S>(setup, at.s, at.t);
             if constexpr (B != Copy && S != Flat) {
@@ -344,7 +359,9 @@ void drawSpan(const SpanSetup& setup, uint32_t* dst, int count, SpanStart at) {
         if constexpr (H == Constant) {
             src = shadeByFactors(src, setup.factors);
         } else if constexpr (H == Varying) {
-            auto channel = [&](int k) { return static_cast<uint32_t>(std::clamp(at.c[static_cast<size_t>(k)] >> 16, 0, 255)); };
+            auto channel = [&](int k) {
+                return static_cast<uint32_t>(std::clamp(at.c[static_cast<size_t>(k)] >> 16, 0, 255));
+            };
             src = shadeByFactors(src, factorsOf(channel(0), channel(1), channel(2), channel(3)));
             for (size_t k = 0; k < 4; ++k) {
                 at.c[k] += setup.dcdx[k];
@@ -357,7 +374,8 @@ void drawSpan(const SpanSetup& setup, uint32_t* dst, int count, SpanStart at) {
             if (alpha == 255) {
                 dst[i] = src;
             } else if (alpha != 0) {
-                // Premultiplied source: channels never exceed alpha, so the sum cannot carry into a neighbour.
+                // Premultiplied source: channels never exceed alpha, so the sum cannot carry into a
+                // neighbour.
                 dst[i] = src + scalePixel(dst[i], 256 - factorOf(alpha));
             }
         } else {
@@ -383,27 +401,36 @@ using SpanFunction = void (*)(const SpanSetup&, uint32_t*, int, SpanStart);
 
 template <SamplerKind S, ShadeKind H> SpanFunction pickBlend(BlendKind b) {
     switch (b) {
-    case Copy: return &drawSpan<S, H, Copy>;
-    case Over: return &drawSpan<S, H, Over>;
-    case Add: break;
+    case Copy:
+        return &drawSpan<S, H, Copy>;
+    case Over:
+        return &drawSpan<S, H, Over>;
+    case Add:
+        break;
     }
     return &drawSpan<S, H, Add>;
 }
 
 template <SamplerKind S> SpanFunction pickShade(ShadeKind h, BlendKind b) {
     switch (h) {
-    case White: return pickBlend<S, White>(b);
-    case Constant: return pickBlend<S, Constant>(b);
-    case Varying: break;
+    case White:
+        return pickBlend<S, White>(b);
+    case Constant:
+        return pickBlend<S, Constant>(b);
+    case Varying:
+        break;
     }
     return pickBlend<S, Varying>(b);
 }
 
 SpanFunction pickSpan(SamplerKind s, ShadeKind h, BlendKind b) {
     switch (s) {
-    case Flat: return pickShade<Flat>(h, b);
-    case Nearest: return pickShade<Nearest>(h, b);
-    case Bilinear: break;
+    case Flat:
+        return pickShade<Flat>(h, b);
+    case Nearest:
+        return pickShade<Nearest>(h, b);
+    case Bilinear:
+        break;
     }
     return pickShade<Bilinear>(h, b);
 }
@@ -414,8 +441,8 @@ struct Plane {
     float at(float x, float y, float x0, float y0) const { return base + dx * (x - x0) + dy * (y - y0); }
 };
 
-Plane planeOf(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, float va, float vb, float vc,
-              float area2) {
+Plane planeOf(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, float va, float vb,
+              float vc, float area2) {
     const float e1 = vb - va;
     const float e2 = vc - va;
     return {va, (e1 * (c.y - a.y) - e2 * (b.y - a.y)) / area2, (e2 * (b.x - a.x) - e1 * (c.x - a.x)) / area2};
@@ -430,10 +457,14 @@ int32_t roundToInt32(float v) {
 #endif
 }
 
-int32_t toFixed(float v) { return roundToInt32(std::clamp(v, -32000.0f, 32000.0f) * 65536.0f); }
+int32_t toFixed(float v) {
+    return roundToInt32(std::clamp(v, -32000.0f, 32000.0f) * 65536.0f);
+}
 
 // The first pixel whose centre is at or right of (below) the edge at v.
-int firstCentreAtOrAfter(float v) { return static_cast<int>(std::ceil(std::clamp(v, -1e6f, 1e6f) - 0.5f)); }
+int firstCentreAtOrAfter(float v) {
+    return static_cast<int>(std::ceil(std::clamp(v, -1e6f, 1e6f) - 0.5f));
+}
 
 // Texture coordinates far outside 0..1 would overflow 16.16 texel steps; no draw of ours needs them.
 constexpr float TexCoordLimit = 8.0f;
@@ -451,8 +482,9 @@ struct DrawSetup {
     SamplerKind sampler = Flat;
 
     // False when the triangle has no area.
-    bool prepare(const RasterImage* image, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
-                 bool sameColour, BlendMode blend, const std::array<float, 4>& uvBounds, bool moreCornersOpaque = true) {
+    bool prepare(const RasterImage* image, const RasterVertex& a, const RasterVertex& b,
+                 const RasterVertex& c, bool sameColour, BlendMode blend,
+                 const std::array<float, 4>& uvBounds, bool moreCornersOpaque = true) {
         const float area2 = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
         // Corners off any sensible frame (or not numbers) are dropped, as are triangles without area.
         auto sane = [](const RasterVertex& k) { return std::abs(k.x) < 1e6f && std::abs(k.y) < 1e6f; };
@@ -486,8 +518,7 @@ struct DrawSetup {
             // Level-0 texels per frame pixel, along x and along y.
             const float w0 = static_cast<float>(image->width());
             const float h0 = static_cast<float>(image->height());
-            const float ratio =
-                std::max(std::hypot(u.dx * w0, v.dx * h0), std::hypot(u.dy * w0, v.dy * h0));
+            const float ratio = std::max(std::hypot(u.dx * w0, v.dx * h0), std::hypot(u.dy * w0, v.dy * h0));
             const int levelIndex = ratio >= 2 ? static_cast<int>(std::floor(std::log2(ratio))) : 0;
             const RasterImage::Level& level = image->level(levelIndex);
             const float w = static_cast<float>(level.width);
@@ -500,7 +531,8 @@ struct DrawSetup {
                 auto bound = [](float lo, float hi, float size, int& first, int& last) {
                     const int maxIndex = static_cast<int>(size) - 1;
                     first = std::clamp(static_cast<int>(std::floor(lo * size + 1.0f / 64)), 0, maxIndex);
-                    last = std::clamp(static_cast<int>(std::ceil(hi * size - 1.0f / 64)) - 1, first, maxIndex);
+                    last =
+                        std::clamp(static_cast<int>(std::ceil(hi * size - 1.0f / 64)) - 1, first, maxIndex);
                 };
                 bound(uvBounds[0], uvBounds[1], w, span.minX, span.maxX);
                 bound(uvBounds[2], uvBounds[3], h, span.minY, span.maxY);
@@ -553,7 +585,9 @@ struct DrawSetup {
             if (rowFunction) {
                 // The colour changes only from row to row (gradient layers): shade the row as one colour.
                 SpanSetup rowSpan = span;
-                auto channel = [&](size_t k) { return static_cast<uint32_t>(std::clamp(start.c[k] >> 16, 0, 255)); };
+                auto channel = [&](size_t k) {
+                    return static_cast<uint32_t>(std::clamp(start.c[k] >> 16, 0, 255));
+                };
                 rowSpan.factors = factorsOf(channel(0), channel(1), channel(2), channel(3));
                 rowFunction(rowSpan, row + x0, x1 - x0, start);
                 return;
@@ -562,8 +596,9 @@ struct DrawSetup {
         if (sampler == Nearest && shade == White && span.dsdx == 65536 && span.dtdx == 0 &&
             function == pickSpan(Nearest, White, Copy)) {
             // A 1:1 opaque picture (backgrounds): rows are copied as they are, edges clamped.
-            const uint32_t* texRow = span.texels + static_cast<size_t>(std::clamp(start.t >> 16, span.minY, span.maxY)) *
-                                                       static_cast<size_t>(span.texWidth);
+            const uint32_t* texRow =
+                span.texels + static_cast<size_t>(std::clamp(start.t >> 16, span.minY, span.maxY)) *
+                                  static_cast<size_t>(span.texWidth);
             int first = start.s >> 16;
             for (int x = x0; x < x1; ++x, ++first) {
                 if (first >= span.minX && first <= span.maxX) {
@@ -581,7 +616,9 @@ struct DrawSetup {
     }
 };
 
-bool sameColour(Color4B a, Color4B b) { return a == b; }
+bool sameColour(Color4B a, Color4B b) {
+    return a == b;
+}
 
 // u from, u to, v from, v to over the corners.
 std::array<float, 4> uvBoundsOf(std::initializer_list<const RasterVertex*> corners) {
@@ -605,7 +642,9 @@ float edgeX(const RasterVertex* p, const RasterVertex* q, float y) {
 } // namespace
 
 void RasterImage::setFromRgba(int width, int height, const uint8_t* rgba) {
-    m_levels.assign(1, Level{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height))});
+    m_levels.assign(1,
+                    Level{width, height,
+                          std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height))});
     m_levelsAllowed = true;
     bool opaque = true;
     std::vector<uint32_t>& out = m_levels[0].pixels;
@@ -638,15 +677,15 @@ const RasterImage::Level& RasterImage::level(int index) const {
                 const size_t x0 = static_cast<size_t>(std::min(2 * x, from.width - 1));
                 const size_t x1 = static_cast<size_t>(std::min(2 * x + 1, from.width - 1));
                 const size_t w = static_cast<size_t>(from.width);
-                const uint32_t p[4] = {from.pixels[y0 * w + x0], from.pixels[y0 * w + x1], from.pixels[y1 * w + x0],
-                                       from.pixels[y1 * w + x1]};
+                const uint32_t p[4] = {from.pixels[y0 * w + x0], from.pixels[y0 * w + x1],
+                                       from.pixels[y1 * w + x0], from.pixels[y1 * w + x1]};
                 uint32_t rb = 0x00020002u, ag = 0x00020002u;
                 for (uint32_t q : p) {
                     rb += q & LaneMask;
                     ag += (q >> 8) & LaneMask;
                 }
-                next.pixels[static_cast<size_t>(y) * static_cast<size_t>(next.width) + static_cast<size_t>(x)] =
-                    ((rb >> 2) & LaneMask) | ((ag << 6) & ~LaneMask);
+                next.pixels[static_cast<size_t>(y) * static_cast<size_t>(next.width) +
+                            static_cast<size_t>(x)] = ((rb >> 2) & LaneMask) | ((ag << 6) & ~LaneMask);
             }
         }
         // Level is taken by reference below; growing the vector moves the others, which no caller holds.
@@ -662,8 +701,8 @@ void SoftwareRasterizer::clear(uint32_t argb) {
     }
 }
 
-void SoftwareRasterizer::drawTriangles(const RasterImage* image, const RasterVertex* vertices, int vertexCount,
-                                       const int* indices, int indexCount, BlendMode blend) {
+void SoftwareRasterizer::drawTriangles(const RasterImage* image, const RasterVertex* vertices,
+                                       int vertexCount, const int* indices, int indexCount, BlendMode blend) {
     if (!m_target.pixels || !vertices || !indices) {
         return;
     }
@@ -693,8 +732,8 @@ void SoftwareRasterizer::drawTriangles(const RasterImage* image, const RasterVer
     }
 }
 
-bool SoftwareRasterizer::drawAxisAlignedQuad(const RasterImage* image, const RasterVertex* const quad[4], BlendMode blend,
-                                             const std::array<float, 4>& uvBounds) {
+bool SoftwareRasterizer::drawAxisAlignedQuad(const RasterImage* image, const RasterVertex* const quad[4],
+                                             BlendMode blend, const std::array<float, 4>& uvBounds) {
     const RasterVertex& p = *quad[0];
     const RasterVertex& q = *quad[1];
     const RasterVertex& r = *quad[2];
@@ -706,17 +745,22 @@ bool SoftwareRasterizer::drawAxisAlignedQuad(const RasterImage* image, const Ras
     }
     // The fourth corner must continue the planes of the first three (a parallelogram of texture
     // coordinates and colours), or the two triangles are not one picture.
-    auto fits = [](float a, float b, float c, float d) { return std::abs(a + c - b - d) <= 1e-5f * (1 + std::abs(d)); };
+    auto fits = [](float a, float b, float c, float d) {
+        return std::abs(a + c - b - d) <= 1e-5f * (1 + std::abs(d));
+    };
     if (image && (!fits(p.u, q.u, r.u, s.u) || !fits(p.v, q.v, r.v, s.v))) {
         return false;
     }
-    const bool uniform = sameColour(p.color, q.color) && sameColour(p.color, r.color) && sameColour(p.color, s.color);
+    const bool uniform =
+        sameColour(p.color, q.color) && sameColour(p.color, r.color) && sameColour(p.color, s.color);
     if (!uniform) {
         auto channelFits = [&](auto pick) {
             return pick(p.color) + pick(r.color) == pick(q.color) + pick(s.color);
         };
-        if (!channelFits([](Color4B k) { return int(k.r); }) || !channelFits([](Color4B k) { return int(k.g); }) ||
-            !channelFits([](Color4B k) { return int(k.b); }) || !channelFits([](Color4B k) { return int(k.a); })) {
+        if (!channelFits([](Color4B k) { return int(k.r); }) ||
+            !channelFits([](Color4B k) { return int(k.g); }) ||
+            !channelFits([](Color4B k) { return int(k.b); }) ||
+            !channelFits([](Color4B k) { return int(k.a); })) {
             return false;
         }
     }
@@ -731,13 +775,15 @@ bool SoftwareRasterizer::drawAxisAlignedQuad(const RasterImage* image, const Ras
     const int y0 = std::max(0, firstCentreAtOrAfter(minY));
     const int y1 = std::min(m_target.height, firstCentreAtOrAfter(maxY));
     for (int y = y0; y < y1; ++y) {
-        setup.run(m_target.pixels + static_cast<size_t>(y) * static_cast<size_t>(m_target.stridePixels), y, x0, x1);
+        setup.run(m_target.pixels + static_cast<size_t>(y) * static_cast<size_t>(m_target.stridePixels), y,
+                  x0, x1);
     }
     return true;
 }
 
 void SoftwareRasterizer::drawTriangle(const RasterImage* image, const RasterVertex& a, const RasterVertex& b,
-                                      const RasterVertex& c, BlendMode blend, const std::array<float, 4>& uvBounds) {
+                                      const RasterVertex& c, BlendMode blend,
+                                      const std::array<float, 4>& uvBounds) {
     DrawSetup setup;
     const bool uniform = sameColour(a.color, b.color) && sameColour(a.color, c.color);
     if (!setup.prepare(image, a, b, c, uniform, blend, uvBounds)) {
@@ -753,7 +799,8 @@ void SoftwareRasterizer::drawTriangle(const RasterImage* image, const RasterVert
         const float xShort = yc < v[1]->y ? edgeX(v[0], v[1], yc) : edgeX(v[1], v[2], yc);
         const int x0 = std::max(0, firstCentreAtOrAfter(std::min(xLong, xShort)));
         const int x1 = std::min(m_target.width, firstCentreAtOrAfter(std::max(xLong, xShort)));
-        setup.run(m_target.pixels + static_cast<size_t>(y) * static_cast<size_t>(m_target.stridePixels), y, x0, x1);
+        setup.run(m_target.pixels + static_cast<size_t>(y) * static_cast<size_t>(m_target.stridePixels), y,
+                  x0, x1);
     }
 }
 

@@ -68,13 +68,13 @@ public:
     const PixelBuffer& target() const { return m_target; }
     void clear(uint32_t argb);
     // A null image draws flat colour. Indices count three per triangle; out-of-range ones are skipped.
-    void drawTriangles(const RasterImage* image, const RasterVertex* vertices, int vertexCount, const int* indices,
-                       int indexCount, BlendMode blend);
+    void drawTriangles(const RasterImage* image, const RasterVertex* vertices, int vertexCount,
+                       const int* indices, int indexCount, BlendMode blend);
 
 private:
     // uvBounds: u from, u to, v from, v to of the cell being drawn.
-    void drawTriangle(const RasterImage* image, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
-                      BlendMode blend, const std::array<float, 4>& uvBounds);
+    void drawTriangle(const RasterImage* image, const RasterVertex& a, const RasterVertex& b,
+                      const RasterVertex& c, BlendMode blend, const std::array<float, 4>& uvBounds);
     bool drawAxisAlignedQuad(const RasterImage* image, const RasterVertex* const quad[4], BlendMode blend,
                              const std::array<float, 4>& uvBounds);
 

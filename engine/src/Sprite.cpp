@@ -65,9 +65,9 @@ void Sprite::setTextureRect(const Rect& rect) {
     const float y1 = std::clamp(rect.maxY(), y0, whole.height);
     const Rect clipped{x0, y0, x1 - x0, y1 - y0};
     if (!(clipped == rect)) {
-        logWarning("Sprite: rect (%.1f, %.1f, %.1f, %.1f) reaches outside %s (%.1f x %.1f); clipped", rect.minX(),
-                   rect.minY(), rect.size.width, rect.size.height, m_texture->path().c_str(), whole.width,
-                   whole.height);
+        logWarning("Sprite: rect (%.1f, %.1f, %.1f, %.1f) reaches outside %s (%.1f x %.1f); clipped",
+                   rect.minX(), rect.minY(), rect.size.width, rect.size.height, m_texture->path().c_str(),
+                   whole.width, whole.height);
     }
     m_rect = clipped;
     setContentSize(m_rect.size);
@@ -80,7 +80,8 @@ void Sprite::setTexture(Texture* texture) {
     setTextureRect({0, 0, size.width, size.height});
 }
 
-void Sprite::appendQuad(const DrawState& state, std::vector<Vertex>& vertices, std::vector<int>& indices) const {
+void Sprite::appendQuad(const DrawState& state, std::vector<Vertex>& vertices,
+                        std::vector<int>& indices) const {
     if (!m_texture || m_rect.size.width <= 0 || m_rect.size.height <= 0) {
         return;
     }

@@ -31,7 +31,9 @@ SpriteBatchNode::SpriteBatchNode(Texture* texture, size_t capacity) : m_texture(
     m_indices.reserve(capacity * 6);
 }
 
-bool SpriteBatchNode::init() { return true; }
+bool SpriteBatchNode::init() {
+    return true;
+}
 
 void SpriteBatchNode::gatherChild(const Node& child, const DrawState& parentState) {
     if (!child.isVisible()) {

@@ -39,8 +39,6 @@
 
 #include "engine/Log.h"
 
-#include <sqlite3.h>
-
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -48,6 +46,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sqlite3.h>
 #include <system_error>
 
 namespace engine {
@@ -183,7 +182,8 @@ std::string moveAside(const std::string& path) {
     }
     fs::rename(path, target, ec);
     if (ec) {
-        logError("store: could not move %s aside to %s: %s", path.c_str(), target.c_str(), ec.message().c_str());
+        logError("store: could not move %s aside to %s: %s", path.c_str(), target.c_str(),
+                 ec.message().c_str());
         return "";
     }
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
@@ -217,8 +217,9 @@ Store::Store(std::string path, sqlite3* db) : m_path(std::move(path)), m_db(db) 
 
 Store::~Store() {
     if (m_db != nullptr && !m_pending.empty()) {
-        logWarning("store: %zu changed keys were not flushed before closing %s (first: \"%s\"); writing them now",
-                   m_pending.size(), m_path.c_str(), m_pending.front().c_str());
+        logWarning(
+            "store: %zu changed keys were not flushed before closing %s (first: \"%s\"); writing them now",
+            m_pending.size(), m_path.c_str(), m_pending.front().c_str());
         flush();
     }
     m_statements.reset();
@@ -237,8 +238,8 @@ std::unique_ptr<Store> Store::open(const std::string& directory) {
     path += kFileName;
 
     auto inMemory = [&path](const char* why, const std::string& detail) {
-        logError("store: %s %s (%s); saved state will live in memory only and will not be kept", why, path.c_str(),
-                 detail.c_str());
+        logError("store: %s %s (%s); saved state will live in memory only and will not be kept", why,
+                 path.c_str(), detail.c_str());
         return std::unique_ptr<Store>(new Store(path, nullptr));
     };
 
@@ -296,8 +297,8 @@ std::unique_ptr<Store> Store::open(const std::string& directory) {
         if (movedTo.empty()) {
             return inMemory("cannot replace the damaged file", cause);
         }
-        logError("store: %s is damaged (%s); moved it aside as %s and starting from an empty store", path.c_str(),
-                 cause.c_str(), movedTo.c_str());
+        logError("store: %s is damaged (%s); moved it aside as %s and starting from an empty store",
+                 path.c_str(), cause.c_str(), movedTo.c_str());
     }
     return inMemory("gave up opening", "still damaged after moving the old file aside");
 }
@@ -317,13 +318,14 @@ std::string Store::prepare(bool createSchema) {
         sqlite3_wal_autocheckpoint(m_db, kAutoCheckpointPages);
     } else {
         // Without WAL a commit is only safe against power loss when each one is synced.
-        logWarning("store: %s cannot use WAL (journal mode \"%s\"); every flush will sync to disk", m_path.c_str(),
-                   walMode.c_str());
+        logWarning("store: %s cannot use WAL (journal mode \"%s\"); every flush will sync to disk",
+                   m_path.c_str(), walMode.c_str());
         sqlite3_exec(m_db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     }
     if (createSchema) {
         char* message = nullptr;
-        int rc = sqlite3_exec(m_db, ("BEGIN;" + createSchemaSql() + "COMMIT;").c_str(), nullptr, nullptr, &message);
+        int rc = sqlite3_exec(m_db, ("BEGIN;" + createSchemaSql() + "COMMIT;").c_str(), nullptr, nullptr,
+                              &message);
         std::string failure = message ? message : "";
         sqlite3_free(message);
         if (rc != SQLITE_OK) {
@@ -351,12 +353,14 @@ bool Store::loadRows(std::string& error, bool& damaged) {
         const unsigned char* key = sqlite3_column_text(row, 0);
         int type = sqlite3_column_int(row, 1);
         int valueType = sqlite3_column_type(row, 2);
-        if (key == nullptr || type < 0 || type > 2 || (valueType != SQLITE_INTEGER && valueType != SQLITE_FLOAT)) {
-            error = std::string("bad row for key \"") + (key ? reinterpret_cast<const char*>(key) : "(null)") + "\"";
+        if (key == nullptr || type < 0 || type > 2 ||
+            (valueType != SQLITE_INTEGER && valueType != SQLITE_FLOAT)) {
+            error = std::string("bad row for key \"") +
+                    (key ? reinterpret_cast<const char*>(key) : "(null)") + "\"";
             return false;
         }
-        m_values[reinterpret_cast<const char*>(key)] = Value{static_cast<Entry::Type>(type),
-                                                              sqlite3_column_double(row, 2), false};
+        m_values[reinterpret_cast<const char*>(key)] =
+            Value{static_cast<Entry::Type>(type), sqlite3_column_double(row, 2), false};
     }
     if (rc != SQLITE_DONE) {
         error = std::string("cannot read the entries: ") + sqlite3_errmsg(m_db);
@@ -394,9 +398,13 @@ float Store::getFloat(const std::string& key, float fallback) const {
     return value ? static_cast<float>(value->value) : fallback;
 }
 
-void Store::setBool(const std::string& key, bool value) { set(key, Entry::Type::Bool, value ? 1.0 : 0.0); }
+void Store::setBool(const std::string& key, bool value) {
+    set(key, Entry::Type::Bool, value ? 1.0 : 0.0);
+}
 
-void Store::setInt(const std::string& key, int value) { set(key, Entry::Type::Int, static_cast<double>(value)); }
+void Store::setInt(const std::string& key, int value) {
+    set(key, Entry::Type::Int, static_cast<double>(value));
+}
 
 void Store::setFloat(const std::string& key, float value) {
     if (std::isnan(value)) {
@@ -423,7 +431,9 @@ void Store::set(const std::string& key, Entry::Type type, double value) {
     }
 }
 
-bool Store::contains(const std::string& key) const { return m_values.count(key) != 0; }
+bool Store::contains(const std::string& key) const {
+    return m_values.count(key) != 0;
+}
 
 bool Store::flush() {
     if (m_pending.empty()) {
@@ -508,16 +518,21 @@ Store& Store::shared() {
     }
     static std::unique_ptr<Store> fallback;
     if (!fallback) {
-        logError("store: Store::shared() called before the host installed a store (Store::setShared); using a "
-                 "private in-memory store that is never saved");
+        logError(
+            "store: Store::shared() called before the host installed a store (Store::setShared); using a "
+            "private in-memory store that is never saved");
         fallback.reset(new Store("", nullptr));
     }
     return *fallback;
 }
 
-void Store::setShared(std::unique_ptr<Store> store) { g_shared = std::move(store); }
+void Store::setShared(std::unique_ptr<Store> store) {
+    g_shared = std::move(store);
+}
 
-bool Store::hasShared() { return g_shared != nullptr; }
+bool Store::hasShared() {
+    return g_shared != nullptr;
+}
 
 std::optional<Store::Entry::Type> Store::typeOf(const std::string& key) const {
     if (const Value* value = find(key)) {
@@ -532,9 +547,12 @@ std::string Store::describe(const std::string& key) const {
         return "(not set)";
     }
     switch (value->type) {
-    case Entry::Type::Bool: return value->value != 0 ? "true" : "false";
-    case Entry::Type::Int: return std::to_string(static_cast<long long>(value->value));
-    case Entry::Type::Float: return std::to_string(value->value);
+    case Entry::Type::Bool:
+        return value->value != 0 ? "true" : "false";
+    case Entry::Type::Int:
+        return std::to_string(static_cast<long long>(value->value));
+    case Entry::Type::Float:
+        return std::to_string(value->value);
     }
     return "?";
 }

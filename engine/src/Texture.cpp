@@ -4,15 +4,16 @@
 
 namespace engine {
 
-Texture* Texture::createWithPixels(int widthPixels, int heightPixels, std::vector<uint8_t> rgba, float contentScale,
-                                   std::string path) {
+Texture* Texture::createWithPixels(int widthPixels, int heightPixels, std::vector<uint8_t> rgba,
+                                   float contentScale, std::string path) {
     if (widthPixels <= 0 || heightPixels <= 0 ||
         rgba.size() != static_cast<size_t>(widthPixels) * static_cast<size_t>(heightPixels) * 4) {
         logError("Texture: %d x %d pixels with %zu bytes is not an RGBA picture", widthPixels, heightPixels,
                  rgba.size());
         return nullptr;
     }
-    Texture* texture = makeAutoreleased<Texture>(Kind::Pixels, widthPixels, heightPixels, contentScale, std::move(path));
+    Texture* texture =
+        makeAutoreleased<Texture>(Kind::Pixels, widthPixels, heightPixels, contentScale, std::move(path));
     texture->m_pixels = std::move(rgba);
     return texture;
 }
@@ -32,13 +33,15 @@ Texture::Texture(Kind kind, int widthPixels, int heightPixels, float contentScal
 Texture::~Texture() = default;
 
 Size Texture::contentSize() const {
-    return {static_cast<float>(m_widthPixels) / m_contentScale, static_cast<float>(m_heightPixels) / m_contentScale};
+    return {static_cast<float>(m_widthPixels) / m_contentScale,
+            static_cast<float>(m_heightPixels) / m_contentScale};
 }
 
 bool Texture::setPixels(int widthPixels, int heightPixels, std::vector<uint8_t> rgba) {
     if (m_kind != Kind::Pixels || widthPixels <= 0 || heightPixels <= 0 ||
         rgba.size() != static_cast<size_t>(widthPixels) * static_cast<size_t>(heightPixels) * 4) {
-        logError("Texture::setPixels: %d x %d pixels with %zu bytes refused", widthPixels, heightPixels, rgba.size());
+        logError("Texture::setPixels: %d x %d pixels with %zu bytes refused", widthPixels, heightPixels,
+                 rgba.size());
         return false;
     }
     m_widthPixels = widthPixels;

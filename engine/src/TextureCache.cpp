@@ -46,6 +46,8 @@ Texture* TextureCache::textureForName(const std::string& name) const {
     return it == m_textures.end() ? nullptr : it->second.get();
 }
 
-void TextureCache::removeAll() { m_textures.clear(); }
+void TextureCache::removeAll() {
+    m_textures.clear();
+}
 
 } // namespace engine

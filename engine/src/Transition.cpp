@@ -13,7 +13,9 @@ TransitionPainter g_painter = nullptr;
 
 } // namespace
 
-void setTransitionPainter(TransitionPainter painter) { g_painter = painter; }
+void setTransitionPainter(TransitionPainter painter) {
+    g_painter = painter;
+}
 
 TransitionScene* TransitionScene::create(TransitionStyle style, float durationSeconds, Scene* incoming) {
     if (!incoming) {

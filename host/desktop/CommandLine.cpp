@@ -84,7 +84,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
                 options.platform = text;
             } else if (arg == "--frame-size") {
                 if (!parseFrameSize(text, options.frameWidth, options.frameHeight)) {
-                    return fail("--frame-size: expected WIDTHxHEIGHT in pixels, like 640x1136, not \"" + text + "\"");
+                    return fail("--frame-size: expected WIDTHxHEIGHT in pixels, like 640x1136, not \"" +
+                                text + "\"");
                 }
             } else if (arg == "--seed") {
                 uint32_t seed;

@@ -7,9 +7,9 @@
 
 // The options of the sorahami program.
 struct CommandLine {
-    std::string dataDirectory;   // "" = the XDG data directory
-    std::string assetDirectory;  // holds resources-large/ and resources-xlarge/
-    int frameWidth = 0;          // 0 = a default that fits the screen
+    std::string dataDirectory;  // "" = the XDG data directory
+    std::string assetDirectory; // holds resources-large/ and resources-xlarge/
+    int frameWidth = 0;         // 0 = a default that fits the screen
     int frameHeight = 0;
     std::string platform = "linux";
     bool headless = false;

@@ -16,7 +16,6 @@
 #include "engine/TextureCache.h"
 
 #include <SDL.h>
-
 #include <charconv>
 #include <cstdio>
 
@@ -38,7 +37,9 @@ engine::Size defaultWindowFrame() {
 
 DesktopApp::DesktopApp(CommandLine options) : m_options(std::move(options)) {}
 
-DesktopApp::~DesktopApp() { tearDown(); }
+DesktopApp::~DesktopApp() {
+    tearDown();
+}
 
 bool DesktopApp::setUp() {
     if (m_options.headless) {
@@ -86,13 +87,15 @@ bool DesktopApp::setUp() {
     director.setRenderer(m_screen->renderer());
 
     if (m_options.headless) {
-        engine::Audio::setShared(std::make_unique<engine::RecordingAudio>(engine::RecordingAudio::Calls::Dropped));
+        engine::Audio::setShared(
+            std::make_unique<engine::RecordingAudio>(engine::RecordingAudio::Calls::Dropped));
         engine::MessageBox::setShared(std::make_unique<engine::RecordingMessageBox>());
     } else {
         engine::Audio::setShared(engine::createMixerAudio());
         engine::MessageBox::setShared(engine::createDialogMessageBox(m_screen->window()));
     }
-    HostServices::setShared(std::make_unique<DesktopHostServices>(m_queue, m_screen->window(), files.writablePath()));
+    HostServices::setShared(
+        std::make_unique<DesktopHostServices>(m_queue, m_screen->window(), files.writablePath()));
 
     m_app = std::make_unique<GameApplication>();
     return m_app->applicationDidFinishLaunching();
@@ -184,13 +187,17 @@ void DesktopApp::pollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
-        case SDL_QUIT: m_running = false; break;
+        case SDL_QUIT:
+            m_running = false;
+            break;
         case SDL_WINDOWEVENT:
-            if ((event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_HIDDEN) &&
+            if ((event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                 event.window.event == SDL_WINDOWEVENT_HIDDEN) &&
                 !m_inBackground) {
                 m_inBackground = true;
                 m_app->applicationDidEnterBackground();
-            } else if ((event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+            } else if ((event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                        event.window.event == SDL_WINDOWEVENT_SHOWN ||
                         event.window.event == SDL_WINDOWEVENT_EXPOSED) &&
                        m_inBackground) {
                 m_inBackground = false;
@@ -215,7 +222,8 @@ void DesktopApp::pollEvents() {
             }
             break;
         case SDL_KEYDOWN:
-            if ((event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) && !event.key.repeat) {
+            if ((event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) &&
+                !event.key.repeat) {
                 events.keyPressed(engine::KeyCode::Back);
             }
             break;
@@ -224,7 +232,8 @@ void DesktopApp::pollEvents() {
                 events.keyReleased(engine::KeyCode::Back);
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -251,7 +260,8 @@ bool DesktopApp::runScript(const std::vector<ScriptCommand>& commands) {
             break;
         }
         if (!runCommand(command)) {
-            std::fprintf(stderr, "sorahami: %s:%d: command failed\n", m_options.scriptFile.c_str(), command.line);
+            std::fprintf(stderr, "sorahami: %s:%d: command failed\n", m_options.scriptFile.c_str(),
+                         command.line);
             return false;
         }
     }
@@ -287,7 +297,8 @@ bool DesktopApp::runCommand(const ScriptCommand& c) {
         for (long i = 1; i <= frames; ++i) {
             frame();
             const float t = static_cast<float>(i) / static_cast<float>(frames);
-            touchAt(Moved, c.points[0] + (c.points[2] - c.points[0]) * t, c.points[1] + (c.points[3] - c.points[1]) * t);
+            touchAt(Moved, c.points[0] + (c.points[2] - c.points[0]) * t,
+                    c.points[1] + (c.points[3] - c.points[1]) * t);
         }
         touchAt(Ended, c.points[2], c.points[3]);
         frame();
@@ -310,7 +321,9 @@ bool DesktopApp::runCommand(const ScriptCommand& c) {
             m_app->applicationWillEnterForeground();
         }
         return true;
-    case Kind::Clock: engine::Clock::advance(c.clockSeconds); return true;
+    case Kind::Clock:
+        engine::Clock::advance(c.clockSeconds);
+        return true;
     case Kind::Set: {
         // A key keeps the type it already has; a new key takes the type the value is written in.
         const auto existing = store.typeOf(c.key);
@@ -324,7 +337,9 @@ bool DesktopApp::runCommand(const ScriptCommand& c) {
         store.flush();
         return true;
     }
-    case Kind::Get: std::printf("%s = %s\n", c.key.c_str(), store.describe(c.key).c_str()); return true;
+    case Kind::Get:
+        std::printf("%s = %s\n", c.key.c_str(), store.describe(c.key).c_str());
+        return true;
     case Kind::Screenshot:
         if (!m_screen->saveLastFrame(c.file)) {
             std::fprintf(stderr, "sorahami: cannot write the screenshot %s\n", c.file.c_str());
@@ -336,7 +351,9 @@ bool DesktopApp::runCommand(const ScriptCommand& c) {
             std::fputs(scene->describeTree().c_str(), stdout);
         }
         return true;
-    case Kind::Quit: m_running = false; return true;
+    case Kind::Quit:
+        m_running = false;
+        return true;
     }
     return false;
 }

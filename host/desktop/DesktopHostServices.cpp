@@ -4,7 +4,6 @@
 #include "engine/Log.h"
 
 #include <SDL.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -32,7 +31,8 @@ bool spawnDetached(const std::string& program, const std::vector<std::string>& a
     return true;
 }
 
-DesktopHostServices::DesktopHostServices(MainThreadQueue& queue, SDL_Window* window, std::string shareDirectory)
+DesktopHostServices::DesktopHostServices(MainThreadQueue& queue, SDL_Window* window,
+                                         std::string shareDirectory)
     : m_queue(queue), m_window(window), m_shareDirectory(std::move(shareDirectory)) {}
 
 void DesktopHostServices::showAlert() {
@@ -45,8 +45,13 @@ void DesktopHostServices::showAlert() {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "キャンセル"},
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "初期化する"},
     };
-    const SDL_MessageBoxData data = {SDL_MESSAGEBOX_WARNING, m_window, "データの初期化",
-                                     "すべてのデータを初期化します。よろしいですか？", 2, buttons, nullptr};
+    const SDL_MessageBoxData data = {SDL_MESSAGEBOX_WARNING,
+                                     m_window,
+                                     "データの初期化",
+                                     "すべてのデータを初期化します。よろしいですか？",
+                                     2,
+                                     buttons,
+                                     nullptr};
     int pressed = 0;
     if (SDL_ShowMessageBox(&data, &pressed) != 0) {
         engine::logError("host: cannot show the confirmation dialog: %s", SDL_GetError());
@@ -69,10 +74,10 @@ void DesktopHostServices::launchUrl(const std::string& url) {
     spawnDetached("xdg-open", {url});
 }
 
-void DesktopHostServices::sendSocial(const std::string& text, const std::string& hashtag, const std::string& links,
-                                     const std::string& imagePath) {
-    engine::logInfo("host: sendSocial text=\"%s\" hashtag=\"%s\" links=\"%s\" image=%s", text.c_str(), hashtag.c_str(),
-                    links.c_str(), imagePath.c_str());
+void DesktopHostServices::sendSocial(const std::string& text, const std::string& hashtag,
+                                     const std::string& links, const std::string& imagePath) {
+    engine::logInfo("host: sendSocial text=\"%s\" hashtag=\"%s\" links=\"%s\" image=%s", text.c_str(),
+                    hashtag.c_str(), links.c_str(), imagePath.c_str());
     // The desktop's share sheet: a file beside the saved data that holds what would be shared.
     const std::string path = m_shareDirectory + "share.txt";
     std::ofstream file(path, std::ios::trunc);
@@ -86,14 +91,22 @@ void DesktopHostServices::showLocalNotification(const std::string& text, int del
     engine::logInfo("host: showLocalNotification id=%d in %d s: %s", id, delaySeconds, text.c_str());
 }
 
-void DesktopHostServices::cancelLocalNotification(int id) { engine::logInfo("host: cancelLocalNotification id=%d", id); }
+void DesktopHostServices::cancelLocalNotification(int id) {
+    engine::logInfo("host: cancelLocalNotification id=%d", id);
+}
 
-void DesktopHostServices::showIntersAd() { engine::logInfo("host: showIntersAd (placeholder)"); }
-void DesktopHostServices::hideIntersAd() { engine::logInfo("host: hideIntersAd"); }
+void DesktopHostServices::showIntersAd() {
+    engine::logInfo("host: showIntersAd (placeholder)");
+}
+void DesktopHostServices::hideIntersAd() {
+    engine::logInfo("host: hideIntersAd");
+}
 void DesktopHostServices::showBannerAd(bool large) {
     engine::logInfo("host: showBannerAd large=%d (placeholder)", large ? 1 : 0);
 }
-void DesktopHostServices::hideBannerAd() { engine::logInfo("host: hideBannerAd"); }
+void DesktopHostServices::hideBannerAd() {
+    engine::logInfo("host: hideBannerAd");
+}
 
 void DesktopHostServices::showMovieAd() {
     engine::logInfo("host: showMovieAd (demo video)");

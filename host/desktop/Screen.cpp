@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-
 #include <cstdio>
 #include <vector>
 
@@ -13,9 +12,10 @@ std::unique_ptr<Screen> Screen::open(bool headless, engine::Size framePixels, co
     if (headless) {
         screen->m_renderer = engine::SdlRenderer::createHeadless(framePixels);
     } else {
-        screen->m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                            static_cast<int>(framePixels.width), static_cast<int>(framePixels.height),
-                                            SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+        screen->m_window =
+            SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             static_cast<int>(framePixels.width), static_cast<int>(framePixels.height),
+                             SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!screen->m_window) {
             std::fprintf(stderr, "sorahami: cannot open a window: %s (try --headless)\n", SDL_GetError());
             return nullptr;

@@ -21,7 +21,8 @@ public:
     void present() { m_renderer->present(); }
     // A mouse position in window coordinates to design coordinates.
     engine::Vec2 windowToDesign(int x, int y) const;
-    // Writes the last frame: JPEG for ".jpg"/".jpeg", PNG otherwise. A relative path is relative to the working directory.
+    // Writes the last frame: JPEG for ".jpg"/".jpeg", PNG otherwise. A relative path is relative to the
+    // working directory.
     bool saveLastFrame(const std::string& path) const;
 
 private:

@@ -106,7 +106,8 @@ ScriptParse parseScript(const std::string& text, const std::string& fileName) {
             c.clockSeconds = whole;
         } else if (verb == "set") {
             if (args != 2) {
-                return fail("set KEY VALUE: expected a key and a value (true, false, an integer or a decimal)");
+                return fail(
+                    "set KEY VALUE: expected a key and a value (true, false, an integer or a decimal)");
             }
             double ignored;
             if (w[2] != "true" && w[2] != "false" && !number(w[2], ignored)) {

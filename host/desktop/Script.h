@@ -6,7 +6,21 @@
 
 // One line of an automation script, parsed.
 struct ScriptCommand {
-    enum class Kind { Frames, Wait, Tap, Drag, KeyBack, Background, Foreground, Clock, Set, Get, Screenshot, Tree, Quit };
+    enum class Kind {
+        Frames,
+        Wait,
+        Tap,
+        Drag,
+        KeyBack,
+        Background,
+        Foreground,
+        Clock,
+        Set,
+        Get,
+        Screenshot,
+        Tree,
+        Quit
+    };
     Kind kind;
     int line = 0;
     int frames = 0;

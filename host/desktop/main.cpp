@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     }
     if (options.assetDirectory.empty()) {
         const char* fromEnvironment = std::getenv("SORAHAMI_ASSETS");
-        options.assetDirectory = fromEnvironment && *fromEnvironment ? fromEnvironment : SORAHAMI_DEFAULT_ASSETS;
+        options.assetDirectory =
+            fromEnvironment && *fromEnvironment ? fromEnvironment : SORAHAMI_DEFAULT_ASSETS;
     }
     DesktopApp app(std::move(options));
     return app.run();

@@ -1,15 +1,14 @@
 // Checks the asset trees that the build wrote (the `assets` target) against the rules that
 // the game's code relies on when it cuts and scales these files.
-#include <gtest/gtest.h>
-#include <pugixml.hpp>
+#include "TreeFiles.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <sstream>
-
-#include "TreeFiles.h"
 
 namespace fs = std::filesystem;
 using namespace assetgen_test;
@@ -30,40 +29,156 @@ TEST_F(AssetTree, EveryNameTheGameAsksForIsInBothSets) {
     std::vector<std::string> names = manifestNames(kAssets / "manifest.txt");
     std::set<std::string> listed(names.begin(), names.end());
     // Names the game's code uses with a fixed spelling; the manifest must not lose any.
-    const char* fixed[] = {
-        "ad_image.png", "bg_0.jpg", "bg_7.jpg", "btn_dodai.jpg", "btn_next_off.png", "btn_next_on.png",
-        "btn_menu_base.png", "btn_menu_menu.png", "btn_menu_log.png", "btn_menu_batu.png", "talk_window.png",
-        "speaker_window.png", "speaker_name.png", "white_chip.png", "chapter_title_bg.jpg", "chapter_start_advise.png",
-        "select_button_yes.png", "select_button_no.png", "tutorial_info.png", "tutorial_tap.png",
-        "character_5_mask.png", "character_5_mask_rough.png", "meiso_haikei_1.jpg", "meiso_haikei_2.jpg",
-        "meiso_haikei_3.jpg", "meiso_player.png", "meiso_menu.png", "meiso_feather.png", "meiso_menu_login.png",
-        "meiso_menu_book.png", "meiso_book_plate.png", "meiso_menu_share.png", "meiso_samadhi_gauge.png",
-        "meiso_samadhi_frame.png", "meiso_samadhi_plate.png", "meiso_icon.png", "meiso_icon_movie.png",
-        "meiso_icon_base_1.png", "meiso_icon_base_4.png", "meiso_icon_label.png", "meiso_icon_base.png",
-        "meiso_icon_max.png", "meiso_lvup.png", "meiso_end.png", "meiso_nen_0.png", "meiso_nen_8.png",
-        "meiso_nen_word.png", "meiso_tutorial_tap.png", "meiso_tutorial_swipe.png", "meiso_help_arrow.png",
-        "meiso_help_swipe.png", "box_btn_label.png", "box_btn_base.png", "log_label.png", "log_frame_top.png",
-        "meiso_box_menu.png", "meiso_box_icon.png", "meiso_box_select.png", "meiso_book_close.png",
-        "meiso_book_dodai.png", "meiso_book_space.png", "meiso_book_nen.png", "meiso_nen_hatena.png",
-        "meiso_nen_waku.png", "meiso_book_arrow.png", "tutorial_select.png", "tutorial_meiso.png", "tutorial_mara.png",
-        "tutorial_base_scroll.png", "tutorial_close.png", "title_bg.jpg", "title_rogo.png", "title_menu_label.png",
-        "title_menu_button.png", "select_bg_under.jpg", "select_bg_middle.jpg", "select_bg_top.jpg", "select_plate.png",
-        "select_plate_black.png", "select_scrollbar.png", "select_tutorial_name.png", "select_help_box.png",
-        "select_help_box_black.png", "title_back.png", "option_bg.jpg", "option_icon_plate.png", "option_icon_name.png",
-        "option_sound_0.png", "option_sound_3.png", "option_notification_0.png", "option_notification_1.png",
-        "option_icon_skip_0.png", "option_icon_skip_1.png", "option_icon_anime_0.png", "option_icon_anime_1.png",
-        "option_icon_review.png", "option_icon_facebook.png", "option_icon_website.png", "option_icon_app.png",
-        "option_hatena.png", "option_longbar.png", "staff_roll_1.png", "staff_roll_7.png", "chapter_title_0.png",
-        "chapter_title_11.png", "number_text.fnt", "number_text.png", "effect/ring.plist", "effect/sati_vanish.plist",
-        "effect/sati_vanish_red.plist", "se_next_page.mp3", "se_decision.mp3", "se_cancel.mp3", "se_buzzer.mp3",
-        "se_select.mp3", "se_title_select.mp3", "se_open_choice.mp3", "se_select_choice.mp3", "se_open_menu.mp3",
-        "se_open_book.mp3", "se_close_book.mp3", "se_page_book.mp3", "se_delete_sati.mp3", "se_lvup.mp3",
-        "se_heart.mp3", "se_earthquake.mp3", "se_explosion.mp3", "se_damage_mara.mp3", "jin_chapter_title.mp3",
-        "jin_scene_change_1.mp3", "jin_scene_change_2.mp3", "jin_bus_start.mp3", "jin_knock.mp3",
-        "jin_open_door.mp3", "jin_shock_heavy.mp3", "jin_light_on.mp3", "jin_rivier.mp3", "jin_shock_light.mp3",
-        "jin_mara.mp3", "jin_scream.mp3", "jin_shock.mp3", "jin_appear_mara.mp3", "jin_clear_meiso.mp3",
-        "jin_delete_mara.mp3", "bgm_title.mp3", "bgm_1.mp3", "bgm_13.mp3", "bgm_meiso.mp3", "bgm_meiso_mara.mp3",
-        "bgm_battle_mara.mp3"};
+    const char* fixed[] = {"ad_image.png",
+                           "bg_0.jpg",
+                           "bg_7.jpg",
+                           "btn_dodai.jpg",
+                           "btn_next_off.png",
+                           "btn_next_on.png",
+                           "btn_menu_base.png",
+                           "btn_menu_menu.png",
+                           "btn_menu_log.png",
+                           "btn_menu_batu.png",
+                           "talk_window.png",
+                           "speaker_window.png",
+                           "speaker_name.png",
+                           "white_chip.png",
+                           "chapter_title_bg.jpg",
+                           "chapter_start_advise.png",
+                           "select_button_yes.png",
+                           "select_button_no.png",
+                           "tutorial_info.png",
+                           "tutorial_tap.png",
+                           "character_5_mask.png",
+                           "character_5_mask_rough.png",
+                           "meiso_haikei_1.jpg",
+                           "meiso_haikei_2.jpg",
+                           "meiso_haikei_3.jpg",
+                           "meiso_player.png",
+                           "meiso_menu.png",
+                           "meiso_feather.png",
+                           "meiso_menu_login.png",
+                           "meiso_menu_book.png",
+                           "meiso_book_plate.png",
+                           "meiso_menu_share.png",
+                           "meiso_samadhi_gauge.png",
+                           "meiso_samadhi_frame.png",
+                           "meiso_samadhi_plate.png",
+                           "meiso_icon.png",
+                           "meiso_icon_movie.png",
+                           "meiso_icon_base_1.png",
+                           "meiso_icon_base_4.png",
+                           "meiso_icon_label.png",
+                           "meiso_icon_base.png",
+                           "meiso_icon_max.png",
+                           "meiso_lvup.png",
+                           "meiso_end.png",
+                           "meiso_nen_0.png",
+                           "meiso_nen_8.png",
+                           "meiso_nen_word.png",
+                           "meiso_tutorial_tap.png",
+                           "meiso_tutorial_swipe.png",
+                           "meiso_help_arrow.png",
+                           "meiso_help_swipe.png",
+                           "box_btn_label.png",
+                           "box_btn_base.png",
+                           "log_label.png",
+                           "log_frame_top.png",
+                           "meiso_box_menu.png",
+                           "meiso_box_icon.png",
+                           "meiso_box_select.png",
+                           "meiso_book_close.png",
+                           "meiso_book_dodai.png",
+                           "meiso_book_space.png",
+                           "meiso_book_nen.png",
+                           "meiso_nen_hatena.png",
+                           "meiso_nen_waku.png",
+                           "meiso_book_arrow.png",
+                           "tutorial_select.png",
+                           "tutorial_meiso.png",
+                           "tutorial_mara.png",
+                           "tutorial_base_scroll.png",
+                           "tutorial_close.png",
+                           "title_bg.jpg",
+                           "title_rogo.png",
+                           "title_menu_label.png",
+                           "title_menu_button.png",
+                           "select_bg_under.jpg",
+                           "select_bg_middle.jpg",
+                           "select_bg_top.jpg",
+                           "select_plate.png",
+                           "select_plate_black.png",
+                           "select_scrollbar.png",
+                           "select_tutorial_name.png",
+                           "select_help_box.png",
+                           "select_help_box_black.png",
+                           "title_back.png",
+                           "option_bg.jpg",
+                           "option_icon_plate.png",
+                           "option_icon_name.png",
+                           "option_sound_0.png",
+                           "option_sound_3.png",
+                           "option_notification_0.png",
+                           "option_notification_1.png",
+                           "option_icon_skip_0.png",
+                           "option_icon_skip_1.png",
+                           "option_icon_anime_0.png",
+                           "option_icon_anime_1.png",
+                           "option_icon_review.png",
+                           "option_icon_facebook.png",
+                           "option_icon_website.png",
+                           "option_icon_app.png",
+                           "option_hatena.png",
+                           "option_longbar.png",
+                           "staff_roll_1.png",
+                           "staff_roll_7.png",
+                           "chapter_title_0.png",
+                           "chapter_title_11.png",
+                           "number_text.fnt",
+                           "number_text.png",
+                           "effect/ring.plist",
+                           "effect/sati_vanish.plist",
+                           "effect/sati_vanish_red.plist",
+                           "se_next_page.mp3",
+                           "se_decision.mp3",
+                           "se_cancel.mp3",
+                           "se_buzzer.mp3",
+                           "se_select.mp3",
+                           "se_title_select.mp3",
+                           "se_open_choice.mp3",
+                           "se_select_choice.mp3",
+                           "se_open_menu.mp3",
+                           "se_open_book.mp3",
+                           "se_close_book.mp3",
+                           "se_page_book.mp3",
+                           "se_delete_sati.mp3",
+                           "se_lvup.mp3",
+                           "se_heart.mp3",
+                           "se_earthquake.mp3",
+                           "se_explosion.mp3",
+                           "se_damage_mara.mp3",
+                           "jin_chapter_title.mp3",
+                           "jin_scene_change_1.mp3",
+                           "jin_scene_change_2.mp3",
+                           "jin_bus_start.mp3",
+                           "jin_knock.mp3",
+                           "jin_open_door.mp3",
+                           "jin_shock_heavy.mp3",
+                           "jin_light_on.mp3",
+                           "jin_rivier.mp3",
+                           "jin_shock_light.mp3",
+                           "jin_mara.mp3",
+                           "jin_scream.mp3",
+                           "jin_shock.mp3",
+                           "jin_appear_mara.mp3",
+                           "jin_clear_meiso.mp3",
+                           "jin_delete_mara.mp3",
+                           "bgm_title.mp3",
+                           "bgm_1.mp3",
+                           "bgm_13.mp3",
+                           "bgm_meiso.mp3",
+                           "bgm_meiso_mara.mp3",
+                           "bgm_battle_mara.mp3"};
     for (const char* name : fixed) {
         EXPECT_TRUE(listed.count(name)) << name << " missing from the manifest";
     }
@@ -77,9 +192,9 @@ TEST_F(AssetTree, EveryNameTheGameAsksForIsInBothSets) {
 // Pictures that code cuts into equal horizontal bands: each band holds a caption that does
 // not touch the band's edges, so no cut slices through text.
 TEST_F(AssetTree, BandsDivideThePicturesExactly) {
-    const std::pair<const char*, int> banded[] = {
-        {"speaker_name.png", 7},   {"title_menu_label.png", 4}, {"box_btn_label.png", 3},
-        {"option_icon_name.png", 10}, {"meiso_icon_label.png", 4}, {"meiso_book_nen.png", 5}};
+    const std::pair<const char*, int> banded[] = {{"speaker_name.png", 7},     {"title_menu_label.png", 4},
+                                                  {"box_btn_label.png", 3},    {"option_icon_name.png", 10},
+                                                  {"meiso_icon_label.png", 4}, {"meiso_book_nen.png", 5}};
     for (const char* set : kSets) {
         for (const auto& [name, bands] : banded) {
             Picture p = loadPicture(kAssets / set / name);
@@ -88,9 +203,12 @@ TEST_F(AssetTree, BandsDivideThePicturesExactly) {
             int band = p.height / bands;
             for (int b = 0; b < bands; ++b) {
                 int top = b * band, bottom = top + band;
-                EXPECT_GT(p.inkIn(0, top, p.width, bottom), 0) << set << "/" << name << " band " << b << " is empty";
-                EXPECT_EQ(p.inkIn(0, top, p.width, top + 1), 0) << set << "/" << name << " band " << b << " touches its top";
-                EXPECT_EQ(p.inkIn(0, bottom - 1, p.width, bottom), 0) << set << "/" << name << " band " << b << " touches its bottom";
+                EXPECT_GT(p.inkIn(0, top, p.width, bottom), 0)
+                    << set << "/" << name << " band " << b << " is empty";
+                EXPECT_EQ(p.inkIn(0, top, p.width, top + 1), 0)
+                    << set << "/" << name << " band " << b << " touches its top";
+                EXPECT_EQ(p.inkIn(0, bottom - 1, p.width, bottom), 0)
+                    << set << "/" << name << " band " << b << " touches its bottom";
             }
         }
     }
@@ -111,7 +229,8 @@ TEST_F(AssetTree, WordAtlasHasFourByEightCellsWithWordsWhereTheGameLooks) {
                 int edge = p.inkIn(column * cw, row * ch, (column + 1) * cw, row * ch + 1) +
                            p.inkIn(column * cw, row * ch, column * cw + 1, (row + 1) * ch);
                 EXPECT_EQ(ink > 0, used) << set << " cell column " << column << " row " << row;
-                EXPECT_EQ(edge, 0) << set << " word bleeds over the cell edge at column " << column << " row " << row;
+                EXPECT_EQ(edge, 0) << set << " word bleeds over the cell edge at column " << column << " row "
+                                   << row;
             }
         }
     }
@@ -132,7 +251,8 @@ TEST_F(AssetTree, ChoicePicturesHoldTwoStackedTexts) {
             int half = p.height / 2;
             EXPECT_GT(p.inkIn(0, 0, p.width, half), 0) << set << "/" << name << " upper (yes) half";
             EXPECT_GT(p.inkIn(0, half, p.width, p.height), 0) << set << "/" << name << " lower (no) half";
-            EXPECT_EQ(p.inkIn(0, half - 1, p.width, half + 1), 0) << set << "/" << name << " text crosses the cut";
+            EXPECT_EQ(p.inkIn(0, half - 1, p.width, half + 1), 0)
+                << set << "/" << name << " text crosses the cut";
         }
     }
     EXPECT_GT(seen, 0);
@@ -201,7 +321,8 @@ TEST_F(AssetTree, NumberFontHoldsEveryGlyphTheGamePrints) {
         for (int id : {48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 32, 0xD7}) {
             ASSERT_TRUE(chars.count(id)) << set << " glyph " << id;
             auto& c = chars[id];
-            int x = std::stoi(c["x"]), y = std::stoi(c["y"]), w = std::stoi(c["width"]), h = std::stoi(c["height"]);
+            int x = std::stoi(c["x"]), y = std::stoi(c["y"]), w = std::stoi(c["width"]),
+                h = std::stoi(c["height"]);
             EXPECT_GT(std::stoi(c["xadvance"]), 0) << id;
             ASSERT_LE(x + w, page.width) << id;
             ASSERT_LE(y + h, page.height) << id;
@@ -213,16 +334,42 @@ TEST_F(AssetTree, NumberFontHoldsEveryGlyphTheGamePrints) {
 }
 
 TEST_F(AssetTree, ParticleFilesAreGravityEmittersWithTheirTextures) {
-    const char* keys[] = {"maxParticles", "angle", "angleVariance", "duration", "blendFuncSource", "blendFuncDestination",
-                          "startColorRed", "startColorGreen", "startColorBlue", "startColorAlpha", "startColorVarianceRed",
-                          "finishColorRed", "finishColorAlpha", "startParticleSize", "startParticleSizeVariance",
-                          "finishParticleSize", "finishParticleSizeVariance", "sourcePositionx", "sourcePositiony",
-                          "sourcePositionVariancex", "sourcePositionVariancey", "speed", "speedVariance", "gravityx",
-                          "gravityy", "particleLifespan", "particleLifespanVariance", "emitterType",
-                          "radialAcceleration", "tangentialAcceleration", "rotationStart", "rotationEnd",
+    const char* keys[] = {"maxParticles",
+                          "angle",
+                          "angleVariance",
+                          "duration",
+                          "blendFuncSource",
+                          "blendFuncDestination",
+                          "startColorRed",
+                          "startColorGreen",
+                          "startColorBlue",
+                          "startColorAlpha",
+                          "startColorVarianceRed",
+                          "finishColorRed",
+                          "finishColorAlpha",
+                          "startParticleSize",
+                          "startParticleSizeVariance",
+                          "finishParticleSize",
+                          "finishParticleSizeVariance",
+                          "sourcePositionx",
+                          "sourcePositiony",
+                          "sourcePositionVariancex",
+                          "sourcePositionVariancey",
+                          "speed",
+                          "speedVariance",
+                          "gravityx",
+                          "gravityy",
+                          "particleLifespan",
+                          "particleLifespanVariance",
+                          "emitterType",
+                          "radialAcceleration",
+                          "tangentialAcceleration",
+                          "rotationStart",
+                          "rotationEnd",
                           "textureFileName"};
     for (const char* set : kSets) {
-        for (const char* name : {"effect/ring.plist", "effect/sati_vanish.plist", "effect/sati_vanish_red.plist"}) {
+        for (const char* name :
+             {"effect/ring.plist", "effect/sati_vanish.plist", "effect/sati_vanish_red.plist"}) {
             pugi::xml_document doc;
             ASSERT_TRUE(doc.load_file((kAssets / set / name).c_str())) << name;
             std::map<std::string, std::string> values;
@@ -296,7 +443,8 @@ TEST_F(AssetTree, SoundsAreMonoMp3OfSensibleLength) {
             ++cues;
             EXPECT_LE(info.seconds, 8.0) << name;
         }
-        EXPECT_EQ(readFile(kAssets / "resources-xlarge" / name), bytes) << name << " differs between the sets";
+        EXPECT_EQ(readFile(kAssets / "resources-xlarge" / name), bytes)
+            << name << " differs between the sets";
     }
     EXPECT_EQ(music, 17);
     EXPECT_EQ(cues, 34);
@@ -314,4 +462,4 @@ TEST_F(AssetTree, BothTreesFitTheSizeBudget) {
     EXPECT_LE(total, 40u * 1000u * 1000u) << total << " bytes";
 }
 
-}  // namespace
+} // namespace

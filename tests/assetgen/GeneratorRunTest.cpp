@@ -1,13 +1,12 @@
 // Runs the generator on a small content fixture: numbered families follow the content,
 // story files are copied, art overrides win, broken input is reported, and output repeats
 // byte for byte.
-#include <gtest/gtest.h>
+#include "TreeFiles.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
-
-#include "TreeFiles.h"
 
 namespace fs = std::filesystem;
 using namespace assetgen_test;
@@ -30,10 +29,11 @@ protected:
 void expectFamiliesFollowTheContent(const fs::path& large, const fs::path& xlarge) {
     // bg 21 and 22, chara 4 face 2 and chara 9 face 1 from the script, chara 3 from the dialogue,
     // a choice in chapter 3 (script) and chapter 7 (texts); 0, 7 and Mara's 5 always.
-    for (const char* name : {"bg_0.jpg", "bg_7.jpg", "bg_21.jpg", "bg_22.jpg", "character_24.png", "character_24_rough.png",
-                             "character_19.png", "character_19_rough.png", "character_3.png", "character_3_rough.png",
-                             "character_5.png", "character_5_mask.png", "select_message_3.png", "select_message_7.png",
-                             "chapter_title_0.png", "chapter_title_11.png", "staff_roll_7.png"}) {
+    for (const char* name :
+         {"bg_0.jpg", "bg_7.jpg", "bg_21.jpg", "bg_22.jpg", "character_24.png", "character_24_rough.png",
+          "character_19.png", "character_19_rough.png", "character_3.png", "character_3_rough.png",
+          "character_5.png", "character_5_mask.png", "select_message_3.png", "select_message_7.png",
+          "chapter_title_0.png", "chapter_title_11.png", "staff_roll_7.png"}) {
         EXPECT_TRUE(fs::exists(large / name)) << name;
         EXPECT_TRUE(fs::exists(xlarge / name)) << name;
     }
@@ -75,7 +75,8 @@ TEST_F(GeneratorRun, FixtureTreeFollowsTheContentAndRepeatsByteForByte) {
     std::stringstream text;
     text << log.rdbuf();
     EXPECT_NE(text.str().find("script_4.plist: unreadable"), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find("script_3.plist: chapter has a choice but no texts"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("script_3.plist: chapter has a choice but no texts"), std::string::npos)
+        << text.str();
 }
 
 TEST_F(GeneratorRun, RemovesFilesThatNoLongerBelong) {
@@ -89,7 +90,8 @@ TEST_F(GeneratorRun, RemovesFilesThatNoLongerBelong) {
 
 TEST(GeneratorArguments, MissingArgumentsFailWithUsage) {
     fs::path log = fs::temp_directory_path() / "assetgen_usage.log";
-    std::string command = std::string("\"") + ASSETGEN_EXE + "\" --out /nonexistent 2> \"" + log.string() + "\"";
+    std::string command =
+        std::string("\"") + ASSETGEN_EXE + "\" --out /nonexistent 2> \"" + log.string() + "\"";
     EXPECT_NE(std::system(command.c_str()), 0);
     std::ifstream in(log);
     std::stringstream text;
@@ -98,4 +100,4 @@ TEST(GeneratorArguments, MissingArgumentsFailWithUsage) {
     fs::remove(log);
 }
 
-}  // namespace
+} // namespace

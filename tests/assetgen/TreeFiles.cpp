@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -44,8 +43,8 @@ std::vector<std::string> manifestNames(const fs::path& manifest) {
 }
 
 int runGenerator(const fs::path& resources, const fs::path& out, const fs::path& log) {
-    std::string command = std::string("\"") + ASSETGEN_EXE + "\" --resources \"" + resources.string() + "\" --out \"" +
-                          out.string() + "\" 2> \"" + log.string() + "\"";
+    std::string command = std::string("\"") + ASSETGEN_EXE + "\" --resources \"" + resources.string() +
+                          "\" --out \"" + out.string() + "\" 2> \"" + log.string() + "\"";
     return std::system(command.c_str());
 }
 
@@ -81,4 +80,4 @@ Picture loadPicture(const fs::path& path) {
     return p;
 }
 
-}  // namespace assetgen_test
+} // namespace assetgen_test

@@ -31,4 +31,4 @@ struct Picture {
 };
 Picture loadPicture(const std::filesystem::path& path);
 
-}  // namespace assetgen_test
+} // namespace assetgen_test

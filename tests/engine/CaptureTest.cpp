@@ -1,6 +1,6 @@
-#include "GraphicsSupport.h"
-
 #include "engine/Capture.h"
+
+#include "GraphicsSupport.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Scene.h"

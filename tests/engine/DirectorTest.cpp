@@ -1,6 +1,6 @@
-#include "Harness.h"
-
 #include "engine/Director.h"
+
+#include "Harness.h"
 #include "engine/Scene.h"
 #include "engine/Transition.h"
 
@@ -35,7 +35,8 @@ public:
     }
 
 protected:
-    RecordingScene(std::string name, std::vector<std::string>& journal) : m_name(std::move(name)), m_journal(journal) {}
+    RecordingScene(std::string name, std::vector<std::string>& journal)
+        : m_name(std::move(name)), m_journal(journal) {}
     void note(const char* what) {
         m_journal.push_back(m_name + " " + what + " @" + std::to_string(Director::instance().totalFrames()));
     }
@@ -52,7 +53,7 @@ struct FrameSizeCase {
 TEST(GLViewTest, FillAndCropPolicyGivesVisibleSizeAndOrigin) {
     const FrameSizeCase cases[] = {
         {{577, 1024}, {577, 1024}, {0, 0}},
-        {{1080, 1920}, {576, 1024}, {0.5f, 0}},    // a little narrower than the design
+        {{1080, 1920}, {576, 1024}, {0.5f, 0}},      // a little narrower than the design
         {{768, 1024}, {577, 769.33f}, {0, 127.33f}}, // 3:4 crops top and bottom
         {{640, 1136}, {576.90f, 1024}, {0.049f, 0}},
     };
@@ -119,7 +120,8 @@ TEST(DirectorTest, ReplacingDuringATransitionCompletesItFirst) {
     Director& d = Director::instance();
     d.runWithScene(RecordingScene::create("A", journal));
     h.stepFrames(1);
-    d.replaceScene(TransitionScene::create(TransitionStyle::TilesFadeUp, 2.0f, RecordingScene::create("B", journal)));
+    d.replaceScene(
+        TransitionScene::create(TransitionStyle::TilesFadeUp, 2.0f, RecordingScene::create("B", journal)));
     h.stepFrames(10);
     journal.clear();
     d.replaceScene(RecordingScene::create("C", journal));

@@ -1,13 +1,12 @@
 #include "engine/FileUtils.h"
+
 #include "engine/Log.h"
-
-#include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <optional>
+#include <stdlib.h>
 #include <string>
 
 namespace fs = std::filesystem;

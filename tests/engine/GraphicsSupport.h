@@ -1,15 +1,13 @@
 #pragma once
 
 #include "Harness.h"
-
 #include "engine/Image.h"
 #include "engine/SdlRenderer.h"
 
 #include <functional>
 #include <memory>
-#include <string>
-
 #include <ostream>
+#include <string>
 
 namespace engine {
 inline std::ostream& operator<<(std::ostream& out, Color4B c) {

@@ -1,5 +1,4 @@
 #include "GraphicsSupport.h"
-
 #include "engine/ActionsComposite.h"
 #include "engine/ActionsInterval.h"
 #include "engine/Director.h"
@@ -23,7 +22,8 @@ class GridTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // Left half red, right half blue, the size of the screen.
-        gfx::writePicture(screen.dir() + "/halves.png", 288, 512, [](int x, int) { return x < 144 ? Red : Blue; });
+        gfx::writePicture(screen.dir() + "/halves.png", 288, 512,
+                          [](int x, int) { return x < 144 ? Red : Blue; });
     }
     engine::GridNode* showGrid() {
         engine::Scene* scene = engine::Scene::create();
@@ -115,8 +115,8 @@ TEST_F(GridTest, AGridEffectOnAnotherNodeIsLoggedAndHarmless) {
 
 TEST_F(GridTest, LiquidTogetherWithAMoveCarriesTheChildren) {
     engine::GridNode* grid = showGrid();
-    grid->runAction(engine::Spawn::create({engine::Liquid::create(0.5f, {10, 10}, 1, 4),
-                                           engine::MoveBy::create(0.5f, {0, -100})}));
+    grid->runAction(engine::Spawn::create(
+        {engine::Liquid::create(0.5f, {10, 10}, 1, 4), engine::MoveBy::create(0.5f, {0, -100})}));
     screen.harness().stepFrames(25);
     EXPECT_EQ(grid->positionY(), -100);
     // The top 100 rows are uncovered once the picture has moved down (the frame top stays black).

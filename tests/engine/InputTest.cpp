@@ -1,5 +1,4 @@
 #include "Harness.h"
-
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/NotificationCenter.h"
@@ -82,12 +81,28 @@ TEST(NotificationCenterTest, DeliveryOrderNestedPostsAndRemovalDuringDelivery) {
     NotificationCenter& centre = NotificationCenter::instance();
     int a = 0, b = 0, c = 0;
     std::vector<std::string> order;
-    centre.addObserver(&a, [&] { order.push_back("a"); centre.postNotification("Inner"); }, "Outer");
-    centre.addObserver(&a, [&] { order.push_back("a again"); }, "Outer"); // same pair: ignored
-    centre.addObserver(&b, [&] { order.push_back("b"); centre.removeAllObservers(&c); }, "Outer");
-    centre.addObserver(&c, [&] { order.push_back("c"); }, "Outer");
-    centre.addObserver(&c, [&] { order.push_back("inner c"); }, "Inner");
-    centre.addObserver(&b, [&] { order.push_back("inner b"); }, "Inner");
+    centre.addObserver(
+        &a,
+        [&] {
+            order.push_back("a");
+            centre.postNotification("Inner");
+        },
+        "Outer");
+    centre.addObserver(
+        &a, [&] { order.push_back("a again"); }, "Outer"); // same pair: ignored
+    centre.addObserver(
+        &b,
+        [&] {
+            order.push_back("b");
+            centre.removeAllObservers(&c);
+        },
+        "Outer");
+    centre.addObserver(
+        &c, [&] { order.push_back("c"); }, "Outer");
+    centre.addObserver(
+        &c, [&] { order.push_back("inner c"); }, "Inner");
+    centre.addObserver(
+        &b, [&] { order.push_back("inner b"); }, "Inner");
 
     centre.postNotification("Outer");
     EXPECT_EQ(order, (std::vector<std::string>{"a", "inner c", "inner b", "b"}));

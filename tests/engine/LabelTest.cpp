@@ -1,7 +1,7 @@
-#include "GraphicsSupport.h"
-
-#include "engine/Director.h"
 #include "engine/Label.h"
+
+#include "GraphicsSupport.h"
+#include "engine/Director.h"
 #include "engine/Scene.h"
 
 #include <fstream>
@@ -64,7 +64,8 @@ TEST_F(LabelTest, DimensionsWrapLongLinesAndFixTheSize) {
     ASSERT_GE(label->lines().size(), 3u);
     EXPECT_EQ(label->contentSize().width, 150);
     Label* single = Label::createWithSystemFont("仮", "any", 20);
-    EXPECT_NEAR(label->contentSize().height, single->contentSize().height * static_cast<float>(label->lines().size()), 1);
+    EXPECT_NEAR(label->contentSize().height,
+                single->contentSize().height * static_cast<float>(label->lines().size()), 1);
     std::string joined;
     for (const std::string& line : label->lines()) {
         joined += line;
@@ -150,7 +151,8 @@ TEST_F(LabelTest, BrokenBitmapFontsGiveNullAndSayWhy) {
     };
     const std::string common = "common lineHeight=20 base=16\n";
     const std::string page = "page id=0 file=\"glyphs.png\"\n";
-    const std::string glyph = "char id=65 x=0 y=0 width=16 height=16 xoffset=0 yoffset=0 xadvance=18 page=0\n";
+    const std::string glyph =
+        "char id=65 x=0 y=0 width=16 height=16 xoffset=0 yoffset=0 xadvance=18 page=0\n";
     for (const Case& c : {
              Case{"no_common.fnt", page + glyph, "no common line"},
              Case{"no_page.fnt", common + glyph, "no page line"},
@@ -159,7 +161,8 @@ TEST_F(LabelTest, BrokenBitmapFontsGiveNullAndSayWhy) {
                   "bad_char.fnt:3: char line needs"},
              Case{"outside.fnt", common + page + "char id=65 x=40 y=0 width=16 height=16 xadvance=18\n",
                   "lies outside its page picture"},
-             Case{"missing_page.fnt", common + "page id=0 file=\"nope.png\"\n" + glyph, "nope.png cannot be loaded"},
+             Case{"missing_page.fnt", common + "page id=0 file=\"nope.png\"\n" + glyph,
+                  "nope.png cannot be loaded"},
              Case{"empty.fnt", "", "no common line"},
          }) {
         writeText(screen.dir() + "/" + c.name, c.text);

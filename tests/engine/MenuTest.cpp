@@ -1,9 +1,9 @@
+#include "engine/Menu.h"
+
 #include "GraphicsSupport.h"
 #include "Harness.h"
-
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
-#include "engine/Menu.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 

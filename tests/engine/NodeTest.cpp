@@ -1,5 +1,4 @@
 #include "Harness.h"
-
 #include "engine/Director.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
@@ -144,7 +143,8 @@ TEST_F(NodeTest, NodeRemovedByNotificationHandlerLivesUntilTheFrameEnds) {
     CountedNode* layer = CountedNode::create();
     scene->addChild(layer, 0, 7);
     int seenAfterPost = 0;
-    NotificationCenter::instance().addObserver(scene, [&] { scene->removeChildByTag(7); }, "CloseMe");
+    NotificationCenter::instance().addObserver(
+        scene, [&] { scene->removeChildByTag(7); }, "CloseMe");
     layer->scheduleOnce(
         [&, layer](float) {
             NotificationCenter::instance().postNotification("CloseMe");
@@ -196,7 +196,12 @@ TEST_F(NodeTest, TimersFireOnTheFrameTheyAreDueAndPauseWithTheirNode) {
     h.stepFrames(5);
     EXPECT_EQ(ticks, 5);
     // A callback may unschedule itself.
-    node->schedule([&](float) { node->unschedule("self"); ++ticks; }, "self");
+    node->schedule(
+        [&](float) {
+            node->unschedule("self");
+            ++ticks;
+        },
+        "self");
     h.stepFrames(3);
     EXPECT_FALSE(node->isScheduled("self"));
 }

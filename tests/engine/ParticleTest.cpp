@@ -1,5 +1,4 @@
 #include "GraphicsSupport.h"
-
 #include "engine/Director.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Scene.h"
@@ -15,18 +14,30 @@ namespace {
 // A plist as particle editors write it, with some keys replaced or added.
 std::string emitterPlist(std::map<std::string, std::string> changes) {
     std::map<std::string, std::string> keys = {
-        {"maxParticles", "<real>30</real>"},           {"angle", "<real>90</real>"},
-        {"angleVariance", "<real>0</real>"},           {"duration", "<real>0.1</real>"},
-        {"emissionRate", "<real>300</real>"},          {"blendFuncSource", "<integer>770</integer>"},
-        {"blendFuncDestination", "<integer>1</integer>"}, {"startColorRed", "<real>1</real>"},
-        {"startColorGreen", "<real>1</real>"},         {"startColorBlue", "<real>1</real>"},
-        {"startColorAlpha", "<real>1</real>"},         {"finishColorRed", "<real>1</real>"},
-        {"finishColorGreen", "<real>1</real>"},        {"finishColorBlue", "<real>1</real>"},
-        {"finishColorAlpha", "<real>1</real>"},        {"startParticleSize", "<real>6</real>"},
-        {"finishParticleSize", "<real>-1</real>"},     {"speed", "<real>0</real>"},
-        {"gravityx", "<real>0</real>"},                {"gravityy", "<real>0</real>"},
-        {"particleLifespan", "<real>0.5</real>"},      {"particleLifespanVariance", "<real>0</real>"},
-        {"emitterType", "<real>0</real>"},             {"textureFileName", "<string>dot.png</string>"},
+        {"maxParticles", "<real>30</real>"},
+        {"angle", "<real>90</real>"},
+        {"angleVariance", "<real>0</real>"},
+        {"duration", "<real>0.1</real>"},
+        {"emissionRate", "<real>300</real>"},
+        {"blendFuncSource", "<integer>770</integer>"},
+        {"blendFuncDestination", "<integer>1</integer>"},
+        {"startColorRed", "<real>1</real>"},
+        {"startColorGreen", "<real>1</real>"},
+        {"startColorBlue", "<real>1</real>"},
+        {"startColorAlpha", "<real>1</real>"},
+        {"finishColorRed", "<real>1</real>"},
+        {"finishColorGreen", "<real>1</real>"},
+        {"finishColorBlue", "<real>1</real>"},
+        {"finishColorAlpha", "<real>1</real>"},
+        {"startParticleSize", "<real>6</real>"},
+        {"finishParticleSize", "<real>-1</real>"},
+        {"speed", "<real>0</real>"},
+        {"gravityx", "<real>0</real>"},
+        {"gravityy", "<real>0</real>"},
+        {"particleLifespan", "<real>0.5</real>"},
+        {"particleLifespanVariance", "<real>0</real>"},
+        {"emitterType", "<real>0</real>"},
+        {"textureFileName", "<string>dot.png</string>"},
     };
     for (auto& [key, value] : changes) {
         if (value.empty()) {
@@ -48,12 +59,15 @@ std::string emitterPlist(std::map<std::string, std::string> changes) {
 class ParticleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gfx::writePicture(screen.dir() + "/effect/dot.png", 4, 4, [](int, int) { return engine::Color4B{255, 255, 255, 255}; });
+        gfx::writePicture(screen.dir() + "/effect/dot.png", 4, 4, [](int, int) {
+            return engine::Color4B{255, 255, 255, 255};
+        });
         scene = engine::Scene::create();
         engine::Director::instance().runWithScene(scene);
         screen.harness().stepFrames(1);
     }
-    ParticleSystem* load(const std::map<std::string, std::string>& changes, const std::string& name = "effect/p.plist") {
+    ParticleSystem* load(const std::map<std::string, std::string>& changes,
+                         const std::string& name = "effect/p.plist") {
         std::ofstream(screen.dir() + "/" + name) << emitterPlist(changes);
         return ParticleSystem::create(name);
     }
@@ -71,7 +85,8 @@ protected:
                 }
             }
         }
-        return n ? engine::Vec2{static_cast<float>(sx / n), static_cast<float>(sy / n)} : engine::Vec2{-1, -1};
+        return n ? engine::Vec2{static_cast<float>(sx / n), static_cast<float>(sy / n)}
+                 : engine::Vec2{-1, -1};
     }
 
     gfx::HeadlessScreen screen;
@@ -119,7 +134,8 @@ TEST_F(ParticleTest, KeysThatChangeTheEmitter) {
     screen.harness().advanceSeconds(0.6);
     EXPECT_EQ(scene->childrenCount(), 0u);
 
-    ParticleSystem* numbersAsStrings = load({{"maxParticles", "<string>12</string>"}, {"positionType", "<integer>1</integer>"}});
+    ParticleSystem* numbersAsStrings =
+        load({{"maxParticles", "<string>12</string>"}, {"positionType", "<integer>1</integer>"}});
     ASSERT_NE(numbersAsStrings, nullptr);
     EXPECT_EQ(numbersAsStrings->totalParticles(), 12);
     EXPECT_EQ(numbersAsStrings->positionType(), ParticleSystem::PositionType::Relative);
@@ -144,7 +160,8 @@ TEST_F(ParticleTest, SpeedAngleAndGravityMoveTheParticle) {
 
 TEST_F(ParticleTest, FreeParticlesStayWhereTheyWereBornRelativeOnesFollow) {
     for (auto type : {ParticleSystem::PositionType::Free, ParticleSystem::PositionType::Relative}) {
-        ParticleSystem* p = load({{"maxParticles", "<real>1</real>"}, {"particleLifespan", "<real>5</real>"}});
+        ParticleSystem* p =
+            load({{"maxParticles", "<real>1</real>"}, {"particleLifespan", "<real>5</real>"}});
         ASSERT_NE(p, nullptr);
         p->setPositionType(type);
         p->setPosition(100, 200);
@@ -153,8 +170,8 @@ TEST_F(ParticleTest, FreeParticlesStayWhereTheyWereBornRelativeOnesFollow) {
         p->setPosition(200, 300);
         screen.harness().stepFrames(1);
         const engine::Vec2 c = litCentre();
-        const engine::Vec2 expected = type == ParticleSystem::PositionType::Free ? engine::Vec2{100, 200}
-                                                                                 : engine::Vec2{200, 300};
+        const engine::Vec2 expected =
+            type == ParticleSystem::PositionType::Free ? engine::Vec2{100, 200} : engine::Vec2{200, 300};
         EXPECT_NEAR(c.x, expected.x, 1);
         EXPECT_NEAR(c.y, expected.y, 1);
         p->removeFromParent();
@@ -167,13 +184,15 @@ TEST_F(ParticleTest, BrokenFilesGiveNullAndSayWhy) {
         std::map<std::string, std::string> changes;
         const char* reason;
     };
-    for (const Case& c : {Case{{{"maxParticles", ""}}, "maxParticles"}, Case{{{"maxParticles", "<real>0</real>"}}, "maxParticles"},
+    for (const Case& c : {Case{{{"maxParticles", ""}}, "maxParticles"},
+                          Case{{{"maxParticles", "<real>0</real>"}}, "maxParticles"},
                           Case{{{"maxParticles", "<real>1e9</real>"}}, "maxParticles"},
                           Case{{{"maxParticles", "<string>many</string>"}}, "maxParticles"}}) {
         EXPECT_EQ(load(c.changes), nullptr);
         EXPECT_TRUE(screen.harness().logged(c.reason));
     }
-    std::ofstream(screen.dir() + "/effect/array.plist") << "<plist><array><integer>1</integer></array></plist>";
+    std::ofstream(screen.dir() + "/effect/array.plist")
+        << "<plist><array><integer>1</integer></array></plist>";
     EXPECT_EQ(ParticleSystem::create("effect/array.plist"), nullptr);
     EXPECT_TRUE(screen.harness().logged("the root is not a dictionary"));
     std::ofstream(screen.dir() + "/effect/cut.plist") << "<plist><dict><key>maxParticles</key>";
@@ -181,8 +200,10 @@ TEST_F(ParticleTest, BrokenFilesGiveNullAndSayWhy) {
 }
 
 TEST_F(ParticleTest, AMissingPictureIsLoggedAndDrawnAsDots) {
-    ParticleSystem* p = load({{"textureFileName", "<string>gone.png</string>"}, {"maxParticles", "<real>1</real>"},
-                              {"startParticleSize", "<real>20</real>"}, {"particleLifespan", "<real>5</real>"}});
+    ParticleSystem* p = load({{"textureFileName", "<string>gone.png</string>"},
+                              {"maxParticles", "<real>1</real>"},
+                              {"startParticleSize", "<real>20</real>"},
+                              {"particleLifespan", "<real>5</real>"}});
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(screen.harness().logged("gone.png"));
     p->setPosition(144, 256);
@@ -190,7 +211,8 @@ TEST_F(ParticleTest, AMissingPictureIsLoggedAndDrawnAsDots) {
     screen.harness().stepFrames(2);
     EXPECT_GT(gfx::at(screen.frame(), 144, 256).r, 100);
 
-    ParticleSystem* embedded = load({{"textureFileName", "<string></string>"}, {"textureImageData", "<string>H4sIAAAA</string>"}});
+    ParticleSystem* embedded =
+        load({{"textureFileName", "<string></string>"}, {"textureImageData", "<string>H4sIAAAA</string>"}});
     ASSERT_NE(embedded, nullptr);
     EXPECT_TRUE(screen.harness().logged("embedded textureImageData is not read"));
 }

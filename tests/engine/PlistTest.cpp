@@ -1,16 +1,18 @@
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
 #include "engine/Plist.h"
 
-#include <gtest/gtest.h>
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
 
+#include <gtest/gtest.h>
 #include <string>
 
 using engine::PlistValue;
 
 namespace {
 
-std::string fixture(const std::string& name) { return std::string(SORAHAMI_TEST_DATA) + "/" + name; }
+std::string fixture(const std::string& name) {
+    return std::string(SORAHAMI_TEST_DATA) + "/" + name;
+}
 
 struct QuietLog {
     QuietLog() {
@@ -40,9 +42,9 @@ TEST(Plist, ReadsEveryValueTypeInFileOrder) {
     for (const auto& [key, value] : root.dict()) {
         keys.push_back(key);
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"name", "spaces", "empty", "selfClosing", "markup", "count", "big",
-                                              "ratio", "exponent", "on", "off", "when", "blob", "textNumber",
-                                              "pages", "nothing"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"name", "spaces", "empty", "selfClosing", "markup", "count",
+                                              "big", "ratio", "exponent", "on", "off", "when", "blob",
+                                              "textNumber", "pages", "nothing"}));
 
     EXPECT_EQ(root.find("name")->string(), "念の本");
     EXPECT_EQ(root.find("spaces")->string(), "  ");
@@ -150,14 +152,15 @@ TEST(Plist, MissingFileIsAnErrorNamingIt) {
 }
 
 TEST(Plist, ParsesFromMemoryUnderTheGivenName) {
-    engine::PlistLoad good = engine::parsePlist("<plist><array><integer>+5</integer><real>3</real></array></plist>",
-                                                "inline");
+    engine::PlistLoad good =
+        engine::parsePlist("<plist><array><integer>+5</integer><real>3</real></array></plist>", "inline");
     ASSERT_TRUE(good) << good.error;
     EXPECT_EQ(good.root->at(0)->integer(), 5);
     EXPECT_EQ(good.root->at(1)->real(), 3.0);
 
     QuietLog log;
-    engine::PlistLoad bad = engine::parsePlist("<plist>\n<array>\n<integer></integer>", "chapter/message_1.plist");
+    engine::PlistLoad bad =
+        engine::parsePlist("<plist>\n<array>\n<integer></integer>", "chapter/message_1.plist");
     EXPECT_FALSE(bad);
     EXPECT_EQ(bad.error.rfind("chapter/message_1.plist:", 0), 0u) << bad.error;
 }

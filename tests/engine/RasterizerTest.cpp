@@ -2,11 +2,10 @@
 
 #include "../../engine/src/SoftwareRasterizer.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <vector>
 
 using engine::BlendMode;
@@ -30,7 +29,9 @@ struct Canvas {
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
 };
 
-int channel(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); }
+int channel(uint32_t p, int shift) {
+    return static_cast<int>((p >> shift) & 0xFF);
+}
 
 // Red rises along x and green along y, linearly, so every correctly mapped pixel of any level or filter
 // is known: a triangle whose texture slides shows up as a wrong ramp value.
@@ -143,17 +144,22 @@ TEST(SoftwareRasterizer, BlendsTintsAndKeepsTargetsPremultiplied) {
         {"opaque over", 0xFF102030u, {200, 100, 50, 255}, BlendMode::Normal, 0xFFC86432u},
         {"half over", 0xFF000000u, {255, 0, 0, 128}, BlendMode::Normal, 0xFF800000u},
         {"half over a transparent target", 0x00000000u, {255, 0, 0, 128}, BlendMode::Normal, 0x80800000u},
-        {"additive saturates and keeps alpha", 0xFFF01010u, {255, 128, 0, 128}, BlendMode::Additive, 0xFFFF5010u},
+        {"additive saturates and keeps alpha",
+         0xFFF01010u,
+         {255, 128, 0, 128},
+         BlendMode::Additive,
+         0xFFFF5010u},
         {"fully transparent leaves it", 0xFF336699u, {255, 255, 255, 0}, BlendMode::Normal, 0xFF336699u},
     };
     for (const Case& c : cases) {
         Canvas canvas(4, 4, c.dst);
-        const RasterVertex quad[4] = {{0, 0, c.colour, 0, 0}, {4, 0, c.colour, 0, 0}, {4, 4, c.colour, 0, 0},
-                                      {0, 4, c.colour, 0, 0}};
+        const RasterVertex quad[4] = {
+            {0, 0, c.colour, 0, 0}, {4, 0, c.colour, 0, 0}, {4, 4, c.colour, 0, 0}, {0, 4, c.colour, 0, 0}};
         const int indices[6] = {0, 1, 2, 0, 2, 3};
         canvas.raster.drawTriangles(nullptr, quad, 4, indices, 6, c.blend);
         for (int shift : {24, 16, 8, 0}) {
-            EXPECT_NEAR(channel(canvas.at(2, 2), shift), channel(c.expected, shift), 1) << c.what << " shift " << shift;
+            EXPECT_NEAR(channel(canvas.at(2, 2), shift), channel(c.expected, shift), 1)
+                << c.what << " shift " << shift;
         }
     }
 }
@@ -193,8 +199,10 @@ TEST(SoftwareRasterizer, TintedScaledPicturesMatchAPlainBilinearReference) {
         Canvas canvas(16, 12, background);
         const float x0 = 2, y0 = 1, h = 9;
         const float u0 = c.mirrored ? 1.0f : 0.0f, u1 = 1 - u0;
-        const RasterVertex quad[4] = {{x0, y0, tint, u0, 0}, {x0 + c.width, y0, tint, u1, 0},
-                                      {x0 + c.width, y0 + h, tint, u1, 1}, {x0, y0 + h, tint, u0, 1}};
+        const RasterVertex quad[4] = {{x0, y0, tint, u0, 0},
+                                      {x0 + c.width, y0, tint, u1, 0},
+                                      {x0 + c.width, y0 + h, tint, u1, 1},
+                                      {x0, y0 + h, tint, u0, 1}};
         const int indices[6] = {0, 1, 2, 0, 2, 3};
         canvas.raster.drawTriangles(&picture, quad, 4, indices, 6, c.blend);
         for (int y = 0; y < 12; ++y) {
@@ -211,8 +219,12 @@ TEST(SoftwareRasterizer, TintedScaledPicturesMatchAPlainBilinearReference) {
                 const double fx = s - sx, fy = t - sy;
                 double src[4];
                 for (int k = 0; k < 4; ++k) {
-                    src[k] = (premultipliedTexel(sx, sy, k) * (1 - fx) + premultipliedTexel(sx + 1, sy, k) * fx) * (1 - fy) +
-                             (premultipliedTexel(sx, sy + 1, k) * (1 - fx) + premultipliedTexel(sx + 1, sy + 1, k) * fx) * fy;
+                    src[k] =
+                        (premultipliedTexel(sx, sy, k) * (1 - fx) + premultipliedTexel(sx + 1, sy, k) * fx) *
+                            (1 - fy) +
+                        (premultipliedTexel(sx, sy + 1, k) * (1 - fx) +
+                         premultipliedTexel(sx + 1, sy + 1, k) * fx) *
+                            fy;
                 }
                 const double alpha = tint.a / 255.0;
                 const double shaded[3] = {src[0] * tint.r / 255.0 * alpha, src[1] * tint.g / 255.0 * alpha,
@@ -220,8 +232,10 @@ TEST(SoftwareRasterizer, TintedScaledPicturesMatchAPlainBilinearReference) {
                 const double a = src[3] * alpha;
                 for (int k = 0; k < 3; ++k) {
                     const double d = channel(background, 16 - 8 * k) / 255.0;
-                    const double expected = c.blend == BlendMode::Normal ? shaded[k] + d * (1 - a) : std::min(1.0, shaded[k] + d);
-                    EXPECT_NEAR(channel(canvas.at(x, y), 16 - 8 * k), expected * 255, 3) << x << "," << y << " channel " << k;
+                    const double expected =
+                        c.blend == BlendMode::Normal ? shaded[k] + d * (1 - a) : std::min(1.0, shaded[k] + d);
+                    EXPECT_NEAR(channel(canvas.at(x, y), 16 - 8 * k), expected * 255, 3)
+                        << x << "," << y << " channel " << k;
                 }
                 // An opaque frame stays opaque (the shift that stands for dividing by 255 may lose one step).
                 ASSERT_GE(channel(canvas.at(x, y), 24), 254) << x << "," << y;
@@ -241,7 +255,8 @@ TEST(SoftwareRasterizer, OneToOneDrawsCopyTexelsAndBadInputIsSkipped) {
     RasterImage picture;
     picture.setFromRgba(8, 8, rgba.data());
     Canvas canvas(16, 16, 0xFF000000u);
-    const RasterVertex quad[4] = {{3, 5, White, 0, 0}, {11, 5, White, 1, 0}, {11, 13, White, 1, 1}, {3, 13, White, 0, 1}};
+    const RasterVertex quad[4] = {
+        {3, 5, White, 0, 0}, {11, 5, White, 1, 0}, {11, 13, White, 1, 1}, {3, 13, White, 0, 1}};
     const int indices[12] = {0, 1, 2, 0, 2, 3, 0, 1, 99, -1, 2, 3};
     canvas.raster.drawTriangles(&picture, quad, 4, indices, 12, BlendMode::Normal);
     for (int y = 0; y < 8; ++y) {
@@ -252,7 +267,8 @@ TEST(SoftwareRasterizer, OneToOneDrawsCopyTexelsAndBadInputIsSkipped) {
     EXPECT_EQ(canvas.at(2, 5), 0xFF000000u);
     EXPECT_EQ(canvas.at(11, 5), 0xFF000000u);
     // Degenerate and far-away triangles draw nothing and do not crash.
-    const RasterVertex odd[3] = {{1e30f, 1e30f, White, 0, 0}, {-1e30f, 5, White, 1e20f, 0}, {5, 5, White, 0, 1}};
+    const RasterVertex odd[3] = {
+        {1e30f, 1e30f, White, 0, 0}, {-1e30f, 5, White, 1e20f, 0}, {5, 5, White, 0, 1}};
     const int tri[3] = {0, 1, 2};
     canvas.raster.drawTriangles(&picture, odd, 3, tri, 3, BlendMode::Normal);
 }

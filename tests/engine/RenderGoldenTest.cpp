@@ -1,5 +1,4 @@
 #include "GraphicsSupport.h"
-
 #include "engine/Director.h"
 #include "engine/GridNode.h"
 #include "engine/Label.h"
@@ -46,7 +45,8 @@ void writeFixtures(const std::string& dir) {
     // A checkerboard with a colour ramp.
     gfx::writePicture(dir + "/checker.png", 144, 256, [](int x, int y) {
         const bool dark = ((x / 16) + (y / 16)) % 2;
-        return Color4B{static_cast<uint8_t>(dark ? 40 : 230), static_cast<uint8_t>(y), static_cast<uint8_t>(x + 100), 255};
+        return Color4B{static_cast<uint8_t>(dark ? 40 : 230), static_cast<uint8_t>(y),
+                       static_cast<uint8_t>(x + 100), 255};
     });
     // A 4 x 2 atlas of coloured cells with a white frame each.
     gfx::writePicture(dir + "/atlas.png", 64, 32, [](int x, int y) {
@@ -54,7 +54,8 @@ void writeFixtures(const std::string& dir) {
             return Color4B{255, 255, 255, 255};
         }
         const int cell = x / 16 + 4 * (y / 16);
-        return Color4B{static_cast<uint8_t>(cell * 30), static_cast<uint8_t>(255 - cell * 30), static_cast<uint8_t>(cell % 2 ? 255 : 60), 255};
+        return Color4B{static_cast<uint8_t>(cell * 30), static_cast<uint8_t>(255 - cell * 30),
+                       static_cast<uint8_t>(cell % 2 ? 255 : 60), 255};
     });
 }
 
@@ -144,7 +145,8 @@ void writeFeaturePicture(const std::string& path, int width, int height) {
         }
         const int cx = x / cell;
         const int cy = y / cell;
-        if ((cx == cy + 1 || cx + 1 == cy) && x % cell > cell / 4 && x % cell < cell * 3 / 4 && y % cell > cell / 3) {
+        if ((cx == cy + 1 || cx + 1 == cy) && x % cell > cell / 4 && x % cell < cell * 3 / 4 &&
+            y % cell > cell / 3) {
             return Color4B{static_cast<uint8_t>(40 * cx), 230, static_cast<uint8_t>(255 - 30 * cy), 255};
         }
         return Color4B{static_cast<uint8_t>(60 + 150 * fx), static_cast<uint8_t>(80 + 120 * fy), 160, 255};
@@ -260,8 +262,8 @@ TEST(RenderGolden, FramesMatchTheStoredPictures) {
          [](harness::Harness& h) {
              engine::Director::instance().runWithScene(checkerScene());
              h.stepFrames(1);
-             engine::Director::instance().replaceScene(
-                 engine::TransitionScene::create(engine::TransitionStyle::TilesFadeTopRight, 2.0f, spritesScene()));
+             engine::Director::instance().replaceScene(engine::TransitionScene::create(
+                 engine::TransitionStyle::TilesFadeTopRight, 2.0f, spritesScene()));
              h.stepFrames(50);
          }},
         // A 1536 x 2048 picture shown 320 wide (down by 4.8), then a 96 x 128 one shown as wide (up by 3.3).

@@ -1,9 +1,9 @@
-#include "GraphicsSupport.h"
+#include "engine/Sprite.h"
 
+#include "GraphicsSupport.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
-#include "engine/Sprite.h"
 #include "engine/SpriteBatchNode.h"
 #include "engine/Texture.h"
 #include "engine/TextureCache.h"
@@ -98,8 +98,8 @@ TEST(Sprite, TextureRectCutsTheCellInDesignUnitsFromTheTopLeft) {
         for (float x : {116.0f, 144.0f, 172.0f}) {
             for (float y : {228.0f, 256.0f, 284.0f}) {
                 EXPECT_LE(gfx::distance(pixelAt(frame, x, y), expected), 2)
-                    << "scale " << c.contentScale << " rect at " << c.rect.minX() << "," << c.rect.minY() << " point "
-                    << x << "," << y << " shows " << pixelAt(frame, x, y);
+                    << "scale " << c.contentScale << " rect at " << c.rect.minX() << "," << c.rect.minY()
+                    << " point " << x << "," << y << " shows " << pixelAt(frame, x, y);
             }
         }
         EXPECT_EQ(pixelAt(frame, 110, 256), Black);
@@ -144,8 +144,9 @@ TEST(Sprite, TransformMirrorTintAndCascadedOpacity) {
     faded->setOpacity(128);
     faded->setPosition(216, 150);
     parent->addChild(faded);
-    for (engine::Node* node : {static_cast<engine::Node*>(plain), static_cast<engine::Node*>(mirrored),
-                               static_cast<engine::Node*>(turned), static_cast<engine::Node*>(tinted), parent}) {
+    for (engine::Node* node :
+         {static_cast<engine::Node*>(plain), static_cast<engine::Node*>(mirrored),
+          static_cast<engine::Node*>(turned), static_cast<engine::Node*>(tinted), parent}) {
         scene->addChild(node);
     }
     screen.harness().stepFrames(1);
@@ -160,7 +161,8 @@ TEST(Sprite, TransformMirrorTintAndCascadedOpacity) {
     EXPECT_EQ(pixelAt(frame, 72 - 30, 200), Black) << "the turned sprite is 20 wide, no longer 80";
     EXPECT_EQ(pixelAt(frame, 216, 250), (Color4B{0, 255, 0, 255}));
     // 128/255 of 128/255 of white over black.
-    EXPECT_LE(gfx::distance(pixelAt(frame, 216, 150), Color4B{64, 64, 64, 255}), 2) << pixelAt(frame, 216, 150);
+    EXPECT_LE(gfx::distance(pixelAt(frame, 216, 150), Color4B{64, 64, 64, 255}), 2)
+        << pixelAt(frame, 216, 150);
 }
 
 TEST(Sprite, DrawOrderFollowsZThenArrival) {
@@ -211,8 +213,9 @@ TEST(SpriteBatchNode, DrawsAllItsSpritesInOneCallAndLooksTheSame) {
             parent->addChild(holder);
         }
         for (int i = 0; i < 17; ++i) {
-            Sprite* s = Sprite::createWithTexture(engine::TextureCache::instance().addImage("atlas.png"),
-                                                  Rect{static_cast<float>(i % 4) * 10, static_cast<float>(i % 2) * 10, 10, 10});
+            Sprite* s = Sprite::createWithTexture(
+                engine::TextureCache::instance().addImage("atlas.png"),
+                Rect{static_cast<float>(i % 4) * 10, static_cast<float>(i % 2) * 10, 10, 10});
             s->setPosition(20.0f + static_cast<float>(i % 6) * 45, 60.0f + static_cast<float>(i / 6) * 150);
             s->setScale(3);
             s->setRotation(static_cast<float>(i) * 20);

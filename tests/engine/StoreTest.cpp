@@ -1,20 +1,19 @@
-#include "engine/Log.h"
 #include "engine/Store.h"
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "engine/Log.h"
 
 #include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <random>
+#include <signal.h>
+#include <sqlite3.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -130,8 +129,8 @@ TEST(Store, TypedValuesSurviveAReopen) {
 
     using Type = Store::Entry::Type;
     std::vector<std::pair<std::string, Type>> expected = {
-        {"FirstPlay", Type::Bool},     {"GameClear", Type::Bool},          {"SamadhiGuage", Type::Float},
-        {"SatiType3", Type::Float},    {"SaveTime", Type::Int},            {"StoryPage", Type::Int},
+        {"FirstPlay", Type::Bool},      {"GameClear", Type::Bool}, {"SamadhiGuage", Type::Float},
+        {"SatiType3", Type::Float},     {"SaveTime", Type::Int},   {"StoryPage", Type::Int},
         {"TotalMaraPower", Type::Float}};
     std::vector<Store::Entry> entries = store->entries();
     ASSERT_EQ(entries.size(), expected.size());
@@ -252,7 +251,8 @@ TEST(Store, UnflushedKeysAreWrittenAtCloseWithAWarning) {
     EXPECT_EQ(Store::open(dir.path)->getInt("FeatherNum"), 8);
 }
 
-// Each fixture is a save file damaged in another way; each is moved aside untouched and the store starts empty.
+// Each fixture is a save file damaged in another way; each is moved aside untouched and the store starts
+// empty.
 TEST(Store, DamagedFileIsMovedAsideKeptAndReplaced) {
     struct Case {
         const char* fixture;
@@ -288,8 +288,10 @@ TEST(Store, DamagedFileIsMovedAsideKeptAndReplaced) {
         std::vector<fs::path> copies = damagedCopies(dir.path);
         ASSERT_EQ(copies.size(), 1u);
         // save.sqlite3.damaged-YYYYMMDD-HHMMSS
-        EXPECT_EQ(copies[0].filename().string().size(), std::string("save.sqlite3.damaged-20261223-084500").size());
-        EXPECT_TRUE(readBytes(copies[0].string()) == original) << "the damaged file was changed before it was moved";
+        EXPECT_EQ(copies[0].filename().string().size(),
+                  std::string("save.sqlite3.damaged-20261223-084500").size());
+        EXPECT_TRUE(readBytes(copies[0].string()) == original)
+            << "the damaged file was changed before it was moved";
         EXPECT_EQ(Store::open(dir.path)->getInt("FeatherNum"), 1);
         EXPECT_EQ(damagedCopies(dir.path).size(), 1u);
     }
@@ -383,7 +385,9 @@ TEST(Store, SyncToDiskKeepsEverything) {
     EXPECT_EQ(Store::open(dir.path)->getInt("SaveTime"), 1700000000);
 }
 
-static std::string keyName(int i) { return std::string("k").append(std::to_string(i)); }
+static std::string keyName(int i) {
+    return std::string("k").append(std::to_string(i));
+}
 
 // A writer killed with SIGKILL at random moments: the file always holds one whole generation (every key
 // of one flush), never a mix, and never less than what the writer's last completed flush() reported.

@@ -1,8 +1,8 @@
-#include "GraphicsSupport.h"
+#include "engine/Transition.h"
 
+#include "GraphicsSupport.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
-#include "engine/Transition.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +54,15 @@ TEST(Transition, EachStyleShowsBothScenesMidWay) {
         {TransitionStyle::TilesTurnOffRandom, 0.5f, {}, 0.5f},
         {TransitionStyle::TilesFadeUp, 0.5f, {{0.5f, 0.98f, Blue}, {0.5f, 0.02f, Red}}, -1},
         {TransitionStyle::TilesFadeDown, 0.5f, {{0.5f, 0.02f, Blue}, {0.5f, 0.98f, Red}}, -1},
-        {TransitionStyle::ProgressInOut, 0.5f, {{0.5f, 0.5f, Blue}, {0.3f, 0.3f, Blue}, {0.2f, 0.2f, Red}}, 0.25f},
+        {TransitionStyle::ProgressInOut,
+         0.5f,
+         {{0.5f, 0.5f, Blue}, {0.3f, 0.3f, Blue}, {0.2f, 0.2f, Red}},
+         0.25f},
         {TransitionStyle::ProgressRadialCW, 0.5f, {{0.75f, 0.5f, Blue}, {0.25f, 0.5f, Red}}, 0.5f},
-        {TransitionStyle::ProgressRadialCW, 0.26f, {{0.75f, 0.25f, Blue}, {0.75f, 0.75f, Red}, {0.25f, 0.25f, Red}}, -1},
+        {TransitionStyle::ProgressRadialCW,
+         0.26f,
+         {{0.75f, 0.25f, Blue}, {0.75f, 0.75f, Red}, {0.25f, 0.25f, Red}},
+         -1},
     };
     for (const Case& c : cases) {
         gfx::HeadlessScreen screen;
@@ -75,8 +81,8 @@ TEST(Transition, EachStyleShowsBothScenesMidWay) {
         for (const Probe& p : c.probes) {
             const Color4B seen = gfx::at(frame, static_cast<int>(p.fx * 288), static_cast<int>(p.fy * 512));
             EXPECT_LE(gfx::distance(seen, p.expected), 3)
-                << "style " << static_cast<int>(c.style) << " at " << c.progress << ", point " << p.fx << "," << p.fy
-                << " shows " << seen << " not " << p.expected;
+                << "style " << static_cast<int>(c.style) << " at " << c.progress << ", point " << p.fx << ","
+                << p.fy << " shows " << seen << " not " << p.expected;
         }
         if (c.blueShare >= 0) {
             EXPECT_NEAR(share(frame, Blue), c.blueShare, 0.05) << "style " << static_cast<int>(c.style);
@@ -93,7 +99,8 @@ TEST(Transition, TilesNeverShowASeamWhileWhole) {
     engine::Director& director = engine::Director::instance();
     director.runWithScene(filledScene(Red));
     screen.harness().stepFrames(1);
-    director.replaceScene(engine::TransitionScene::create(TransitionStyle::TilesFadeUp, 2.0f, filledScene(Blue)));
+    director.replaceScene(
+        engine::TransitionScene::create(TransitionStyle::TilesFadeUp, 2.0f, filledScene(Blue)));
     screen.harness().stepFrames(1);
     EXPECT_FLOAT_EQ(share(screen.frame(), Red), 1.0f);
 }

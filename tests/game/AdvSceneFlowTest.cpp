@@ -5,16 +5,14 @@
 #include "MenuLayer.h"
 #include "Notifications.h"
 #include "TitleScene.h"
-
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -45,7 +43,9 @@ template <typename T> T* layerOf(const harness::Harness& h) {
     return nullptr;
 }
 
-AdvScene* story(const harness::Harness& h) { return layerOf<AdvScene>(h); }
+AdvScene* story(const harness::Harness& h) {
+    return layerOf<AdvScene>(h);
+}
 
 AdvScene* start(harness::Harness& h, int chapter, int page, bool replay = false) {
     DataManager* data = DataManager::sharedDataManager();
@@ -63,7 +63,9 @@ AdvScene* start(harness::Harness& h, int chapter, int page, bool replay = false)
 }
 
 // Away from the choice buttons and the bottom bar.
-void tapScreen(harness::Harness& h) { h.tap(0.5f, 0.92f); }
+void tapScreen(harness::Harness& h) {
+    h.tap(0.5f, 0.92f);
+}
 
 void tapNode(harness::Harness& h, const Node* node) {
     ASSERT_NE(node, nullptr);
@@ -92,7 +94,9 @@ void turnPage(harness::Harness& h) {
 }
 
 Node* inStory(const harness::Harness& h, std::initializer_list<int> path);
-Node* picture(const harness::Harness& h, int tag) { return inStory(h, {AdvScene::TagPictureLayer, tag}); }
+Node* picture(const harness::Harness& h, int tag) {
+    return inStory(h, {AdvScene::TagPictureLayer, tag});
+}
 
 Node* inStory(const harness::Harness& h, std::initializer_list<int> path) {
     AdvScene* scene = story(h);
@@ -100,7 +104,8 @@ Node* inStory(const harness::Harness& h, std::initializer_list<int> path) {
 }
 
 std::string lineText(const harness::Harness& h, int line) {
-    const auto* label = dynamic_cast<const Label*>(inStory(h, {AdvScene::TagTextLayer, AdvScene::TagTextLine + line}));
+    const auto* label =
+        dynamic_cast<const Label*>(inStory(h, {AdvScene::TagTextLayer, AdvScene::TagTextLine + line}));
     return label ? label->string() : "<none>";
 }
 

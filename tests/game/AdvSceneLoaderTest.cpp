@@ -1,14 +1,12 @@
 #include "AdvScene.h"
 #include "DataManager.h"
 #include "Harness.h"
-
 #include "engine/Assert.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 using namespace engine;
@@ -17,7 +15,8 @@ namespace {
 
 const std::string kStoryData = std::string(SORAHAMI_TEST_DATA) + "/story/";
 
-// Loads a chapter from a fixture tree (or any search path) with a resume page, as the scene does when created.
+// Loads a chapter from a fixture tree (or any search path) with a resume page, as the scene does when
+// created.
 RefPtr<AdvScene> load(int chapter, int resumePage) {
     DataManager* data = DataManager::sharedDataManager();
     data->firstPlayProcess();
@@ -145,13 +144,12 @@ TEST(AdvSceneLoaderTest, RevealStepsNeverCutACharacter) {
         int next;
     };
     const Case cases[] = {
-        {"あいう", 0, 3},           // one Japanese character per step
-        {"あいう", 6, 9},
-        {"abcdef", 0, 3},           // three single-byte characters
-        {"ab日本", 0, 5},           // "ab" + the first byte of 日 would cut it: on to its end
-        {"é日", 0, 5},              // 2 + 3 bytes: 3 would cut 日
-        {"a😀", 0, 5},              // a four-byte character after one byte
-        {"あい", 5, 6},             // never past the end
+        {"あいう", 0, 3},                   // one Japanese character per step
+        {"あいう", 6, 9}, {"abcdef", 0, 3}, // three single-byte characters
+        {"ab日本", 0, 5},                   // "ab" + the first byte of 日 would cut it: on to its end
+        {"é日", 0, 5},                      // 2 + 3 bytes: 3 would cut 日
+        {"a😀", 0, 5},                       // a four-byte character after one byte
+        {"あい", 5, 6},                     // never past the end
         {"", 0, 0},
     };
     for (const Case& c : cases) {

@@ -3,13 +3,11 @@
 #include "GameApplication.h"
 #include "Harness.h"
 #include "RecordingHostServices.h"
-
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 #ifdef SORAHAMI_ASSET_DIR
 
@@ -18,7 +16,9 @@ using namespace engine;
 namespace {
 
 // Screenshots stay in the test's working directory (the build tree), for people to look at.
-std::string kept(const char* name) { return (std::filesystem::current_path() / name).string(); }
+std::string kept(const char* name) {
+    return (std::filesystem::current_path() / name).string();
+}
 
 // The real game on the generated assets and the authored story, as a player meets it.
 TEST(EndToEndTest, TitleToThePrologueReadToItsEndAndOnToChapterOne) {
@@ -56,9 +56,11 @@ TEST(EndToEndTest, TitleToThePrologueReadToItsEndAndOnToChapterOne) {
     EXPECT_EQ(DataManager::sharedDataManager()->m_CurrentChapter, 1);
 
     EXPECT_TRUE(FileUtils::instance().missingNames().empty())
-        << "missing: " << (FileUtils::instance().missingNames().empty() ? "" : FileUtils::instance().missingNames()[0]);
+        << "missing: "
+        << (FileUtils::instance().missingNames().empty() ? "" : FileUtils::instance().missingNames()[0]);
     for (const AssertReport& report : h.asserts()) {
-        ADD_FAILURE() << "content error: " << report.source << " " << report.function << ": " << report.message;
+        ADD_FAILURE() << "content error: " << report.source << " " << report.function << ": "
+                      << report.message;
     }
     HostServices::setShared(nullptr);
 }

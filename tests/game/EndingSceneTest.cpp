@@ -87,8 +87,9 @@ TEST(EndingSceneTest, AcknowledgementIgnoresTapsUntilShownThenLeadsToStaffRollOn
             "この物語の作成には、以下の書籍を大変参考にさせて頂きました。厚くお礼申し上げます。\n\n\n", 0),
         0u);
     // The books of the authored texts: translations are credited as such, entries one empty line apart.
-    EXPECT_NE(text->string().find("\n\n\n中村元 訳\n『ブッダのことば　スッタニパータ』\n（岩波文庫）\n\n中村元 訳"),
-              std::string::npos)
+    EXPECT_NE(
+        text->string().find("\n\n\n中村元 訳\n『ブッダのことば　スッタニパータ』\n（岩波文庫）\n\n中村元 訳"),
+        std::string::npos)
         << text->string();
     EXPECT_EQ(text->dimensions().width, 0.9f * Director::instance().visibleSize().width);
     EXPECT_FLOAT_EQ(text->scale(), 0.8f);

@@ -2,7 +2,6 @@
 #include "Harness.h"
 #include "MusicFade.h"
 #include "RecordingHostServices.h"
-
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
@@ -14,9 +13,10 @@ using namespace engine;
 namespace {
 
 const char* const FirstRunFalseKeys[] = {
-    "MaraBornFlag", "MeisoStart", "ChoiceFlag", "Tutorial1", "Tutorial2", "MaraAppearFlag", "GameFlag",
-    "IsSaveFlag", "MeisoTalkFlag", "FirstChoice", "FirstMeiso", "FirstMara", "AnimeToneFlag", "OpenLogin",
-    "PostedShare", "OpenReview", "GameClear", "TitleSkipFlag", "PushInfoFlag", "OmakeFlag", "Torisetu1", "Torisetu2"};
+    "MaraBornFlag",  "MeisoStart", "ChoiceFlag",    "Tutorial1",   "Tutorial2",  "MaraAppearFlag",
+    "GameFlag",      "IsSaveFlag", "MeisoTalkFlag", "FirstChoice", "FirstMeiso", "FirstMara",
+    "AnimeToneFlag", "OpenLogin",  "PostedShare",   "OpenReview",  "GameClear",  "TitleSkipFlag",
+    "PushInfoFlag",  "OmakeFlag",  "Torisetu1",     "Torisetu2"};
 
 TEST(SavedStateTest, FirstRunWritesEveryDefault) {
     harness::Harness h;
@@ -111,7 +111,7 @@ TEST(SavedStateTest, DataResetKeepsKeysOutsideTheFirstRunList) {
     EXPECT_EQ(h.store().getInt("SaveTime"), Clock::now());
     EXPECT_EQ(data->m_CurrentChapter, 0);
     EXPECT_EQ(host.calls(), (std::vector<RecordingHostServices::Call>{{"cancelLocalNotification", {"1"}},
-                                                                     {"cancelLocalNotification", {"2"}}}));
+                                                                      {"cancelLocalNotification", {"2"}}}));
     HostServices::setShared(nullptr);
 }
 
@@ -127,7 +127,8 @@ TEST(SavedStateTest, TabletPlatformUsesTheLargeBanner) {
 // --- Volumes and music ----------------------------------------------------------------------
 
 TEST(MusicTest, VolumeStepsMapToTheAudioEngine) {
-    const std::pair<int, float> steps[] = {{0, 0.0f}, {1, 0.1f}, {2, 0.4f}, {3, 0.85f}, {7, 0.85f}, {-1, 0.85f}};
+    const std::pair<int, float> steps[] = {{0, 0.0f},  {1, 0.1f},  {2, 0.4f},
+                                           {3, 0.85f}, {7, 0.85f}, {-1, 0.85f}};
     for (auto [step, volume] : steps) {
         harness::Harness h;
         h.store().setInt("BgmVolume", step);

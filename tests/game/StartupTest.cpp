@@ -2,7 +2,6 @@
 #include "GameApplication.h"
 #include "Harness.h"
 #include "RecordingHostServices.h"
-
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -57,8 +56,8 @@ TEST(StartupTest, ResourceSetScaleAndCorrectionFactorsFollowTheFrame) {
         harness::Harness h(options);
         GameApplication app(namedScenes());
         ASSERT_TRUE(app.applicationDidFinishLaunching());
-        const std::string label = std::to_string(int(c.frame.width)) + "x" + std::to_string(int(c.frame.height)) +
-                                  " " + platformName(c.platform);
+        const std::string label = std::to_string(int(c.frame.width)) + "x" +
+                                  std::to_string(int(c.frame.height)) + " " + platformName(c.platform);
         EXPECT_STREQ(app.resourceDirectory(), c.directory) << label;
         ASSERT_EQ(FileUtils::instance().searchPaths().size(), 1u);
         EXPECT_EQ(FileUtils::instance().searchPaths()[0].find(c.directory), 0u) << label;
@@ -74,7 +73,8 @@ TEST(StartupTest, ResourceSetScaleAndCorrectionFactorsFollowTheFrame) {
 TEST(StartupTest, CorrectionFactorsUseSingleThenDoublePrecision) {
     // W/H in float, the division in double, stored as float.
     const float aspect = 1080.0f / 1920.0f;
-    EXPECT_EQ(GameApplication::sizeCorrection(1080, 1920), static_cast<float>((40.0 / 71.0) / double(aspect)));
+    EXPECT_EQ(GameApplication::sizeCorrection(1080, 1920),
+              static_cast<float>((40.0 / 71.0) / double(aspect)));
     // 0.85 compared in double: the float nearest 0.85 lies below it and is raised to exactly 0.85f.
     EXPECT_EQ(GameApplication::bgCorrection(0.85f), 0.85f);
     EXPECT_EQ(GameApplication::bgCorrection(0.7f), 0.85f);
@@ -87,9 +87,10 @@ TEST(StartupTest, LaunchLogsEveryStepInJapanese) {
     harness::Harness h(options);
     GameApplication app(namedScenes());
     app.applicationDidFinishLaunching();
-    for (const char* line : {"largeResource使用:1.000000", "サイズ補正値:1.001565", "サイズ補正値（背景）:1.001565",
-                             "広告の高さ補正値:1.001565", "＊＊＊初回起動読み込み＊＊＊", "BGM音量:3 0.850000",
-                             "SE音量:3 0.850000", "通常バナー広告使用"}) {
+    for (const char* line :
+         {"largeResource使用:1.000000", "サイズ補正値:1.001565", "サイズ補正値（背景）:1.001565",
+          "広告の高さ補正値:1.001565", "＊＊＊初回起動読み込み＊＊＊", "BGM音量:3 0.850000",
+          "SE音量:3 0.850000", "通常バナー広告使用"}) {
         EXPECT_TRUE(h.logged(line)) << line;
     }
 }
@@ -149,8 +150,8 @@ TEST(StartupTest, BackgroundOutsideTheMeditationOnlyPausesEngineAndMusic) {
 
 TEST(StartupTest, ContextAttributesAndDestructionLog) {
     const GLContextAttributes attrs = GameApplication::initGLContextAttrs();
-    EXPECT_EQ((std::vector<int>{attrs.redBits, attrs.greenBits, attrs.blueBits, attrs.alphaBits, attrs.depthBits,
-                                attrs.stencilBits}),
+    EXPECT_EQ((std::vector<int>{attrs.redBits, attrs.greenBits, attrs.blueBits, attrs.alphaBits,
+                                attrs.depthBits, attrs.stencilBits}),
               (std::vector<int>{8, 8, 8, 8, 24, 8}));
     harness::Harness h;
     { GameApplication app(namedScenes()); }

@@ -2,7 +2,6 @@
 #include "Harness.h"
 #include "Notifications.h"
 #include "RecordingHostServices.h"
-
 #include "engine/Clock.h"
 #include "engine/NotificationCenter.h"
 
@@ -30,16 +29,24 @@ protected:
     void SetUp() override {
         data->firstPlayProcess();
         NotificationCenter& centre = NotificationCenter::instance();
-        centre.addObserver(this, [this] { handled.push_back("save"); }, Notification::SaveSatiStatus);
-        centre.addObserver(this, [this] {
-            handled.push_back("mara");
-            h.store().setInt("MaraAppearTime", maraSeconds);
-        }, Notification::CalcuMaraAppearTime);
-        centre.addObserver(this, [this] {
-            handled.push_back("samadhi");
-            h.store().setInt("SamadhiMaxTime", samadhiSeconds);
-        }, Notification::CalcuSamadhiMaxTime);
-        centre.addObserver(this, [this] { handled.push_back("passage"); }, Notification::ProcessPassageTime);
+        centre.addObserver(
+            this, [this] { handled.push_back("save"); }, Notification::SaveSatiStatus);
+        centre.addObserver(
+            this,
+            [this] {
+                handled.push_back("mara");
+                h.store().setInt("MaraAppearTime", maraSeconds);
+            },
+            Notification::CalcuMaraAppearTime);
+        centre.addObserver(
+            this,
+            [this] {
+                handled.push_back("samadhi");
+                h.store().setInt("SamadhiMaxTime", samadhiSeconds);
+            },
+            Notification::CalcuSamadhiMaxTime);
+        centre.addObserver(
+            this, [this] { handled.push_back("passage"); }, Notification::ProcessPassageTime);
         h.store().setBool("Tutorial1", true);
         h.store().setBool("MeisoStart", true);
         host.clear();
@@ -117,7 +124,7 @@ TEST_F(TimeAwayTest, RecordingAndMeasuringStrictlyAlternate) {
     EXPECT_EQ(data->m_PassageTime, 10800);
     EXPECT_EQ(std::count(handled.begin(), handled.end(), "passage"), 1);
     EXPECT_EQ(host.calls(), (std::vector<RecordingHostServices::Call>{{"cancelLocalNotification", {"1"}},
-                                                                     {"cancelLocalNotification", {"2"}}}));
+                                                                      {"cancelLocalNotification", {"2"}}}));
 }
 
 TEST_F(TimeAwayTest, NothingIsRecordedBeforeTheFirstTutorial) {

@@ -182,9 +182,13 @@ void Harness::pressBack() {
     events.keyReleased(engine::KeyCode::Back);
 }
 
-engine::Scene* Harness::scene() const { return engine::Director::instance().currentContentScene(); }
+engine::Scene* Harness::scene() const {
+    return engine::Director::instance().currentContentScene();
+}
 
-engine::Node* Harness::find(std::initializer_list<int> tagPath) const { return findFrom(scene(), tagPath); }
+engine::Node* Harness::find(std::initializer_list<int> tagPath) const {
+    return findFrom(scene(), tagPath);
+}
 
 engine::Node* Harness::findFrom(engine::Node* from, std::initializer_list<int> tagPath) const {
     engine::Node* node = from;
@@ -197,13 +201,17 @@ engine::Node* Harness::findFrom(engine::Node* from, std::initializer_list<int> t
     return node;
 }
 
-engine::RecordingAudio& Harness::audio() const { return static_cast<engine::RecordingAudio&>(engine::Audio::shared()); }
+engine::RecordingAudio& Harness::audio() const {
+    return static_cast<engine::RecordingAudio&>(engine::Audio::shared());
+}
 
 engine::RecordingMessageBox& Harness::messageBox() const {
     return static_cast<engine::RecordingMessageBox&>(engine::MessageBox::shared());
 }
 
-engine::Store& Harness::store() const { return engine::Store::shared(); }
+engine::Store& Harness::store() const {
+    return engine::Store::shared();
+}
 
 void Harness::reopenStore() {
     engine::Store::setShared(nullptr);

@@ -19,16 +19,24 @@ uint32_t Random::next() {
     return x;
 }
 
-float Random::uniform() { return static_cast<float>(next() >> 8) / 16777216.0f; }
+float Random::uniform() {
+    return static_cast<float>(next() >> 8) / 16777216.0f;
+}
 
-float Random::range(float lo, float hi) { return lo + (hi - lo) * uniform(); }
+float Random::range(float lo, float hi) {
+    return lo + (hi - lo) * uniform();
+}
 
-int Random::pick(int count) { return static_cast<int>(uniform() * static_cast<float>(count)) % count; }
+int Random::pick(int count) {
+    return static_cast<int>(uniform() * static_cast<float>(count)) % count;
+}
 
 Sound::Sound(float seconds, bool looping)
     : m_Looping(looping), m_Samples(static_cast<size_t>(std::lround(seconds * kSampleRate)), 0.0f) {}
 
-float Sound::seconds() const { return static_cast<float>(m_Samples.size()) / kSampleRate; }
+float Sound::seconds() const {
+    return static_cast<float>(m_Samples.size()) / kSampleRate;
+}
 
 void Sound::add(long long index, float value) {
     auto n = static_cast<long long>(m_Samples.size());
@@ -43,30 +51,34 @@ void Sound::add(long long index, float value) {
 float Sound::sampleAt(double phase, Wave wave, double t) const {
     double s = std::sin(kTau * phase);
     switch (wave) {
-        case Wave::Sine: return static_cast<float>(s);
-        case Wave::Soft:
-            return static_cast<float>(0.8 * s + 0.15 * std::sin(kTau * 2 * phase) + 0.05 * std::sin(kTau * 3 * phase));
-        case Wave::Bell:
-            // Upper partials die away faster than the fundamental.
-            return static_cast<float>(0.7 * s + 0.25 * std::exp(-t * 6) * std::sin(kTau * 2.0 * phase) +
-                                      0.18 * std::exp(-t * 9) * std::sin(kTau * 3.01 * phase) +
-                                      0.08 * std::exp(-t * 14) * std::sin(kTau * 4.2 * phase));
-        case Wave::Bowl:
-            return static_cast<float>(0.6 * s + 0.3 * std::exp(-t * 0.8) * std::sin(kTau * 2.76 * phase) +
-                                      0.15 * std::exp(-t * 1.5) * std::sin(kTau * 5.4 * phase));
-        case Wave::Square: return static_cast<float>(std::tanh(4.0 * s) * 0.6);
-        case Wave::Saw: {
-            double f = phase - std::floor(phase);
-            return static_cast<float>((2.0 * f - 1.0) * 0.5);
-        }
-        case Wave::Pluck:
-            return static_cast<float>(0.6 * s + 0.3 * std::exp(-t * 10) * std::sin(kTau * 2 * phase) +
-                                      0.2 * std::exp(-t * 18) * std::sin(kTau * 3 * phase));
+    case Wave::Sine:
+        return static_cast<float>(s);
+    case Wave::Soft:
+        return static_cast<float>(0.8 * s + 0.15 * std::sin(kTau * 2 * phase) +
+                                  0.05 * std::sin(kTau * 3 * phase));
+    case Wave::Bell:
+        // Upper partials die away faster than the fundamental.
+        return static_cast<float>(0.7 * s + 0.25 * std::exp(-t * 6) * std::sin(kTau * 2.0 * phase) +
+                                  0.18 * std::exp(-t * 9) * std::sin(kTau * 3.01 * phase) +
+                                  0.08 * std::exp(-t * 14) * std::sin(kTau * 4.2 * phase));
+    case Wave::Bowl:
+        return static_cast<float>(0.6 * s + 0.3 * std::exp(-t * 0.8) * std::sin(kTau * 2.76 * phase) +
+                                  0.15 * std::exp(-t * 1.5) * std::sin(kTau * 5.4 * phase));
+    case Wave::Square:
+        return static_cast<float>(std::tanh(4.0 * s) * 0.6);
+    case Wave::Saw: {
+        double f = phase - std::floor(phase);
+        return static_cast<float>((2.0 * f - 1.0) * 0.5);
+    }
+    case Wave::Pluck:
+        return static_cast<float>(0.6 * s + 0.3 * std::exp(-t * 10) * std::sin(kTau * 2 * phase) +
+                                  0.2 * std::exp(-t * 18) * std::sin(kTau * 3 * phase));
     }
     return 0.0f;
 }
 
-void Sound::note(float start, float hold, float frequency, float amplitude, Wave wave, float attack, float release) {
+void Sound::note(float start, float hold, float frequency, float amplitude, Wave wave, float attack,
+                 float release) {
     long long first = std::llround(start * kSampleRate);
     long long count = std::llround((hold + release * 5.0f) * kSampleRate);
     for (long long i = 0; i < count; ++i) {
@@ -88,7 +100,8 @@ void Sound::loopTone(float frequency, float amplitude, Wave wave) {
     for (size_t i = 0; i < m_Samples.size(); ++i) {
         double t = static_cast<double>(i) / kSampleRate;
         // Bell-like partials decay with t; a held tone keeps them at their start level.
-        m_Samples[i] += amplitude * sampleAt(f * t, wave == Wave::Bell || wave == Wave::Bowl ? Wave::Soft : wave, 0.0);
+        m_Samples[i] +=
+            amplitude * sampleAt(f * t, wave == Wave::Bell || wave == Wave::Bowl ? Wave::Soft : wave, 0.0);
     }
 }
 
@@ -149,7 +162,8 @@ void Sound::reverb(float wet, float roomSeconds, float feedback) {
         combs.emplace_back(std::max<size_t>(1, static_cast<size_t>(roomSeconds * c * kSampleRate)), 0.0f);
     }
     std::vector<size_t> combPos(4, 0);
-    std::vector<float> ap1(static_cast<size_t>(0.005 * kSampleRate), 0.0f), ap2(static_cast<size_t>(0.0017 * kSampleRate), 0.0f);
+    std::vector<float> ap1(static_cast<size_t>(0.005 * kSampleRate), 0.0f),
+        ap2(static_cast<size_t>(0.0017 * kSampleRate), 0.0f);
     size_t p1 = 0, p2 = 0;
     for (size_t pass = 0; pass < passes; ++pass) {
         for (size_t i = 0; i < n; ++i) {
@@ -212,4 +226,4 @@ void Sound::softenEdges(float seconds) {
     }
 }
 
-}  // namespace assetgen
+} // namespace assetgen

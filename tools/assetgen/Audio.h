@@ -12,9 +12,9 @@ class Random {
 public:
     explicit Random(uint32_t seed) : m_State(seed * 2654435761u + 1u) {}
     uint32_t next();
-    float uniform();                   // [0, 1)
-    float range(float lo, float hi);   // [lo, hi)
-    int pick(int count);               // 0 .. count - 1
+    float uniform();                 // [0, 1)
+    float range(float lo, float hi); // [lo, hi)
+    int pick(int count);             // 0 .. count - 1
 
 private:
     uint32_t m_State;
@@ -39,11 +39,11 @@ public:
     // A tone over the whole sound, its frequency snapped to whole cycles so a loop joins cleanly.
     void loopTone(float frequency, float amplitude, Wave wave);
     // A tone whose frequency glides from f0 to f1.
-    void glide(float start, float duration, float f0, float f1, float amplitude, Wave wave, float attack = 0.01f,
-               float release = 0.1f);
+    void glide(float start, float duration, float f0, float f1, float amplitude, Wave wave,
+               float attack = 0.01f, float release = 0.1f);
     // Noise through a one-pole low pass (cutoff in Hz) with an envelope.
-    void noise(float start, float duration, float amplitude, float cutoff, uint32_t seed, float attack = 0.005f,
-               float release = 0.1f);
+    void noise(float start, float duration, float amplitude, float cutoff, uint32_t seed,
+               float attack = 0.005f, float release = 0.1f);
     // A thud: a sine whose pitch falls quickly.
     void thump(float start, float frequency, float amplitude, float decay);
     void reverb(float wet, float roomSeconds = 0.05f, float feedback = 0.7f);
@@ -59,4 +59,4 @@ private:
     std::vector<float> m_Samples;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

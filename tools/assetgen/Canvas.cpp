@@ -6,19 +6,20 @@
 namespace assetgen {
 
 Rgba rgb(int r, int g, int b, float a) {
-    return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f, a};
+    return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f,
+            a};
 }
 
 Rgba mix(const Rgba& x, const Rgba& y, float t) {
     return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
 }
 
-Rgba withAlpha(const Rgba& c, float a) { return {c.r, c.g, c.b, a}; }
+Rgba withAlpha(const Rgba& c, float a) {
+    return {c.r, c.g, c.b, a};
+}
 
 Canvas::Canvas(float designWidth, float designHeight, float scale)
-    : m_DesignWidth(designWidth),
-      m_DesignHeight(designHeight),
-      m_Scale(scale),
+    : m_DesignWidth(designWidth), m_DesignHeight(designHeight), m_Scale(scale),
       m_PixelWidth(std::max(1, static_cast<int>(std::lround(designWidth * scale)))),
       m_PixelHeight(std::max(1, static_cast<int>(std::lround(designHeight * scale)))),
       m_Pixels(static_cast<size_t>(m_PixelWidth) * m_PixelHeight) {}
@@ -64,7 +65,8 @@ void Canvas::forEachPixel(const Shape& shape, Box bounds, float reach, Visit vis
     for (int ty = y0; ty < y1; ty += tile) {
         for (int tx = x0; tx < x1; tx += tile) {
             int ex = std::min(tx + tile, x1), ey = std::min(ty + tile, y1);
-            float cx = (static_cast<float>(tx + ex) / 2.0f) / m_Scale, cy = (static_cast<float>(ty + ey) / 2.0f) / m_Scale;
+            float cx = (static_cast<float>(tx + ex) / 2.0f) / m_Scale,
+                  cy = (static_cast<float>(ty + ey) / 2.0f) / m_Scale;
             if (shape(cx, cy) > 2.0f * tileRadius + reach) {
                 continue;
             }
@@ -191,7 +193,9 @@ void Canvas::clipTo(const Shape& shape) {
 
 std::vector<uint8_t> Canvas::toBytes(bool opaque) const {
     std::vector<uint8_t> bytes(m_Pixels.size() * 4);
-    auto quantise = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto quantise = [](float v) {
+        return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     for (size_t i = 0; i < m_Pixels.size(); ++i) {
         Rgba p = m_Pixels[i];
         if (opaque) {
@@ -299,4 +303,4 @@ Box boundsOf(float x0, float y0, float x1, float y1, float margin) {
     return {x0 - margin, y0 - margin, x1 + margin, y1 + margin};
 }
 
-}  // namespace assetgen
+} // namespace assetgen

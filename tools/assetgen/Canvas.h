@@ -57,8 +57,7 @@ public:
 
 private:
     void blend(int px, int py, const Rgba& colour, float coverage);
-    template <typename Visit>
-    void forEachPixel(const Shape& shape, Box bounds, float reach, Visit visit);
+    template <typename Visit> void forEachPixel(const Shape& shape, Box bounds, float reach, Visit visit);
 
     float m_DesignWidth;
     float m_DesignHeight;
@@ -86,4 +85,4 @@ Paint radial(float cx, float cy, float radius, Rgba inner, Rgba outer);
 
 Box boundsOf(float x0, float y0, float x1, float y1, float margin = 2.0f);
 
-}  // namespace assetgen
+} // namespace assetgen

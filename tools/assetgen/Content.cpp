@@ -1,9 +1,9 @@
 #include "Content.h"
 
+#include "Plist.h"
+
 #include <algorithm>
 #include <filesystem>
-
-#include "Plist.h"
 
 namespace fs = std::filesystem;
 
@@ -13,11 +13,13 @@ namespace {
 // The number of a file named <prefix><decimal>.plist, or -1.
 int numberedFile(const std::string& name, const std::string& prefix) {
     const std::string suffix = ".plist";
-    if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 || !name.ends_with(suffix)) {
+    if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 ||
+        !name.ends_with(suffix)) {
         return -1;
     }
     const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+    if (digits.size() > 6 ||
+        !std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
         return -1;
     }
     return std::stoi(digits);
@@ -122,7 +124,8 @@ void Content::readTexts(const std::string& path) {
             m_Warnings.push_back(path + ": choice for unknown chapter " + key);
             continue;
         }
-        m_Choices[chapter] = {value["question"].string(), value["yes"].string("はい"), value["no"].string("いいえ")};
+        m_Choices[chapter] = {value["question"].string(), value["yes"].string("はい"),
+                              value["no"].string("いいえ")};
     }
     const auto& rolls = p["staffRoll"].items();
     for (size_t i = 0; i < std::min<size_t>(7, rolls.size()); ++i) {
@@ -199,4 +202,4 @@ void Content::readDialogue(const std::string& path) {
     }
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -65,4 +65,4 @@ private:
     std::vector<std::string> m_Sources;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

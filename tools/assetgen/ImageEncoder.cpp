@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,12 +23,16 @@ Sint64 sinkSize(SDL_RWops* rw) {
 
 Sint64 sinkSeek(SDL_RWops* rw, Sint64 offset, int whence) {
     auto* sink = static_cast<MemorySink*>(rw->hidden.unknown.data1);
-    Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? sink->position : static_cast<Sint64>(sink->bytes->size());
+    Sint64 base = whence == RW_SEEK_SET   ? 0
+                  : whence == RW_SEEK_CUR ? sink->position
+                                          : static_cast<Sint64>(sink->bytes->size());
     sink->position = base + offset;
     return sink->position;
 }
 
-size_t sinkRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
+size_t sinkRead(SDL_RWops*, void*, size_t, size_t) {
+    return 0;
+}
 
 size_t sinkWrite(SDL_RWops* rw, const void* data, size_t size, size_t count) {
     auto* sink = static_cast<MemorySink*>(rw->hidden.unknown.data1);
@@ -48,12 +51,11 @@ int sinkClose(SDL_RWops* rw) {
     return 0;
 }
 
-template <typename Save>
-Bytes encodeWith(const Canvas& canvas, bool opaque, Save save) {
+template <typename Save> Bytes encodeWith(const Canvas& canvas, bool opaque, Save save) {
     Bytes pixels = canvas.toBytes(opaque);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), canvas.pixelWidth(),
-                                                              canvas.pixelHeight(), 32, canvas.pixelWidth() * 4,
-                                                              SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), canvas.pixelWidth(), canvas.pixelHeight(), 32,
+                                           canvas.pixelWidth() * 4, SDL_PIXELFORMAT_RGBA32);
     Bytes out;
     MemorySink sink{&out, 0};
     SDL_RWops* rw = SDL_AllocRW();
@@ -72,7 +74,7 @@ Bytes encodeWith(const Canvas& canvas, bool opaque, Save save) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 Bytes encodePng(const Canvas& canvas) {
     return encodeWith(canvas, false, [](SDL_Surface* s, SDL_RWops* rw) { return IMG_SavePNG_RW(s, rw, 1); });
@@ -83,4 +85,4 @@ Bytes encodeJpeg(const Canvas& canvas, int quality) {
                       [quality](SDL_Surface* s, SDL_RWops* rw) { return IMG_SaveJPG_RW(s, rw, 1, quality); });
 }
 
-}  // namespace assetgen
+} // namespace assetgen

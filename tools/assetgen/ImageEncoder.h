@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Canvas.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "Canvas.h"
 
 namespace assetgen {
 
@@ -13,4 +13,4 @@ using Bytes = std::vector<uint8_t>;
 Bytes encodePng(const Canvas& canvas);
 Bytes encodeJpeg(const Canvas& canvas, int quality);
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "Content.h"
 #include "ImageEncoder.h"
 #include "PaintKit.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace assetgen {
 
 struct OutputFile {
-    std::string name;  // relative to the resource set directory
+    std::string name; // relative to the resource set directory
     Bytes bytes;
 };
 
@@ -27,4 +27,4 @@ struct AssetEntry {
 // numbers that the content uses (backgrounds, characters, choices) or that code names.
 std::vector<AssetEntry> buildManifest(const Content& content);
 
-}  // namespace assetgen
+} // namespace assetgen

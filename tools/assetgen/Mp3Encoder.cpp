@@ -1,10 +1,9 @@
 #include "Mp3Encoder.h"
 
-#include <lame/lame.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <lame/lame.h>
 
 namespace assetgen {
 
@@ -25,14 +24,15 @@ std::vector<uint8_t> encodeMp3(const Sound& sound, int kbps) {
     }
     const std::vector<float>& pcm = sound.samples();
     std::vector<float> clipped(pcm.size());
-    std::transform(pcm.begin(), pcm.end(), clipped.begin(), [](float s) { return std::clamp(s, -1.0f, 1.0f); });
+    std::transform(pcm.begin(), pcm.end(), clipped.begin(),
+                   [](float s) { return std::clamp(s, -1.0f, 1.0f); });
     std::vector<uint8_t> out;
     const int chunk = 8192;
     std::vector<unsigned char> buffer(static_cast<size_t>(chunk * 5 / 4 + 7200));
     for (size_t i = 0; i < clipped.size(); i += chunk) {
         int n = static_cast<int>(std::min<size_t>(chunk, clipped.size() - i));
-        int written = lame_encode_buffer_ieee_float(gf, clipped.data() + i, clipped.data() + i, n, buffer.data(),
-                                                    static_cast<int>(buffer.size()));
+        int written = lame_encode_buffer_ieee_float(gf, clipped.data() + i, clipped.data() + i, n,
+                                                    buffer.data(), static_cast<int>(buffer.size()));
         if (written < 0) {
             std::fprintf(stderr, "assetgen: mp3 encoding failed (%d)\n", written);
             std::exit(2);
@@ -47,4 +47,4 @@ std::vector<uint8_t> encodeMp3(const Sound& sound, int kbps) {
     return out;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -1,13 +1,13 @@
 #include "PaintKit.h"
 
-#include <cmath>
-
 #include "Audio.h"
+
+#include <cmath>
 
 namespace assetgen {
 
-void panel(Canvas& c, float x0, float y0, float x1, float y1, float radius, Rgba top, Rgba bottom, Rgba border,
-           float borderWidth) {
+void panel(Canvas& c, float x0, float y0, float x1, float y1, float radius, Rgba top, Rgba bottom,
+           Rgba border, float borderWidth) {
     Box b = boundsOf(x0, y0, x1, y1);
     c.fill(roundedRect(x0, y0, x1, y1, radius), linear(0, y0, top, 0, y1, bottom), b);
     if (borderWidth > 0) {
@@ -20,16 +20,18 @@ void panel(Canvas& c, float x0, float y0, float x1, float y1, float radius, Rgba
 void paperPanel(Canvas& c, float x0, float y0, float x1, float y1, float radius) {
     Box b = boundsOf(x0, y0, x1, y1);
     c.fill(roundedRect(x0, y0, x1, y1, radius), withAlpha(palette::kInk, 0.35f), b, 3.0f);
-    panel(c, x0 + 2, y0 + 2, x1 - 2, y1 - 2, radius, palette::kPaper, palette::kPaperShade, palette::kGold, 4.0f);
+    panel(c, x0 + 2, y0 + 2, x1 - 2, y1 - 2, radius, palette::kPaper, palette::kPaperShade, palette::kGold,
+          4.0f);
     float inset = 9;
     Shape inner = roundedRect(x0 + inset, y0 + inset, x1 - inset, y1 - inset, std::max(2.0f, radius - inset));
-    c.fill([inner](float x, float y) { return std::abs(inner(x, y)) - 0.6f; }, withAlpha(palette::kSaffron, 0.5f), b);
+    c.fill([inner](float x, float y) { return std::abs(inner(x, y)) - 0.6f; },
+           withAlpha(palette::kSaffron, 0.5f), b);
 }
 
 void tintableBar(Canvas& c, float x0, float y0, float x1, float y1, float radius) {
     Box b = boundsOf(x0, y0, x1, y1);
-    c.fill(roundedRect(x0, y0, x1, y1, radius), linear(0, y0, rgb(255, 255, 255, 0.95f), 0, y1, rgb(226, 226, 232, 0.9f)),
-           b);
+    c.fill(roundedRect(x0, y0, x1, y1, radius),
+           linear(0, y0, rgb(255, 255, 255, 0.95f), 0, y1, rgb(226, 226, 232, 0.9f)), b);
     Shape inner = roundedRect(x0 + 4, y0 + 4, x1 - 4, y1 - 4, std::max(2.0f, radius - 4));
     c.fill([inner](float x, float y) { return std::abs(inner(x, y)) - 1.0f; }, rgb(160, 160, 170, 0.9f), b);
 }
@@ -44,8 +46,10 @@ void lotusMotif(Canvas& c, float cx, float cy, float size, Rgba colour) {
             float dx = x - px, dy = y - py;
             float rx = std::cos(ang) * dx + std::sin(ang) * dy;
             float ry = -std::sin(ang) * dx + std::cos(ang) * dy;
-            return (std::sqrt((rx / (size * 0.2f)) * (rx / (size * 0.2f)) + (ry / (size * 0.5f)) * (ry / (size * 0.5f))) -
-                    1.0f) * size * 0.2f;
+            return (std::sqrt((rx / (size * 0.2f)) * (rx / (size * 0.2f)) +
+                              (ry / (size * 0.5f)) * (ry / (size * 0.5f))) -
+                    1.0f) *
+                   size * 0.2f;
         };
         c.fill(petal, withAlpha(colour, colour.a * (k == 0 ? 1.0f : 0.8f)), b);
     }
@@ -83,4 +87,4 @@ TextStyle inkStyle(float size) {
     return s;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string>
-
 #include "Canvas.h"
 #include "Content.h"
 #include "TextRenderer.h"
+
+#include <string>
 
 namespace assetgen {
 
@@ -33,11 +33,11 @@ inline const Rgba kMara = rgb(138, 16, 32);
 inline const Rgba kMaraDeep = rgb(52, 6, 18);
 // Thought ranks 0..3: the higher the rank, the warmer and brighter.
 inline const Rgba kRank[4] = {rgb(184, 188, 216), rgb(127, 214, 180), rgb(127, 184, 255), rgb(255, 211, 107)};
-}  // namespace palette
+} // namespace palette
 
 // A framed panel: vertical gradient fill with a border line inside its box.
-void panel(Canvas& c, float x0, float y0, float x1, float y1, float radius, Rgba top, Rgba bottom, Rgba border,
-           float borderWidth);
+void panel(Canvas& c, float x0, float y0, float x1, float y1, float radius, Rgba top, Rgba bottom,
+           Rgba border, float borderWidth);
 // Paper panel used by boxes, plates and the book.
 void paperPanel(Canvas& c, float x0, float y0, float x1, float y1, float radius);
 // A white translucent bar; the game tints it (white normal, gold selected).
@@ -48,4 +48,4 @@ void starField(Canvas& c, uint32_t seed, int count, float maxY, float brightness
 TextStyle captionStyle(float size);
 TextStyle inkStyle(float size);
 
-}  // namespace assetgen
+} // namespace assetgen

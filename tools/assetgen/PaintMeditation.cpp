@@ -1,8 +1,8 @@
-#include <algorithm>
-#include <cmath>
-
 #include "Audio.h"
 #include "Painters.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace assetgen {
 
@@ -19,7 +19,7 @@ void framedIcon(Canvas& c, Rgba top, Rgba bottom) {
     panel(c, 3, 3, c.width() - 3, c.height() - 3, 18, top, bottom, withAlpha(palette::kGold, 0.95f), 3);
 }
 
-}  // namespace
+} // namespace
 
 void paintMeditationBackground(Canvas& c, PaintContext&, int number) {
     // 1: dusk in the temple garden; 2: night under the stars; 3: dawn over the mountains.
@@ -44,8 +44,11 @@ void paintMeditationBackground(Canvas& c, PaintContext&, int number) {
         float amp = 50.0f - 12.0f * static_cast<float>(layer);
         float p = r.range(0, 6);
         Rgba col = mix(mid, palette::kNight, 0.35f + 0.2f * static_cast<float>(layer));
-        c.fill([=](float x, float y) { return base - amp * std::sin(x * 0.006f + p) - amp * 0.4f * std::sin(x * 0.017f + p * 2) - y; },
-               col, all);
+        c.fill(
+            [=](float x, float y) {
+                return base - amp * std::sin(x * 0.006f + p) - amp * 0.4f * std::sin(x * 0.017f + p * 2) - y;
+            },
+            col, all);
     }
     c.fill(ellipse(w / 2, h * 0.81f, 250, 40), withAlpha(palette::kNight, 0.35f), all, 20);
     lotusMotif(c, w * 0.16f, h * 0.9f, 40, withAlpha(palette::kLotus, 0.5f));
@@ -66,7 +69,8 @@ void paintThought(Canvas& c, PaintContext&, int picture) {
     if (mara) {
         for (int k = 0; k < 6; ++k) {
             float a = static_cast<float>(k) * 1.047f + 0.3f;
-            c.fill(segment(cx + std::cos(a) * 36, cy + std::sin(a) * 36, cx + std::cos(a) * 46, cy + std::sin(a) * 46, 2.2f),
+            c.fill(segment(cx + std::cos(a) * 36, cy + std::sin(a) * 36, cx + std::cos(a) * 46,
+                           cy + std::sin(a) * 46, 2.2f),
                    withAlpha(palette::kMara, 0.9f), all);
         }
     }
@@ -97,7 +101,8 @@ void paintWordAtlas(Canvas& c, PaintContext& ctx) {
             if (type == 4) {
                 fit.outlineColour = withAlpha(palette::kMaraDeep, 0.95f);
             }
-            ctx.text.draw(c, text, fit, cw * (static_cast<float>(column) + 0.5f), ch * (static_cast<float>(row) + 0.5f));
+            ctx.text.draw(c, text, fit, cw * (static_cast<float>(column) + 0.5f),
+                          ch * (static_cast<float>(row) + 0.5f));
         }
     }
 }
@@ -110,12 +115,14 @@ void paintSelectionFrame(Canvas& c, PaintContext&) {
     float w = c.width();
     Box all{0, 0, w, c.height()};
     Shape frame = roundedRect(6, 6, w - 6, c.height() - 6, 20);
-    c.glow([frame](float x, float y) { return std::abs(frame(x, y)) - 2; }, withAlpha(palette::kGold, 0.6f), 8, all);
+    c.glow([frame](float x, float y) { return std::abs(frame(x, y)) - 2; }, withAlpha(palette::kGold, 0.6f),
+           8, all);
     c.fill([frame](float x, float y) { return std::abs(frame(x, y)) - 2.5f; }, palette::kGold, all);
 }
 
 void paintMeditationMenu(Canvas& c, PaintContext& ctx) {
-    panel(c, 2, 2, c.width() - 2, c.height() - 2, 24, rgb(92, 78, 140), palette::kIndigo, withAlpha(palette::kGold, 0.9f), 2.5f);
+    panel(c, 2, 2, c.width() - 2, c.height() - 2, 24, rgb(92, 78, 140), palette::kIndigo,
+          withAlpha(palette::kGold, 0.9f), 2.5f);
     ctx.text.draw(c, "メニュー", captionStyle(24), c.width() / 2, c.height() / 2);
 }
 
@@ -124,8 +131,8 @@ void paintFeather(Canvas& c, PaintContext&) {
     Box all{0, 0, w, h};
     // A quill leaning to the right, vane in soft white and gold.
     auto vane = [=](float x, float y) {
-        float u = (x - 28) * 0.70f + (y - 110) * -0.71f;  // along the shaft
-        float v = (x - 28) * 0.71f + (y - 110) * 0.70f;   // across it
+        float u = (x - 28) * 0.70f + (y - 110) * -0.71f; // along the shaft
+        float v = (x - 28) * 0.71f + (y - 110) * 0.70f;  // across it
         float len = 120;
         if (u < 10 || u > len) {
             return 20.0f;
@@ -161,7 +168,8 @@ void paintBookButton(Canvas& c, PaintContext&) {
     Box all{0, 0, w, h};
     Shape tab = roundedRect(-40, 4, w - 4, h - 4, 26);
     c.fill(tab, linear(0, 0, rgb(92, 78, 140), 0, h, palette::kIndigo), all);
-    c.fill([tab](float x, float y) { return std::abs(tab(x, y) + 1.5f) - 1.2f; }, withAlpha(palette::kGold, 0.9f), all);
+    c.fill([tab](float x, float y) { return std::abs(tab(x, y) + 1.5f) - 1.2f; },
+           withAlpha(palette::kGold, 0.9f), all);
     // A closed book above the plate.
     c.fill(roundedRect(36, 16, 98, 60, 4), rgb(150, 60, 60), all);
     c.fill(roundedRect(40, 20, 94, 56, 3), rgb(190, 80, 70), all);
@@ -169,7 +177,8 @@ void paintBookButton(Canvas& c, PaintContext&) {
 }
 
 void paintPlate(Canvas& c, PaintContext& ctx, const std::string& text) {
-    panel(c, 1, 1, c.width() - 1, c.height() - 1, 10, palette::kPaper, palette::kPaperShade, palette::kGold, 2.5f);
+    panel(c, 1, 1, c.width() - 1, c.height() - 1, 10, palette::kPaper, palette::kPaperShade, palette::kGold,
+          2.5f);
     TextStyle s = inkStyle(22);
     s.size = ctx.text.fitSize(text, s, c.width() - 14);
     ctx.text.draw(c, text, s, c.width() / 2, c.height() / 2);
@@ -180,11 +189,14 @@ void paintShareButton(Canvas& c, PaintContext& ctx) {
     Box all{0, 0, w, h};
     Shape tab = roundedRect(4, 4, w + 40, h - 4, 26);
     c.fill(tab, linear(0, 0, rgb(92, 78, 140), 0, h, palette::kIndigo), all);
-    c.fill([tab](float x, float y) { return std::abs(tab(x, y) + 1.5f) - 1.2f; }, withAlpha(palette::kGold, 0.9f), all);
+    c.fill([tab](float x, float y) { return std::abs(tab(x, y) + 1.5f) - 1.2f; },
+           withAlpha(palette::kGold, 0.9f), all);
     // Three joined dots: the usual share sign.
     float x0 = 40, y0 = 42;
-    c.fill(unite(segment(x0, y0, x0 + 34, y0 - 16, 2.4f), segment(x0, y0, x0 + 34, y0 + 16, 2.4f)), palette::kWhite, all);
-    c.fill(unite(circle(x0, y0, 8), unite(circle(x0 + 34, y0 - 16, 8), circle(x0 + 34, y0 + 16, 8))), palette::kWhite, all);
+    c.fill(unite(segment(x0, y0, x0 + 34, y0 - 16, 2.4f), segment(x0, y0, x0 + 34, y0 + 16, 2.4f)),
+           palette::kWhite, all);
+    c.fill(unite(circle(x0, y0, 8), unite(circle(x0 + 34, y0 - 16, 8), circle(x0 + 34, y0 + 16, 8))),
+           palette::kWhite, all);
     ctx.text.draw(c, "シェア", captionStyle(18), w / 2 + 6, h - 20);
 }
 
@@ -215,8 +227,8 @@ void paintIconBase(Canvas& c, PaintContext& ctx, int icon) {
     Rgba colours[4] = {rgb(86, 160, 156), rgb(127, 120, 220), rgb(226, 140, 60), rgb(120, 100, 170)};
     Rgba col = colours[(icon - 1) % 4];
     c.glow(roundedRect(12, 12, w - 12, h - 12, 24), withAlpha(col, 0.6f), 10, all);
-    c.fill(roundedRect(12, 12, w - 12, h - 12, 22), linear(0, 12, mix(col, palette::kWhite, 0.3f), 0, h - 12,
-                                                          mix(col, palette::kNight, 0.3f)), all);
+    c.fill(roundedRect(12, 12, w - 12, h - 12, 22),
+           linear(0, 12, mix(col, palette::kWhite, 0.3f), 0, h - 12, mix(col, palette::kNight, 0.3f)), all);
     const char* glyph[4] = {"経", "論", "律", ""};
     if (icon <= 3) {
         TextStyle s = captionStyle(52);
@@ -227,7 +239,8 @@ void paintIconBase(Canvas& c, PaintContext& ctx, int icon) {
 }
 
 void paintIconCover(Canvas& c, PaintContext&) {
-    c.fill(roundedRect(4, 4, c.width() - 4, c.height() - 4, 22), palette::kWhite, {0, 0, c.width(), c.height()});
+    c.fill(roundedRect(4, 4, c.width() - 4, c.height() - 4, 22), palette::kWhite,
+           {0, 0, c.width(), c.height()});
 }
 
 void paintIconMax(Canvas& c, PaintContext& ctx) {
@@ -253,22 +266,26 @@ void paintLevelUp(Canvas& c, PaintContext& ctx) {
 void paintGauge(Canvas& c, PaintContext&) {
     // White with a soft highlight; 3 units of margin so the bar sits inside the frame.
     c.fill(roundedRect(3, 3, c.width() - 3, c.height() - 3, 8),
-           linear(0, 3, rgb(255, 255, 255), 0, c.height() - 3, rgb(205, 205, 205)), {0, 0, c.width(), c.height()});
+           linear(0, 3, rgb(255, 255, 255), 0, c.height() - 3, rgb(205, 205, 205)),
+           {0, 0, c.width(), c.height()});
 }
 
 void paintGaugeFrame(Canvas& c, PaintContext&) {
     Shape edge = roundedRect(1.5f, 1.5f, c.width() - 1.5f, c.height() - 1.5f, 10);
-    c.fill([edge](float x, float y) { return std::abs(edge(x, y)) - 1.5f; }, palette::kGold, {0, 0, c.width(), c.height()});
+    c.fill([edge](float x, float y) { return std::abs(edge(x, y)) - 1.5f; }, palette::kGold,
+           {0, 0, c.width(), c.height()});
 }
 
 void paintGaugePlate(Canvas& c, PaintContext& ctx) {
-    panel(c, 1, 1, c.width() - 1, c.height() - 1, 10, rgb(92, 78, 140), palette::kIndigo, withAlpha(palette::kGold, 0.9f), 2);
+    panel(c, 1, 1, c.width() - 1, c.height() - 1, 10, rgb(92, 78, 140), palette::kIndigo,
+          withAlpha(palette::kGold, 0.9f), 2);
     ctx.text.draw(c, "サマーディ", captionStyle(18), c.width() / 2, c.height() / 2);
 }
 
 void paintClearLogo(Canvas& c, PaintContext& ctx) {
     Box all{0, 0, c.width(), c.height()};
-    c.glow(roundedRect(120, c.height() / 2 - 40, c.width() - 120, c.height() / 2 + 12, 26), withAlpha(palette::kGold, 0.3f), 36, all);
+    c.glow(roundedRect(120, c.height() / 2 - 40, c.width() - 120, c.height() / 2 + 12, 26),
+           withAlpha(palette::kGold, 0.3f), 36, all);
     TextStyle s = captionStyle(60);
     s.face = FontFace::SerifBold;
     s.colour = palette::kGold;
@@ -294,7 +311,8 @@ void paintFieldHint(Canvas& c, PaintContext& ctx, bool swipe) {
 void paintHelpArrow(Canvas& c, PaintContext&) {
     float w = c.width(), h = c.height();
     Box all{0, 0, w, h};
-    Shape arrow = unite(polygon({{w / 2, 4}, {w - 6, 60}, {6, 60}}), roundedRect(w / 2 - 16, 50, w / 2 + 16, h - 6, 6));
+    Shape arrow =
+        unite(polygon({{w / 2, 4}, {w - 6, 60}, {6, 60}}), roundedRect(w / 2 - 16, 50, w / 2 + 16, h - 6, 6));
     c.glow(arrow, rgb(255, 255, 255, 0.5f), 6, all);
     c.fill(arrow, palette::kWhite, all);
 }
@@ -303,4 +321,4 @@ void paintHelpSwipe(Canvas& c, PaintContext& ctx) {
     ctx.text.draw(c, "上にスワイプして執着を払え！", captionStyle(28), c.width() / 2, c.height() / 2);
 }
 
-}  // namespace assetgen
+} // namespace assetgen

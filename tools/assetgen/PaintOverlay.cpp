@@ -1,12 +1,15 @@
-#include <cmath>
-
 #include "Painters.h"
+
+#include <cmath>
 
 namespace assetgen {
 
-void paintBoxButtonBase(Canvas& c, PaintContext&) { tintableBar(c, 2, 2, c.width() - 2, c.height() - 2, 22); }
+void paintBoxButtonBase(Canvas& c, PaintContext&) {
+    tintableBar(c, 2, 2, c.width() - 2, c.height() - 2, 22);
+}
 
-void paintBands(Canvas& c, PaintContext& ctx, const std::vector<std::string>& captions, float size, bool ink) {
+void paintBands(Canvas& c, PaintContext& ctx, const std::vector<std::string>& captions, float size,
+                bool ink) {
     float band = c.height() / static_cast<float>(captions.size());
     for (size_t i = 0; i < captions.size(); ++i) {
         TextStyle s = ink ? inkStyle(size) : captionStyle(size);
@@ -30,8 +33,10 @@ void paintLogLabel(Canvas& c, PaintContext& ctx) {
 void paintLogFrameTop(Canvas& c, PaintContext&) {
     float w = c.width(), h = c.height();
     Box all{0, 0, w, h};
-    c.fill(segment(10, h / 2, w - 10, h / 2, 1.2f), linear(0, 0, withAlpha(palette::kGold, 0.1f), w / 2, 0, palette::kGold), all);
-    c.fill(polygon({{w / 2 - 8, h / 2}, {w / 2, 1}, {w / 2 + 8, h / 2}, {w / 2, h - 1}}), palette::kGold, all);
+    c.fill(segment(10, h / 2, w - 10, h / 2, 1.2f),
+           linear(0, 0, withAlpha(palette::kGold, 0.1f), w / 2, 0, palette::kGold), all);
+    c.fill(polygon({{w / 2 - 8, h / 2}, {w / 2, 1}, {w / 2 + 8, h / 2}, {w / 2, h - 1}}), palette::kGold,
+           all);
 }
 
 void paintBox(Canvas& c, PaintContext&) {
@@ -40,7 +45,8 @@ void paintBox(Canvas& c, PaintContext&) {
 }
 
 void paintBoxSelect(Canvas& c, PaintContext&) {
-    panel(c, 2, 2, c.width() - 2, c.height() - 2, 26, rgb(120, 104, 180), palette::kIndigo, withAlpha(palette::kGold, 0.95f), 2.5f);
+    panel(c, 2, 2, c.width() - 2, c.height() - 2, 26, rgb(120, 104, 180), palette::kIndigo,
+          withAlpha(palette::kGold, 0.95f), 2.5f);
 }
 
 void paintBookBase(Canvas& c, PaintContext&) {
@@ -53,7 +59,8 @@ void paintBookBase(Canvas& c, PaintContext&) {
 }
 
 void paintBookSpace(Canvas& c, PaintContext&) {
-    panel(c, 2, 2, c.width() - 2, c.height() - 2, 12, rgb(255, 252, 244), rgb(240, 232, 214), withAlpha(palette::kSaffron, 0.6f), 1.5f);
+    panel(c, 2, 2, c.width() - 2, c.height() - 2, 12, rgb(255, 252, 244), rgb(240, 232, 214),
+          withAlpha(palette::kSaffron, 0.6f), 1.5f);
 }
 
 void paintBookArrow(Canvas& c, PaintContext&) {
@@ -67,9 +74,11 @@ void paintBookArrow(Canvas& c, PaintContext&) {
 void paintTutorialScroll(Canvas& c, PaintContext&) {
     float w = c.width(), h = c.height();
     Box all{0, 0, w, h};
-    c.fill(roundedRect(20, 16, w - 20, h - 16, 12), linear(0, 0, palette::kPaper, 0, h, palette::kPaperShade), all);
+    c.fill(roundedRect(20, 16, w - 20, h - 16, 12), linear(0, 0, palette::kPaper, 0, h, palette::kPaperShade),
+           all);
     for (float y : {16.0f, h - 16.0f}) {
-        c.fill(roundedRect(4, y - 14, w - 4, y + 14, 14), linear(0, y - 14, rgb(170, 110, 60), 0, y + 14, rgb(110, 64, 36)), all);
+        c.fill(roundedRect(4, y - 14, w - 4, y + 14, 14),
+               linear(0, y - 14, rgb(170, 110, 60), 0, y + 14, rgb(110, 64, 36)), all);
         c.fill(circle(10, y, 12), palette::kGold, all);
         c.fill(circle(w - 10, y, 12), palette::kGold, all);
     }
@@ -81,12 +90,12 @@ void paintTutorialPage(Canvas& c, PaintContext& ctx, int kind) {
         const char* body;
     };
     const Page pages[3] = {
-        {"選択肢について",
-         "物語の途中で、あなたに\n問いかけが出ることがあります。\n\n「はい」か「いいえ」を選ぶと\n物語の流れが変わり、\n羽根ペンがもらえることも\nあります。"},
-        {"瞑想のしかた",
-         "座るあなたのまわりに\n念が浮かびます。\n\n念にふれて消すと\nサマーディがたまります。\n指でなぞれば\nまとめて消せます。\n\nゲージが満ちれば\n物語が進みます。"},
-        {"執着について",
-         "放っておいた念は\nやがて執着の念に変わります。\n\n執着の念が増えると\n執着が現れ、景色が赤く染まります。\n\n執着の念を消し続けて\n執着を追い払いましょう。"},
+        {"選択肢について", "物語の途中で、あなたに\n問いかけが出ることがあります。\n\n「はい」か「いいえ」を"
+                           "選ぶと\n物語の流れが変わり、\n羽根ペンがもらえることも\nあります。"},
+        {"瞑想のしかた", "座るあなたのまわりに\n念が浮かびます。\n\n念にふれて消すと\nサマーディがたまります"
+                         "。\n指でなぞれば\nまとめて消せます。\n\nゲージが満ちれば\n物語が進みます。"},
+        {"執着について", "放っておいた念は\nやがて執着の念に変わります。\n\n執着の念が増えると\n執着が現れ、"
+                         "景色が赤く染まります。\n\n執着の念を消し続けて\n執着を追い払いましょう。"},
     };
     float w = c.width();
     TextStyle title = inkStyle(34);
@@ -111,16 +120,18 @@ void paintTutorialPage(Canvas& c, PaintContext& ctx, int kind) {
             Rgba col = kind == 2 ? palette::kMara : palette::kRank[k + 1];
             float x = w / 2 + static_cast<float>(k - 1) * 90;
             c.glow(circle(x, y, 22), withAlpha(col, 0.6f), 14, all);
-            c.fill(circle(x, y, 24), radial(x - 6, y - 6, 30, mix(col, palette::kWhite, kind == 2 ? 0.1f : 0.6f), col), all);
+            c.fill(circle(x, y, 24),
+                   radial(x - 6, y - 6, 30, mix(col, palette::kWhite, kind == 2 ? 0.1f : 0.6f), col), all);
         }
     }
 }
 
 void paintTutorialClose(Canvas& c, PaintContext& ctx) {
-    panel(c, 2, 2, c.width() - 2, c.height() - 2, 26, rgb(255, 255, 255), rgb(226, 226, 232), rgb(160, 160, 170), 2);
+    panel(c, 2, 2, c.width() - 2, c.height() - 2, 26, rgb(255, 255, 255), rgb(226, 226, 232),
+          rgb(160, 160, 170), 2);
     TextStyle s = inkStyle(26);
     s.face = FontFace::SansBold;
     ctx.text.draw(c, "とじる", s, c.width() / 2, c.height() / 2);
 }
 
-}  // namespace assetgen
+} // namespace assetgen

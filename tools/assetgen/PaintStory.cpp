@@ -1,8 +1,8 @@
-#include <cmath>
-#include <cstdio>
-
 #include "Audio.h"
 #include "Painters.h"
+
+#include <cmath>
+#include <cstdio>
 
 namespace assetgen {
 
@@ -26,10 +26,14 @@ struct Sky {
 
 Sky skyFor(int variant) {
     switch (variant % 4) {
-        case 0: return {rgb(96, 140, 196), rgb(178, 204, 226), rgb(244, 228, 200)};  // day
-        case 1: return {rgb(70, 64, 130), rgb(214, 130, 140), rgb(250, 200, 140)};   // dusk
-        case 2: return {rgb(18, 22, 54), rgb(40, 48, 96), rgb(80, 86, 130)};         // night
-        default: return {rgb(120, 160, 190), rgb(230, 214, 190), rgb(250, 236, 210)}; // morning
+    case 0:
+        return {rgb(96, 140, 196), rgb(178, 204, 226), rgb(244, 228, 200)}; // day
+    case 1:
+        return {rgb(70, 64, 130), rgb(214, 130, 140), rgb(250, 200, 140)}; // dusk
+    case 2:
+        return {rgb(18, 22, 54), rgb(40, 48, 96), rgb(80, 86, 130)}; // night
+    default:
+        return {rgb(120, 160, 190), rgb(230, 214, 190), rgb(250, 236, 210)}; // morning
     }
 }
 
@@ -37,14 +41,18 @@ void paintSky(Canvas& c, const Sky& sky) {
     float h = c.height();
     c.fillAll([=](float, float y) {
         float t = y / h;
-        return t < 0.55f ? mix(sky.top, sky.middle, t / 0.55f) : mix(sky.middle, sky.bottom, (t - 0.55f) / 0.45f);
+        return t < 0.55f ? mix(sky.top, sky.middle, t / 0.55f)
+                         : mix(sky.middle, sky.bottom, (t - 0.55f) / 0.45f);
     });
 }
 
 void temple(Canvas& c, Rgba colour) {
     float cx = c.width() / 2, base = c.height() * 0.78f;
     Box b{0, 0, c.width(), c.height()};
-    c.fill(polygon({{cx - 230, base - 250}, {cx + 230, base - 250}, {cx + 150, base - 330}, {cx - 150, base - 330}}), colour, b);
+    c.fill(
+        polygon(
+            {{cx - 230, base - 250}, {cx + 230, base - 250}, {cx + 150, base - 330}, {cx - 150, base - 330}}),
+        colour, b);
     c.fill(polygon({{cx - 40, base - 330}, {cx + 40, base - 330}, {cx, base - 400}}), colour, b);
     for (int i = -3; i <= 3; ++i) {
         float x = cx + static_cast<float>(i) * 60;
@@ -70,7 +78,8 @@ void village(Canvas& c, Rgba colour, uint32_t seed) {
     while (x < c.width()) {
         float w = r.range(80, 140), h = r.range(90, 170), base = c.height() * 0.8f;
         c.fill(roundedRect(x, base - h, x + w, base, 2), colour, b);
-        c.fill(polygon({{x - 10, base - h}, {x + w + 10, base - h}, {x + w / 2, base - h - w * 0.45f}}), colour, b);
+        c.fill(polygon({{x - 10, base - h}, {x + w + 10, base - h}, {x + w / 2, base - h - w * 0.45f}}),
+               colour, b);
         c.fill(roundedRect(x + w * 0.35f, base - h * 0.6f, x + w * 0.6f, base - h * 0.35f, 2),
                rgb(255, 214, 140, 0.8f), b);
         x += w + r.range(6, 30);
@@ -79,8 +88,9 @@ void village(Canvas& c, Rgba colour, uint32_t seed) {
 
 void river(Canvas& c, Sky sky) {
     float top = c.height() * 0.66f;
-    c.fill([=](float, float y) { return top - y; }, linear(0, top, mix(sky.middle, palette::kTeal, 0.5f), 0, c.height(),
-                                                          mix(palette::kIndigo, palette::kTeal, 0.3f)),
+    c.fill([=](float, float y) { return top - y; },
+           linear(0, top, mix(sky.middle, palette::kTeal, 0.5f), 0, c.height(),
+                  mix(palette::kIndigo, palette::kTeal, 0.3f)),
            {0, top, c.width(), c.height()});
     Random r(91);
     for (int i = 0; i < 40; ++i) {
@@ -95,13 +105,16 @@ void room(Canvas& c, int variant) {
     c.fillAll(linear(0, 0, mix(wall, palette::kWhite, 0.2f), 0, c.height(), mix(wall, palette::kInk, 0.5f)));
     Box b{0, 0, c.width(), c.height()};
     float floorY = c.height() * 0.72f;
-    c.fill([=](float, float y) { return floorY - y; }, linear(0, floorY, rgb(120, 92, 70), 0, c.height(), rgb(70, 52, 42)), b);
+    c.fill([=](float, float y) { return floorY - y; },
+           linear(0, floorY, rgb(120, 92, 70), 0, c.height(), rgb(70, 52, 42)), b);
     float wx = c.width() * 0.58f, wy = c.height() * 0.18f;
     c.fill(roundedRect(wx, wy, wx + 200, wy + 230, 6), rgb(74, 58, 48), b);
-    c.fill(roundedRect(wx + 10, wy + 10, wx + 190, wy + 220, 4), linear(0, wy, rgb(150, 190, 220), 0, wy + 220, rgb(250, 226, 190)), b);
+    c.fill(roundedRect(wx + 10, wy + 10, wx + 190, wy + 220, 4),
+           linear(0, wy, rgb(150, 190, 220), 0, wy + 220, rgb(250, 226, 190)), b);
     c.fill(roundedRect(wx + 96, wy + 10, wx + 104, wy + 220, 1), rgb(74, 58, 48), b);
     c.glow(roundedRect(wx + 10, wy + 10, wx + 190, wy + 220, 4), rgb(255, 240, 200, 0.25f), 120, b);
-    c.fill(roundedRect(c.width() * 0.12f, floorY - 60, c.width() * 0.42f, floorY + 10, 6), rgb(96, 70, 52), b);
+    c.fill(roundedRect(c.width() * 0.12f, floorY - 60, c.width() * 0.42f, floorY + 10, 6), rgb(96, 70, 52),
+           b);
 }
 
 void market(Canvas& c, uint32_t seed) {
@@ -111,13 +124,14 @@ void market(Canvas& c, uint32_t seed) {
     for (int i = 0; i < 6; ++i) {
         float x = static_cast<float>(i) * 140 - 20 + r.range(-10, 10);
         Rgba cloth = i % 2 ? palette::kSaffron : palette::kLotus;
-        c.fill(polygon({{x, base - 150}, {x + 130, base - 150}, {x + 65, base - 220}}), withAlpha(cloth, 0.9f), b);
+        c.fill(polygon({{x, base - 150}, {x + 130, base - 150}, {x + 65, base - 220}}),
+               withAlpha(cloth, 0.9f), b);
         c.fill(roundedRect(x + 10, base - 150, x + 120, base, 3), rgb(110, 80, 60), b);
         c.fill(roundedRect(x + 5, base - 70, x + 125, base - 55, 3), withAlpha(cloth, 0.9f), b);
     }
 }
 
-}  // namespace
+} // namespace
 
 void paintStoryBackground(Canvas& c, PaintContext& ctx, int number) {
     int theme = number % 8;
@@ -135,19 +149,36 @@ void paintStoryBackground(Canvas& c, PaintContext& ctx, int number) {
         } else {
             c.glow(circle(c.width() * 0.3f, c.height() * 0.2f, 34), rgb(255, 250, 230, 0.7f), 110, all);
         }
-        hills(c, c.height() * 0.5f, 60, mix(sky.top, palette::kViolet, 0.4f), 7u + static_cast<uint32_t>(number));
-        hills(c, c.height() * 0.64f, 40, mix(sky.top, palette::kIndigo, 0.6f), 17u + static_cast<uint32_t>(number));
+        hills(c, c.height() * 0.5f, 60, mix(sky.top, palette::kViolet, 0.4f),
+              7u + static_cast<uint32_t>(number));
+        hills(c, c.height() * 0.64f, 40, mix(sky.top, palette::kIndigo, 0.6f),
+              17u + static_cast<uint32_t>(number));
         Rgba silhouette = mix(palette::kNight, sky.top, 0.25f);
         switch (theme) {
-            case 1: temple(c, silhouette); break;
-            case 2: forest(c, silhouette, static_cast<uint32_t>(number)); break;
-            case 4: river(c, sky); forest(c, withAlpha(silhouette, 0.8f), 3u + static_cast<uint32_t>(number)); break;
-            case 5: village(c, silhouette, static_cast<uint32_t>(number)); break;
-            case 6: temple(c, silhouette); break;
-            case 7: market(c, static_cast<uint32_t>(number)); break;
-            default: break;
+        case 1:
+            temple(c, silhouette);
+            break;
+        case 2:
+            forest(c, silhouette, static_cast<uint32_t>(number));
+            break;
+        case 4:
+            river(c, sky);
+            forest(c, withAlpha(silhouette, 0.8f), 3u + static_cast<uint32_t>(number));
+            break;
+        case 5:
+            village(c, silhouette, static_cast<uint32_t>(number));
+            break;
+        case 6:
+            temple(c, silhouette);
+            break;
+        case 7:
+            market(c, static_cast<uint32_t>(number));
+            break;
+        default:
+            break;
         }
-        hills(c, c.height() * 0.86f, 16, mix(palette::kNight, sky.bottom, 0.2f), 27u + static_cast<uint32_t>(number));
+        hills(c, c.height() * 0.86f, 16, mix(palette::kNight, sky.bottom, 0.2f),
+              27u + static_cast<uint32_t>(number));
     }
     // A discreet number so testers can tell which background a page asked for; placed where
     // both the 9:16 and the 3:4 crops still show it, above the text window.
@@ -162,7 +193,8 @@ void paintStoryBackground(Canvas& c, PaintContext& ctx, int number) {
 }
 
 void paintChapterTitleBg(Canvas& c, PaintContext&) {
-    c.fillAll(radial(c.width() / 2, c.height() * 0.45f, c.height() * 0.7f, rgb(60, 56, 110), palette::kNight));
+    c.fillAll(
+        radial(c.width() / 2, c.height() * 0.45f, c.height() * 0.7f, rgb(60, 56, 110), palette::kNight));
     starField(c, 11, 160, c.height(), 0.6f);
     Box all{0, 0, c.width(), c.height()};
     c.fill(ringShape(c.width() / 2, c.height() * 0.43f, 250, 1.2f), withAlpha(palette::kGold, 0.45f), all);
@@ -177,7 +209,8 @@ void paintChapterTitle(Canvas& c, PaintContext& ctx, int chapter) {
     title.colour = palette::kGold;
     title.size = ctx.text.fitSize(t.title, title, c.width() - 20);
     ctx.text.draw(c, t.title, title, c.width() / 2, 70);
-    c.fill(segment(80, 128, c.width() - 80, 128, 1.0f), withAlpha(palette::kGold, 0.7f), {0, 120, c.width(), 136});
+    c.fill(segment(80, 128, c.width() - 80, 128, 1.0f), withAlpha(palette::kGold, 0.7f),
+           {0, 120, c.width(), 136});
     TextStyle sub = captionStyle(34);
     sub.face = FontFace::Serif;
     sub.size = ctx.text.fitSize(t.subtitle, sub, c.width() - 20);
@@ -213,7 +246,8 @@ void paintMenuTab(Canvas& c, PaintContext&) {
     Box all{0, 0, w, h};
     Shape tab = roundedRect(-40, 4, w - 2, h - 4, 30);
     c.fill(tab, linear(0, 0, rgb(96, 92, 150), 0, h, rgb(40, 40, 80)), all);
-    c.fill([tab](float x, float y) { return std::abs(tab(x, y) + 1.5f) - 1.2f; }, withAlpha(palette::kGold, 0.9f), all);
+    c.fill([tab](float x, float y) { return std::abs(tab(x, y) + 1.5f) - 1.2f; },
+           withAlpha(palette::kGold, 0.9f), all);
 }
 
 void paintMenuIcon(Canvas& c, PaintContext&) {
@@ -248,19 +282,24 @@ void paintAdBand(Canvas& c, PaintContext& ctx) {
 void paintTalkWindow(Canvas& c, PaintContext&) {
     float w = c.width(), h = c.height();
     Box all{0, 0, w, h};
-    c.fill(roundedRect(0, 0, w, h, 18), linear(0, 0, rgb(30, 34, 70, 0.86f), 0, h, rgb(16, 18, 40, 0.9f)), all);
+    c.fill(roundedRect(0, 0, w, h, 18), linear(0, 0, rgb(30, 34, 70, 0.86f), 0, h, rgb(16, 18, 40, 0.9f)),
+           all);
     Shape edge = roundedRect(4, 4, w - 4, h - 4, 15);
-    c.fill([edge](float x, float y) { return std::abs(edge(x, y)) - 1.0f; }, withAlpha(palette::kGold, 0.85f), all);
+    c.fill([edge](float x, float y) { return std::abs(edge(x, y)) - 1.0f; }, withAlpha(palette::kGold, 0.85f),
+           all);
     Shape inner = roundedRect(10, 10, w - 10, h - 10, 10);
-    c.fill([inner](float x, float y) { return std::abs(inner(x, y)) - 0.5f; }, withAlpha(palette::kGold, 0.35f), all);
+    c.fill([inner](float x, float y) { return std::abs(inner(x, y)) - 0.5f; },
+           withAlpha(palette::kGold, 0.35f), all);
 }
 
 void paintSpeakerWindow(Canvas& c, PaintContext&) {
     float w = c.width(), h = c.height();
     Box all{0, 0, w, h};
-    c.fill(roundedRect(0, 0, w, h, 12), linear(0, 0, rgb(92, 78, 140, 0.95f), 0, h, rgb(44, 48, 92, 0.95f)), all);
+    c.fill(roundedRect(0, 0, w, h, 12), linear(0, 0, rgb(92, 78, 140, 0.95f), 0, h, rgb(44, 48, 92, 0.95f)),
+           all);
     Shape edge = roundedRect(3, 3, w - 3, h - 3, 10);
-    c.fill([edge](float x, float y) { return std::abs(edge(x, y)) - 0.9f; }, withAlpha(palette::kGold, 0.9f), all);
+    c.fill([edge](float x, float y) { return std::abs(edge(x, y)) - 0.9f; }, withAlpha(palette::kGold, 0.9f),
+           all);
 }
 
 void paintSpeakerNames(Canvas& c, PaintContext& ctx) {
@@ -276,7 +315,9 @@ void paintSpeakerNames(Canvas& c, PaintContext& ctx) {
     }
 }
 
-void paintWhiteChip(Canvas& c, PaintContext&) { c.fillAll(solid(palette::kWhite)); }
+void paintWhiteChip(Canvas& c, PaintContext&) {
+    c.fillAll(solid(palette::kWhite));
+}
 
 void paintChoiceButton(Canvas& c, PaintContext&, bool yes) {
     float w = c.width(), h = c.height();
@@ -304,7 +345,8 @@ void paintChoiceMessage(Canvas& c, PaintContext& ctx, int chapter) {
 void paintTutorialInfo(Canvas& c, PaintContext& ctx) {
     float w = c.width(), h = c.height();
     Box all{0, 0, w, h};
-    c.fill(unite(roundedRect(4, 4, w - 4, h - 20, 20), polygon({{w / 2 - 16, h - 22}, {w / 2 + 16, h - 22}, {w / 2, h - 2}})),
+    c.fill(unite(roundedRect(4, 4, w - 4, h - 20, 20),
+                 polygon({{w / 2 - 16, h - 22}, {w / 2 + 16, h - 22}, {w / 2, h - 2}})),
            rgb(255, 250, 235, 0.96f), all);
     c.fill(roundedRect(4, 4, w - 4, h - 20, 20), withAlpha(palette::kGold, 0.0f), all);
     TextStyle s = inkStyle(26);
@@ -313,8 +355,9 @@ void paintTutorialInfo(Canvas& c, PaintContext& ctx) {
 }
 
 void paintTutorialTap(Canvas& c, PaintContext& ctx) {
-    panel(c, 2, 2, c.width() - 2, c.height() - 2, 28, rgb(255, 230, 160), palette::kSaffron, palette::kWhite, 3);
+    panel(c, 2, 2, c.width() - 2, c.height() - 2, 28, rgb(255, 230, 160), palette::kSaffron, palette::kWhite,
+          3);
     ctx.text.draw(c, "遊び方を見る", captionStyle(26), c.width() / 2, c.height() / 2);
 }
 
-}  // namespace assetgen
+} // namespace assetgen

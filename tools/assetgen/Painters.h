@@ -84,8 +84,23 @@ void paintHelpBox(Canvas& c, PaintContext& ctx, bool seen);
 void paintTitleBack(Canvas& c, PaintContext& ctx);
 void paintOptionBackground(Canvas& c, PaintContext& ctx);
 void paintOptionPlate(Canvas& c, PaintContext& ctx);
-enum class OptionIcon { Sound0, Sound1, Sound2, Sound3, NotifyOn, NotifyOff, SkipOff, SkipOn, AnimeRough, AnimeFinished,
-                        Review, Social, Website, Apps, Hidden };
+enum class OptionIcon {
+    Sound0,
+    Sound1,
+    Sound2,
+    Sound3,
+    NotifyOn,
+    NotifyOff,
+    SkipOff,
+    SkipOn,
+    AnimeRough,
+    AnimeFinished,
+    Review,
+    Social,
+    Website,
+    Apps,
+    Hidden
+};
 void paintOptionIcon(Canvas& c, PaintContext& ctx, OptionIcon icon);
 void paintLongBar(Canvas& c, PaintContext& ctx);
 void paintStaffRoll(Canvas& c, PaintContext& ctx, int screen);
@@ -94,4 +109,4 @@ void paintStaffRoll(Canvas& c, PaintContext& ctx, int screen);
 void paintParticleGlow(Canvas& c, PaintContext& ctx);
 void paintParticleSpark(Canvas& c, PaintContext& ctx);
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -25,25 +25,94 @@ constexpr int kSrcAlpha = 770, kOne = 1, kOneMinusSrcAlpha = 771;
 
 Emitter emitterFor(ParticleEffect effect) {
     switch (effect) {
-        case ParticleEffect::Ring:
-            // Emitted in all directions at one speed for 0.3 s: a pale gold ring that widens
-            // and fades. The emission rate follows maxParticles / particleLifespan.
-            return {200, 90, 180, 0.3, kSrcAlpha, kOne,
-                    {1.0, 0.92, 0.7, 0.55}, {0, 0.05, 0.1, 0.1}, {1.0, 0.85, 0.6, 0.0}, {0, 0, 0, 0},
-                    22, 6, 10, 4, 0, 0, 110, 6, 0, 0, 1.6, 0.1, 0, 0, 0, 0};
-        case ParticleEffect::Vanish:
-            return {60, 90, 180, 0.3, kSrcAlpha, kOne,
-                    {1.0, 0.97, 0.85, 0.9}, {0, 0.05, 0.15, 0.1}, {0.8, 0.9, 1.0, 0.0}, {0.1, 0.1, 0, 0},
-                    30, 10, 6, 4, 8, 8, 90, 40, 0, 60, 0.5, 0.2, 0, 0, 0, 0};
-        case ParticleEffect::VanishRed:
-            return {60, 90, 180, 0.3, kSrcAlpha, kOneMinusSrcAlpha,
-                    {0.62, 0.04, 0.1, 0.95}, {0.1, 0.02, 0.05, 0.05}, {0.2, 0.0, 0.05, 0.0}, {0.05, 0, 0, 0},
-                    34, 10, 10, 6, 8, 8, 80, 40, 0, 30, 0.6, 0.2, 0, 0, 0, 0};
+    case ParticleEffect::Ring:
+        // Emitted in all directions at one speed for 0.3 s: a pale gold ring that widens
+        // and fades. The emission rate follows maxParticles / particleLifespan.
+        return {200,
+                90,
+                180,
+                0.3,
+                kSrcAlpha,
+                kOne,
+                {1.0, 0.92, 0.7, 0.55},
+                {0, 0.05, 0.1, 0.1},
+                {1.0, 0.85, 0.6, 0.0},
+                {0, 0, 0, 0},
+                22,
+                6,
+                10,
+                4,
+                0,
+                0,
+                110,
+                6,
+                0,
+                0,
+                1.6,
+                0.1,
+                0,
+                0,
+                0,
+                0};
+    case ParticleEffect::Vanish:
+        return {60,
+                90,
+                180,
+                0.3,
+                kSrcAlpha,
+                kOne,
+                {1.0, 0.97, 0.85, 0.9},
+                {0, 0.05, 0.15, 0.1},
+                {0.8, 0.9, 1.0, 0.0},
+                {0.1, 0.1, 0, 0},
+                30,
+                10,
+                6,
+                4,
+                8,
+                8,
+                90,
+                40,
+                0,
+                60,
+                0.5,
+                0.2,
+                0,
+                0,
+                0,
+                0};
+    case ParticleEffect::VanishRed:
+        return {60,
+                90,
+                180,
+                0.3,
+                kSrcAlpha,
+                kOneMinusSrcAlpha,
+                {0.62, 0.04, 0.1, 0.95},
+                {0.1, 0.02, 0.05, 0.05},
+                {0.2, 0.0, 0.05, 0.0},
+                {0.05, 0, 0, 0},
+                34,
+                10,
+                10,
+                6,
+                8,
+                8,
+                80,
+                40,
+                0,
+                30,
+                0.6,
+                0.2,
+                0,
+                0,
+                0,
+                0};
     }
     return {};
 }
 
-}  // namespace
+} // namespace
 
 std::string particlePlist(ParticleEffect effect, const std::string& texture) {
     Emitter e = emitterFor(effect);
@@ -91,10 +160,10 @@ std::string particlePlist(ParticleEffect effect, const std::string& texture) {
         {"tangentialAccelVariance", 0},
         {"tangentialAcceleration", e.tangentialAcceleration},
     };
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-        "<plist version=\"1.0\">\n<dict>\n";
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                      "<plist version=\"1.0\">\n<dict>\n";
     char buffer[160];
     auto integer = [&](const char* key, int value) {
         std::snprintf(buffer, sizeof buffer, "\t<key>%s</key>\n\t<integer>%d</integer>\n", key, value);
@@ -112,4 +181,4 @@ std::string particlePlist(ParticleEffect effect, const std::string& texture) {
     return out;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

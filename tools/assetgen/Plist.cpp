@@ -1,9 +1,8 @@
 #include "Plist.h"
 
-#include <pugixml.hpp>
-
 #include <cmath>
 #include <cstdlib>
+#include <pugixml.hpp>
 
 namespace assetgen {
 
@@ -77,11 +76,15 @@ std::optional<Plist> Plist::load(const std::string& path, std::string* error) {
 
 long long Plist::integer(long long fallback) const {
     switch (m_Type) {
-        case Type::Integer:
-        case Type::Bool: return m_Integer;
-        case Type::Real: return static_cast<long long>(std::llround(m_Real));
-        case Type::String: return m_String.empty() ? fallback : std::strtoll(m_String.c_str(), nullptr, 10);
-        default: return fallback;
+    case Type::Integer:
+    case Type::Bool:
+        return m_Integer;
+    case Type::Real:
+        return static_cast<long long>(std::llround(m_Real));
+    case Type::String:
+        return m_String.empty() ? fallback : std::strtoll(m_String.c_str(), nullptr, 10);
+    default:
+        return fallback;
     }
 }
 
@@ -95,4 +98,4 @@ const Plist& Plist::operator[](const std::string& key) const {
     return it == m_Entries.end() ? none : it->second;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

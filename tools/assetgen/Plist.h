@@ -35,4 +35,4 @@ private:
     std::map<std::string, Plist> m_Entries;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -8,7 +8,9 @@ namespace assetgen {
 
 namespace {
 
-float midi(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
+float midi(float note) {
+    return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f);
+}
 
 Sound finish(Sound s, float peak = 0.8f) {
     s.normalise(peak);
@@ -16,7 +18,7 @@ Sound finish(Sound s, float peak = 0.8f) {
     return s;
 }
 
-}  // namespace
+} // namespace
 
 Sound synthCue(const std::string& stem) {
     // Decision-type cues rise, cancel-type cues fall, refusals buzz, paper sounds are noise.
@@ -53,7 +55,8 @@ Sound synthCue(const std::string& stem) {
     if (stem == "se_title_select") {
         Sound s(0.9f, false);
         for (int i = 0; i < 3; ++i) {
-            s.note(0.06f * static_cast<float>(i), 0.1f, midi(76.0f + 4.0f * static_cast<float>(i)), 0.4f, Wave::Bell, 0.003f, 0.3f);
+            s.note(0.06f * static_cast<float>(i), 0.1f, midi(76.0f + 4.0f * static_cast<float>(i)), 0.4f,
+                   Wave::Bell, 0.003f, 0.3f);
         }
         s.reverb(0.35f);
         return finish(s);
@@ -85,7 +88,8 @@ Sound synthCue(const std::string& stem) {
         Sound s(open ? 0.5f : 0.32f, false);
         int flips = open ? 3 : 1;
         for (int i = 0; i < flips; ++i) {
-            s.noise(0.09f * static_cast<float>(i), 0.14f, 0.5f, 5000, 3u + static_cast<uint32_t>(i), 0.03f, 0.08f);
+            s.noise(0.09f * static_cast<float>(i), 0.14f, 0.5f, 5000, 3u + static_cast<uint32_t>(i), 0.03f,
+                    0.08f);
         }
         return finish(s, 0.6f);
     }
@@ -170,7 +174,8 @@ Sound synthCue(const std::string& stem) {
         Sound s(1.0f, false);
         for (int i = 0; i < 3; ++i) {
             s.thump(0.22f * static_cast<float>(i), 180, 0.9f, 0.025f);
-            s.noise(0.22f * static_cast<float>(i), 0.03f, 0.4f, 2000, 12u + static_cast<uint32_t>(i), 0.001f, 0.02f);
+            s.noise(0.22f * static_cast<float>(i), 0.03f, 0.4f, 2000, 12u + static_cast<uint32_t>(i), 0.001f,
+                    0.02f);
         }
         return finish(s, 0.8f);
     }
@@ -202,7 +207,8 @@ Sound synthCue(const std::string& stem) {
         s.noise(0, 6.0f, 0.6f, 900, 14, 0.001f, 0.001f);
         Random r(15);
         for (int i = 0; i < 40; ++i) {
-            s.glide(r.range(0, 6), 0.08f, r.range(600, 900), r.range(1000, 1600), 0.08f, Wave::Sine, 0.01f, 0.04f);
+            s.glide(r.range(0, 6), 0.08f, r.range(600, 900), r.range(1000, 1600), 0.08f, Wave::Sine, 0.01f,
+                    0.04f);
         }
         s.tremolo(0.5f, 0.3f);
         s.normalise(0.6f);
@@ -253,30 +259,43 @@ Sound synthCue(const std::string& stem) {
 Sound synthMusic(Mood mood, int variation) {
     struct Plan {
         float bpm;
-        float root;          // MIDI note of the key
+        float root; // MIDI note of the key
         std::vector<int> scale;
         Wave lead;
-        float density;       // chance of a melody note per beat
-        bool pulse;          // a soft drum pulse (battle)
-        bool drone;          // a held root and fifth (meditation, Mara)
+        float density; // chance of a melody note per beat
+        bool pulse;    // a soft drum pulse (battle)
+        bool drone;    // a held root and fifth (meditation, Mara)
     };
     const std::vector<int> majorPenta{0, 2, 4, 7, 9}, minorPenta{0, 3, 5, 7, 10}, inScale{0, 1, 5, 7, 8};
     Plan plan{72, 60, majorPenta, Wave::Bell, 0.5f, false, false};
     switch (mood) {
-        case Mood::Title: plan = {72, 62, majorPenta, Wave::Bell, 0.6f, false, false}; break;
-        case Mood::Meditation: plan = {56, 57, majorPenta, Wave::Bowl, 0.25f, false, true}; break;
-        case Mood::Mara: plan = {60, 45, inScale, Wave::Bowl, 0.3f, false, true}; break;
-        case Mood::Battle: plan = {112, 50, minorPenta, Wave::Pluck, 0.7f, true, false}; break;
-        case Mood::Ending: plan = {66, 60, majorPenta, Wave::Bell, 0.55f, false, false}; break;
-        case Mood::Story: {
-            // Thirteen moods: brighter for odd numbers, more pensive for even ones.
-            bool bright = variation % 2 == 1;
-            plan = {60.0f + static_cast<float>((variation * 7) % 30), 55.0f + static_cast<float>((variation * 5) % 12),
-                    bright ? majorPenta : (variation % 4 == 0 ? inScale : minorPenta),
-                    variation % 3 == 0 ? Wave::Pluck : Wave::Bell, 0.35f + 0.05f * static_cast<float>(variation % 5),
-                    false, variation % 6 == 2};
-            break;
-        }
+    case Mood::Title:
+        plan = {72, 62, majorPenta, Wave::Bell, 0.6f, false, false};
+        break;
+    case Mood::Meditation:
+        plan = {56, 57, majorPenta, Wave::Bowl, 0.25f, false, true};
+        break;
+    case Mood::Mara:
+        plan = {60, 45, inScale, Wave::Bowl, 0.3f, false, true};
+        break;
+    case Mood::Battle:
+        plan = {112, 50, minorPenta, Wave::Pluck, 0.7f, true, false};
+        break;
+    case Mood::Ending:
+        plan = {66, 60, majorPenta, Wave::Bell, 0.55f, false, false};
+        break;
+    case Mood::Story: {
+        // Thirteen moods: brighter for odd numbers, more pensive for even ones.
+        bool bright = variation % 2 == 1;
+        plan = {60.0f + static_cast<float>((variation * 7) % 30),
+                55.0f + static_cast<float>((variation * 5) % 12),
+                bright ? majorPenta : (variation % 4 == 0 ? inScale : minorPenta),
+                variation % 3 == 0 ? Wave::Pluck : Wave::Bell,
+                0.35f + 0.05f * static_cast<float>(variation % 5),
+                false,
+                variation % 6 == 2};
+        break;
+    }
     }
     // A whole number of bars close to 14 s, so the loop lands on a bar line.
     float beat = 60.0f / plan.bpm;
@@ -286,7 +305,8 @@ Sound synthMusic(Mood mood, int variation) {
     auto degree = [&](int d) {
         int n = static_cast<int>(plan.scale.size());
         int octave = d >= 0 ? d / n : -((-d + n - 1) / n);
-        return plan.root + 12.0f * static_cast<float>(octave) + static_cast<float>(plan.scale[static_cast<size_t>(((d % n) + n) % n)]);
+        return plan.root + 12.0f * static_cast<float>(octave) +
+               static_cast<float>(plan.scale[static_cast<size_t>(((d % n) + n) % n)]);
     };
     // Four chords per loop; their tails wrap into the start.
     int chordBeats = beats / 4;
@@ -307,13 +327,16 @@ Sound synthMusic(Mood mood, int variation) {
     int last = 2 * static_cast<int>(plan.scale.size());
     for (int b = 0; b < beats; ++b) {
         if (r.uniform() < plan.density) {
-            last = std::clamp(last + r.pick(5) - 2, static_cast<int>(plan.scale.size()), 3 * static_cast<int>(plan.scale.size()));
+            last = std::clamp(last + r.pick(5) - 2, static_cast<int>(plan.scale.size()),
+                              3 * static_cast<int>(plan.scale.size()));
             float t = beat * static_cast<float>(b) + (r.uniform() < 0.3f ? beat * 0.5f : 0.0f);
-            s.note(t, beat * 0.3f, midi(degree(last)), 0.22f, plan.lead, 0.005f, plan.lead == Wave::Bowl ? 1.5f : 0.5f);
+            s.note(t, beat * 0.3f, midi(degree(last)), 0.22f, plan.lead, 0.005f,
+                   plan.lead == Wave::Bowl ? 1.5f : 0.5f);
         }
         if (plan.pulse) {
             s.thump(beat * static_cast<float>(b), 55, b % 2 == 0 ? 0.5f : 0.3f, 0.08f);
-            s.noise(beat * (static_cast<float>(b) + 0.5f), 0.05f, 0.12f, 5000, 20u + static_cast<uint32_t>(b), 0.001f, 0.03f);
+            s.noise(beat * (static_cast<float>(b) + 0.5f), 0.05f, 0.12f, 5000, 20u + static_cast<uint32_t>(b),
+                    0.001f, 0.03f);
         }
     }
     if (mood == Mood::Mara) {
@@ -324,4 +347,4 @@ Sound synthMusic(Mood mood, int variation) {
     return s;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

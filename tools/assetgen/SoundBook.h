@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "Audio.h"
+
+#include <string>
 
 namespace assetgen {
 
@@ -13,4 +13,4 @@ Sound synthCue(const std::string& stem);
 // A calm loop of about 12 to 16 seconds; `variation` picks key, tempo and melody.
 Sound synthMusic(Mood mood, int variation);
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -2,13 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fontconfig/fontconfig.h>
 #include <mutex>
 
 namespace assetgen {
@@ -19,10 +18,14 @@ std::mutex g_FontMutex;
 
 const char* patternFor(FontFace face) {
     switch (face) {
-        case FontFace::Sans: return "Noto Sans CJK JP:style=Regular:lang=ja";
-        case FontFace::SansBold: return "Noto Sans CJK JP:style=Bold:lang=ja";
-        case FontFace::Serif: return "Noto Serif CJK JP:style=Regular:lang=ja";
-        case FontFace::SerifBold: return "Noto Serif CJK JP:style=Bold:lang=ja";
+    case FontFace::Sans:
+        return "Noto Sans CJK JP:style=Regular:lang=ja";
+    case FontFace::SansBold:
+        return "Noto Sans CJK JP:style=Bold:lang=ja";
+    case FontFace::Serif:
+        return "Noto Serif CJK JP:style=Regular:lang=ja";
+    case FontFace::SerifBold:
+        return "Noto Serif CJK JP:style=Bold:lang=ja";
     }
     return "sans:lang=ja";
 }
@@ -51,7 +54,7 @@ std::pair<std::string, int> lookUp(FontFace face) {
     return result;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -181,7 +184,8 @@ Canvas TextRenderer::render(const std::string& text, const TextStyle& style, Ali
         int steps = 16;
         for (int k = 0; k < steps; ++k) {
             float ang = static_cast<float>(k) * 2.0f * 3.14159265f / static_cast<float>(steps);
-            out.drawTinted(mask, std::cos(ang) * style.outline, std::sin(ang) * style.outline, style.outlineColour);
+            out.drawTinted(mask, std::cos(ang) * style.outline, std::sin(ang) * style.outline,
+                           style.outlineColour);
         }
     }
     out.drawTinted(mask, 0, 0, style.colour);
@@ -194,10 +198,11 @@ void TextRenderer::draw(Canvas& target, const std::string& text, const TextStyle
     target.draw(c, cx - c.width() / 2.0f, cy - c.height() / 2.0f);
 }
 
-void TextRenderer::drawLeft(Canvas& target, const std::string& text, const TextStyle& style, float x, float cy) {
+void TextRenderer::drawLeft(Canvas& target, const std::string& text, const TextStyle& style, float x,
+                            float cy) {
     Canvas c = render(text, style, Align::Left);
     float pad = style.outline + style.shadow * 2.0f + 2.0f;
     target.draw(c, x - pad, cy - c.height() / 2.0f);
 }
 
-}  // namespace assetgen
+} // namespace assetgen

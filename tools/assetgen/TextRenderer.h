@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Canvas.h"
+
 #include <map>
 #include <string>
 #include <utility>
-
-#include "Canvas.h"
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -15,13 +15,13 @@ enum class Align { Left, Centre };
 
 struct TextStyle {
     FontFace face = FontFace::Sans;
-    float size = 26.0f;  // design units
+    float size = 26.0f; // design units
     Rgba colour{1, 1, 1, 1};
-    float outline = 0.0f;  // design units
+    float outline = 0.0f; // design units
     Rgba outlineColour{0, 0, 0, 1};
-    float shadow = 0.0f;  // blur radius in design units; 0 draws none
+    float shadow = 0.0f; // blur radius in design units; 0 draws none
     Rgba shadowColour{0, 0, 0, 0.6f};
-    float lineSpacing = 1.3f;  // multiple of the size
+    float lineSpacing = 1.3f; // multiple of the size
 };
 
 // Japanese text through SDL_ttf with fonts found by fontconfig. One instance per thread:
@@ -56,4 +56,4 @@ private:
 
 std::vector<std::string> splitLines(const std::string& text);
 
-}  // namespace assetgen
+} // namespace assetgen

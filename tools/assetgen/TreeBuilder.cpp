@@ -1,12 +1,13 @@
 #include "TreeBuilder.h"
 
-#include <SDL_ttf.h>
+#include "TextRenderer.h"
 
+#include <SDL_ttf.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,8 +15,6 @@
 #include <memory>
 #include <set>
 #include <thread>
-
-#include "TextRenderer.h"
 
 namespace fs = std::filesystem;
 
@@ -46,7 +45,7 @@ std::vector<std::string> filesUnder(const fs::path& dir) {
     return files;
 }
 
-}  // namespace
+} // namespace
 
 TreeBuilder::TreeBuilder(BuildOptions options) : m_Options(std::move(options)) {}
 
@@ -114,8 +113,11 @@ bool TreeBuilder::run() {
             auto started = std::chrono::steady_clock::now();
             results[j] = manifest[jobs[j].entry].make(ctx);
             if (std::getenv("ASSETGEN_TIMING")) {
-                double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-                std::fprintf(stderr, "assetgen: %8.1f ms %s (%s)\n", ms, manifest[jobs[j].entry].name.c_str(), set.directory.c_str());
+                double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                        .count();
+                std::fprintf(stderr, "assetgen: %8.1f ms %s (%s)\n", ms, manifest[jobs[j].entry].name.c_str(),
+                             set.directory.c_str());
             }
         }
     };
@@ -152,15 +154,17 @@ bool TreeBuilder::run() {
         }
         // The game reads the acknowledgement's books from the texts file at run time.
         if (fs::is_regular_file(resources / "picture_texts.plist")) {
-            ok = writeFile((root / "picture_texts.plist").string(), readAll(resources / "picture_texts.plist")) && ok;
+            ok = writeFile((root / "picture_texts.plist").string(),
+                           readAll(resources / "picture_texts.plist")) &&
+                 ok;
             kept.insert("picture_texts.plist");
         }
         fs::path art = resources / "art" / set.directory;
         for (const std::string& rel : filesUnder(art)) {
             ok = writeFile((root / rel).string(), readAll(art / rel)) && ok;
             if (!kept.count(rel)) {
-                std::fprintf(stderr, "assetgen: note: %s/%s is not a name the game uses\n", set.directory.c_str(),
-                             rel.c_str());
+                std::fprintf(stderr, "assetgen: note: %s/%s is not a name the game uses\n",
+                             set.directory.c_str(), rel.c_str());
             }
             kept.insert(rel);
         }
@@ -189,9 +193,9 @@ bool TreeBuilder::run() {
         text += "chapter/" + rel + "\tauthored story file, copied unchanged\n";
     }
     ok = writeFile((out / "manifest.txt").string(), Bytes(text.begin(), text.end())) && ok;
-    std::fprintf(stderr, "assetgen: %zu names in %zu sets, %zu story files, %zu content files read\n", manifest.size(),
-                 m_Options.sets.size(), chapterFiles.size(), content.sources().size());
+    std::fprintf(stderr, "assetgen: %zu names in %zu sets, %zu story files, %zu content files read\n",
+                 manifest.size(), m_Options.sets.size(), chapterFiles.size(), content.sources().size());
     return ok;
 }
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -1,21 +1,21 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "Content.h"
 #include "Manifest.h"
+
+#include <string>
+#include <vector>
 
 namespace assetgen {
 
 struct ResourceSet {
-    std::string directory;  // "resources-large" or "resources-xlarge"
-    float scale;            // content scale factor of the set
+    std::string directory; // "resources-large" or "resources-xlarge"
+    float scale;           // content scale factor of the set
 };
 
 struct BuildOptions {
-    std::string resourcesDir;  // authored content: chapter/, picture_texts.plist, art/
-    std::string outputDir;     // receives one directory per set and manifest.txt
+    std::string resourcesDir; // authored content: chapter/, picture_texts.plist, art/
+    std::string outputDir;    // receives one directory per set and manifest.txt
     std::vector<ResourceSet> sets;
     unsigned jobs = 1;
 };
@@ -36,4 +36,4 @@ private:
     std::vector<std::string> m_Written;
 };
 
-}  // namespace assetgen
+} // namespace assetgen

@@ -1,26 +1,25 @@
 // assetgen: writes the placeholder asset trees (pictures, fonts, particle files, sounds) that
 // the game looks up by name, for both resource sets.
+#include "TreeBuilder.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 
-#include "TreeBuilder.h"
-
 namespace {
 
 void usage() {
-    std::fprintf(stderr,
-                 "usage: assetgen --resources DIR --out DIR [--set large|xlarge|all] [--jobs N]\n"
-                 "  DIR given to --resources holds chapter/, picture_texts.plist and art/<set>/ overrides.\n");
+    std::fprintf(
+        stderr, "usage: assetgen --resources DIR --out DIR [--set large|xlarge|all] [--jobs N]\n"
+                "  DIR given to --resources holds chapter/, picture_texts.plist and art/<set>/ overrides.\n");
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     assetgen::BuildOptions options;
@@ -48,7 +47,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (options.resourcesDir.empty() || options.outputDir.empty() || (set != "all" && set != "large" && set != "xlarge")) {
+    if (options.resourcesDir.empty() || options.outputDir.empty() ||
+        (set != "all" && set != "large" && set != "xlarge")) {
         usage();
         return 1;
     }

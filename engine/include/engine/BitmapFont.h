@@ -22,7 +22,8 @@ public:
         int page = 0;
     };
 
-    // Parsed once per path and shared. Null (and logged) when the file, a page picture or every glyph is missing.
+    // Parsed once per path and shared. Null (and logged) when the file, a page picture or every glyph is
+    // missing.
     static std::shared_ptr<const BitmapFont> load(const std::string& fntName);
     // Parses text; pages are looked up relative to directory. Null and error set on failure.
     static std::shared_ptr<const BitmapFont> parse(const std::string& text, const std::string& sourceName,

@@ -71,7 +71,8 @@ public:
     Scene* currentContentScene() const;
     bool isInTransition() const;
     // Ends the running scene, drops every listener and restarts the frame count (end of the program, tests).
-    // The scene itself is freed when the release pool is next drained (the next step, or ReleasePool::drain()).
+    // The scene itself is freed when the release pool is next drained (the next step, or
+    // ReleasePool::drain()).
     void end();
 
     // --- Time -------------------------------------------------------------------------------

@@ -12,7 +12,7 @@ class Node;
 
 struct Touch {
     int id = 0;
-    Vec2 location;         // design coordinates
+    Vec2 location; // design coordinates
     Vec2 previousLocation;
     Vec2 startLocation;
     Vec2 delta() const { return location - previousLocation; }

@@ -65,8 +65,8 @@ protected:
 
 private:
     struct Glyph {
-        Rect local;       // design units, y up, in the label's content
-        Rect source;      // pixels in the page picture
+        Rect local;  // design units, y up, in the label's content
+        Rect source; // pixels in the page picture
         int page;
     };
     void relayout();

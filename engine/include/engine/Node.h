@@ -47,7 +47,7 @@ public:
     void addChild(Node* child, int zOrder);
     void addChild(Node* child, int zOrder, int tag);
     Node* getChildByTag(int tag) const;
-    const std::vector<Node*>& children() const;   // sorted by z-order, then order of arrival
+    const std::vector<Node*>& children() const; // sorted by z-order, then order of arrival
     size_t childrenCount() const { return m_children.size(); }
     Node* parent() const { return m_parent; }
 
@@ -143,7 +143,8 @@ public:
     virtual void update(float dt);
     using TimerCallback = std::function<void(float dt)>;
     enum class Repeat { Forever };
-    // Calls back every intervalSeconds (0: every frame) after delaySeconds, `repeats` more times after the first.
+    // Calls back every intervalSeconds (0: every frame) after delaySeconds, `repeats` more times after the
+    // first.
     void schedule(TimerCallback callback, const std::string& key, float intervalSeconds, unsigned repeats,
                   float delaySeconds);
     void schedule(TimerCallback callback, const std::string& key, float intervalSeconds = 0,

@@ -20,7 +20,8 @@ public:
     // A target registers each name once; a second registration of the same pair is ignored.
     void addObserver(const void* target, Handler handler, const std::string& name);
     template <typename T> void addObserver(T* target, void (T::*method)(), const std::string& name) {
-        addObserver(static_cast<const void*>(target), [target, method] { (target->*method)(); }, name);
+        addObserver(
+            static_cast<const void*>(target), [target, method] { (target->*method)(); }, name);
     }
     void removeObserver(const void* target, const std::string& name);
     void removeAllObservers(const void* target);

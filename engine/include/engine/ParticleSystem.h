@@ -60,9 +60,9 @@ private:
         float r = 1, g = 1, b = 1, a = 1;
     };
     struct Particle {
-        Vec2 position;        // relative to the emitter's origin
-        Vec2 bornAt;          // the emitter's world position at birth (Free)
-        Vec2 direction;       // design units per second
+        Vec2 position;  // relative to the emitter's origin
+        Vec2 bornAt;    // the emitter's world position at birth (Free)
+        Vec2 direction; // design units per second
         Colorf color;
         Colorf deltaColor;
         float size = 0;

@@ -24,7 +24,9 @@ public:
                 1.0f - (design.y - m_designRect.minY()) / m_designRect.size.height};
     }
     // A vertex at a design point showing the texture at another design point.
-    Vertex vertex(Vec2 position, Vec2 source, Color4B color) const { return {position, color, texCoordAt(source)}; }
+    Vertex vertex(Vec2 position, Vec2 source, Color4B color) const {
+        return {position, color, texCoordAt(source)};
+    }
 
 private:
     RefPtr<Texture> m_texture;

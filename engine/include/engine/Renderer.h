@@ -11,7 +11,8 @@ class Texture;
 
 enum class BlendMode { Normal, Additive };
 
-// One corner of a triangle: a point in world (design) coordinates, its colour, and its texture coordinate (0..1).
+// One corner of a triangle: a point in world (design) coordinates, its colour, and its texture coordinate
+// (0..1).
 struct Vertex {
     Vec2 position;
     Color4B color;
@@ -24,8 +25,8 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
     // Textured (or, with a null texture, flat-coloured) triangles; indices count three per triangle.
-    virtual void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
-                               int indexCount, BlendMode blend) = 0;
+    virtual void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
+                               const int* indices, int indexCount, BlendMode blend) = 0;
 
     // Clears the frame to black. A renderer also starts a frame by itself on the first draw after the
     // director's frame count has moved, so a host need not call it.

@@ -7,12 +7,12 @@ namespace engine {
 // How one scene gives way to the next.
 enum class TransitionStyle {
     FadeThroughBlack,
-    TilesFadeTopRight,   // tiles fade out from the top-right corner towards the bottom left
-    TilesTurnOffRandom,  // tiles turn off one by one in random order
-    TilesFadeUp,         // tiles fade out from the bottom upward
-    TilesFadeDown,       // tiles fade out from the top downward
-    ProgressInOut,       // the incoming scene grows from the centre outward
-    ProgressRadialCW,    // the incoming scene is revealed by a clockwise sweep
+    TilesFadeTopRight,  // tiles fade out from the top-right corner towards the bottom left
+    TilesTurnOffRandom, // tiles turn off one by one in random order
+    TilesFadeUp,        // tiles fade out from the bottom upward
+    TilesFadeDown,      // tiles fade out from the top downward
+    ProgressInOut,      // the incoming scene grows from the centre outward
+    ProgressRadialCW,   // the incoming scene is revealed by a clockwise sweep
 };
 
 // A scene that runs two scenes for its duration: the outgoing one (already running) and the incoming

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-
 #include <cstring>
 
 namespace engine::sdl {
@@ -43,7 +42,8 @@ bool decodeImageFile(const std::string& path, DecodedImage& out, std::string& er
     SDL_LockSurface(rgba);
     for (int y = 0; y < out.height; ++y) {
         std::memcpy(out.rgba.data() + rowBytes * static_cast<size_t>(y),
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(rgba->pitch) * y, rowBytes);
+                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(rgba->pitch) * y,
+                    rowBytes);
     }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
@@ -53,12 +53,13 @@ bool decodeImageFile(const std::string& path, DecodedImage& out, std::string& er
 bool encodeImageFile(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
                      ImageFormat format, std::string& error) {
     ensureImageInit();
-    if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
         error = "no picture to write";
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
-                                                              width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width,
+                                                              height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         error = SDL_GetError();
         return false;

@@ -1,14 +1,13 @@
 #include "engine/SdlRenderer.h"
 
+#include "SoftwareRasterizer.h"
 #include "engine/Capture.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
-#include "SoftwareRasterizer.h"
 #include "sdl/TransitionPainter.h"
 
 #include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -59,14 +58,16 @@ bool ensureVideo() {
     return true;
 }
 
-SDL_BlendMode sdlBlend(BlendMode blend) { return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+SDL_BlendMode sdlBlend(BlendMode blend) {
+    return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
 
 } // namespace
 
 struct SdlRenderer::Impl {
     uint64_t serial = g_nextSerial++;
     SDL_Window* window = nullptr;
-    SDL_Surface* surface = nullptr;      // headless only
+    SDL_Surface* surface = nullptr; // headless only
     SDL_Renderer* renderer = nullptr;
     // With a window the frame is drawn into this texture and copied to the window on present(), so the
     // last frame stays readable after it is shown.
@@ -123,7 +124,8 @@ struct SdlRenderer::Impl {
         directorFrame = Director::instance().totalFrames();
         ++stats.frames;
         if (!targetStack.empty() || !rasterTargets.empty()) {
-            logError("SdlRenderer: %zu render targets were never popped", targetStack.size() + rasterTargets.size());
+            logError("SdlRenderer: %zu render targets were never popped",
+                     targetStack.size() + rasterTargets.size());
             targetStack.clear();
             rasterTargets.clear();
         }
@@ -155,8 +157,8 @@ struct SdlRenderer::Impl {
                 }
                 width = w;
                 height = h;
-                frameTexture =
-                    SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+                frameTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                                 width, height);
                 if (!frameTexture) {
                     logError("SdlRenderer: no frame texture of %d x %d: %s", w, h, SDL_GetError());
                 }
@@ -191,13 +193,16 @@ struct SdlRenderer::Impl {
     RasterImage* rasterImageFor(const Texture* texture) {
         auto* handle = dynamic_cast<RasterTextureHandle*>(texture->backendHandle());
         const bool target = texture->kind() == Texture::Kind::RenderTarget;
-        const size_t pixelCount = static_cast<size_t>(texture->pixelsWide()) * static_cast<size_t>(texture->pixelsHigh());
-        if (handle && (target ? handle->m_image.basePixels().size() == pixelCount : handle->m_version == texture->version())) {
+        const size_t pixelCount =
+            static_cast<size_t>(texture->pixelsWide()) * static_cast<size_t>(texture->pixelsHigh());
+        if (handle && (target ? handle->m_image.basePixels().size() == pixelCount
+                              : handle->m_version == texture->version())) {
             return &handle->m_image;
         }
         auto made = std::make_unique<RasterTextureHandle>();
         if (target) {
-            made->m_image.setFromBuffer(texture->pixelsWide(), texture->pixelsHigh(), std::vector<uint32_t>(pixelCount, 0));
+            made->m_image.setFromBuffer(texture->pixelsWide(), texture->pixelsHigh(),
+                                        std::vector<uint32_t>(pixelCount, 0));
         } else {
             made->m_image.setFromRgba(texture->pixelsWide(), texture->pixelsHigh(), texture->pixels().data());
             ++stats.textureUploads;
@@ -216,8 +221,8 @@ struct SdlRenderer::Impl {
         for (int i = 0; i < vertexCount; ++i) {
             const Vertex& v = vertices[i];
             rasterScratch[static_cast<size_t>(i)] = {v.position.x * m.scale + m.offsetX,
-                                                     m.frameHeight - (v.position.y * m.scale + m.offsetY), v.color,
-                                                     v.texCoord.x, v.texCoord.y};
+                                                     m.frameHeight - (v.position.y * m.scale + m.offsetY),
+                                                     v.color, v.texCoord.x, v.texCoord.y};
         }
         raster.drawTriangles(image, rasterScratch.data(), vertexCount, indices, indexCount, blend);
     }
@@ -226,8 +231,8 @@ struct SdlRenderer::Impl {
         auto* handle = dynamic_cast<SdlTextureHandle*>(texture->backendHandle());
         if (handle && handle->m_serial == serial && handle->m_texture) {
             if (texture->kind() == Texture::Kind::Pixels && handle->m_version != texture->version()) {
-                if (SDL_UpdateTexture(handle->m_texture, nullptr, texture->pixels().data(), texture->pixelsWide() * 4) ==
-                    0) {
+                if (SDL_UpdateTexture(handle->m_texture, nullptr, texture->pixels().data(),
+                                      texture->pixelsWide() * 4) == 0) {
                     handle->m_version = texture->version();
                     ++stats.textureUploads;
                     return handle->m_texture;
@@ -238,9 +243,10 @@ struct SdlRenderer::Impl {
             }
         }
         const bool target = texture->kind() == Texture::Kind::RenderTarget;
-        SDL_Texture* made = SDL_CreateTexture(renderer, target ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32,
-                                              target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC,
-                                              texture->pixelsWide(), texture->pixelsHigh());
+        SDL_Texture* made =
+            SDL_CreateTexture(renderer, target ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32,
+                              target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC,
+                              texture->pixelsWide(), texture->pixelsHigh());
         if (!made) {
             logError("SdlRenderer: cannot make a %d x %d texture for %s: %s", texture->pixelsWide(),
                      texture->pixelsHigh(), texture->path().c_str(), SDL_GetError());
@@ -287,8 +293,9 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
     impl->window = window;
     const char* choice = std::getenv("SORAHAMI_RENDERER");
     const bool accelerated = choice && std::strcmp(choice, "accelerated") == 0;
-    impl->renderer = SDL_CreateRenderer(
-        window, -1, (accelerated ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE) | SDL_RENDERER_TARGETTEXTURE);
+    impl->renderer = SDL_CreateRenderer(window, -1,
+                                        (accelerated ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE) |
+                                            SDL_RENDERER_TARGETTEXTURE);
     if (!impl->renderer && accelerated) {
         logWarning("SdlRenderer: no accelerated renderer (%s); drawing in software", SDL_GetError());
         impl->renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
@@ -312,11 +319,19 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
 SdlRenderer::SdlRenderer(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 SdlRenderer::~SdlRenderer() = default;
 
-bool SdlRenderer::isHeadless() const { return m_impl->window == nullptr; }
-const SdlRenderer::Stats& SdlRenderer::stats() const { return m_impl->stats; }
-void SdlRenderer::resetStats() { m_impl->stats = {}; }
+bool SdlRenderer::isHeadless() const {
+    return m_impl->window == nullptr;
+}
+const SdlRenderer::Stats& SdlRenderer::stats() const {
+    return m_impl->stats;
+}
+void SdlRenderer::resetStats() {
+    m_impl->stats = {};
+}
 
-void SdlRenderer::beginFrame() { m_impl->beginFrame(); }
+void SdlRenderer::beginFrame() {
+    m_impl->beginFrame();
+}
 
 namespace {
 
@@ -336,8 +351,9 @@ bool fillVerticalGradient(SDL_Renderer* renderer, const std::vector<SDL_Vertex>&
     }
     auto same = [](SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
     // 0 and 1 share one edge, 2 and 3 the opposite one, which must be horizontal.
-    if (v[0].position.y != v[1].position.y || v[2].position.y != v[3].position.y || v[0].position.x != v[3].position.x ||
-        v[1].position.x != v[2].position.x || !same(v[0].color, v[1].color) || !same(v[2].color, v[3].color)) {
+    if (v[0].position.y != v[1].position.y || v[2].position.y != v[3].position.y ||
+        v[0].position.x != v[3].position.x || v[1].position.x != v[2].position.x ||
+        !same(v[0].color, v[1].color) || !same(v[2].color, v[3].color)) {
         return false;
     }
     const float x0 = std::min(v[0].position.x, v[1].position.x);
@@ -356,9 +372,11 @@ bool fillVerticalGradient(SDL_Renderer* renderer, const std::vector<SDL_Vertex>&
     const bool opaque = cA.a == 255 && cB.a == 255 && blend == BlendMode::Normal;
     SDL_SetRenderDrawBlendMode(renderer, opaque ? SDL_BLENDMODE_NONE : sdlBlend(blend));
     auto colourAt = [&](int row) {
-        const float t = yB == yA ? 0.0f : std::clamp((static_cast<float>(row) + 0.5f - yA) / (yB - yA), 0.0f, 1.0f);
+        const float t =
+            yB == yA ? 0.0f : std::clamp((static_cast<float>(row) + 0.5f - yA) / (yB - yA), 0.0f, 1.0f);
         auto mix = [t](uint8_t a, uint8_t b) {
-            return static_cast<uint8_t>(std::lround(static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * t));
+            return static_cast<uint8_t>(
+                std::lround(static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * t));
         };
         return SDL_Color{mix(cA.r, cB.r), mix(cA.g, cB.g), mix(cA.b, cB.b), mix(cA.a, cB.a)};
     };
@@ -380,8 +398,8 @@ bool fillVerticalGradient(SDL_Renderer* renderer, const std::vector<SDL_Vertex>&
 
 } // namespace
 
-void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
-                                int indexCount, BlendMode blend) {
+void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
+                                const int* indices, int indexCount, BlendMode blend) {
     Impl& impl = *m_impl;
     if (!vertices || vertexCount <= 0 || !indices || indexCount < 3) {
         return;
@@ -419,7 +437,8 @@ void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, 
         impl.stats.triangles += static_cast<uint64_t>(triangles);
         return;
     }
-    if (SDL_RenderGeometry(impl.renderer, sdlTexture, impl.scratch.data(), vertexCount, indices, triangles * 3) != 0) {
+    if (SDL_RenderGeometry(impl.renderer, sdlTexture, impl.scratch.data(), vertexCount, indices,
+                           triangles * 3) != 0) {
         logError("SdlRenderer: geometry refused: %s", SDL_GetError());
         return;
     }
@@ -466,7 +485,8 @@ void SdlRenderer::popRenderTarget() {
             impl.raster.setTarget(impl.frameBuffer());
         } else {
             RasterImage* image = impl.rasterTargets.back();
-            impl.raster.setTarget({image->basePixels().data(), image->width(), image->height(), image->width()});
+            impl.raster.setTarget(
+                {image->basePixels().data(), image->width(), image->height(), image->width()});
         }
         return;
     }
@@ -478,13 +498,16 @@ void SdlRenderer::popRenderTarget() {
     SDL_SetRenderTarget(impl.renderer, impl.currentTarget());
 }
 
-Size SdlRenderer::framePixels() const { return {static_cast<float>(m_impl->width), static_cast<float>(m_impl->height)}; }
+Size SdlRenderer::framePixels() const {
+    return {static_cast<float>(m_impl->width), static_cast<float>(m_impl->height)};
+}
 
 Rect SdlRenderer::frameRectInDesign() const {
     const Impl::Mapping m = m_impl->mapping();
     const float x0 = (0 - m.offsetX) / m.scale;
     const float y0 = (0 - m.offsetY) / m.scale;
-    return {x0, y0, static_cast<float>(m_impl->width) / m.scale, static_cast<float>(m_impl->height) / m.scale};
+    return {x0, y0, static_cast<float>(m_impl->width) / m.scale,
+            static_cast<float>(m_impl->height) / m.scale};
 }
 
 bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& widthPixels, int& heightPixels) {
@@ -500,7 +523,8 @@ bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& widthPixels, int& 
         rgba.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4);
         uint8_t* out = rgba.data();
         for (int y = 0; y < frame.height; ++y) {
-            const uint32_t* row = frame.pixels + static_cast<size_t>(y) * static_cast<size_t>(frame.stridePixels);
+            const uint32_t* row =
+                frame.pixels + static_cast<size_t>(y) * static_cast<size_t>(frame.stridePixels);
             for (int x = 0; x < frame.width; ++x, out += 4) {
                 const uint32_t p = row[x];
                 out[0] = static_cast<uint8_t>(p >> 16), out[1] = static_cast<uint8_t>(p >> 8);
@@ -517,7 +541,8 @@ bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& widthPixels, int& 
     }
     SDL_SetRenderTarget(impl.renderer, impl.baseTarget());
     rgba.resize(static_cast<size_t>(impl.width) * static_cast<size_t>(impl.height) * 4);
-    if (SDL_RenderReadPixels(impl.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), impl.width * 4) != 0) {
+    if (SDL_RenderReadPixels(impl.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), impl.width * 4) !=
+        0) {
         logError("SdlRenderer::readPixels: %s", SDL_GetError());
         return false;
     }
@@ -526,7 +551,8 @@ bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& widthPixels, int& 
     return true;
 }
 
-void SdlRenderer::saveLastFrame(const std::string& filename, std::function<void(bool, const std::string&)> callback) {
+void SdlRenderer::saveLastFrame(const std::string& filename,
+                                std::function<void(bool, const std::string&)> callback) {
     saveFrame(*this, filename, std::move(callback));
 }
 
@@ -543,8 +569,8 @@ void SdlRenderer::present() {
             return;
         }
         if (!impl.windowStream) {
-            impl.windowStream = SDL_CreateTexture(impl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                                  impl.width, impl.height);
+            impl.windowStream = SDL_CreateTexture(impl.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                  SDL_TEXTUREACCESS_STREAMING, impl.width, impl.height);
             if (!impl.windowStream) {
                 logError("SdlRenderer::present: no window texture: %s", SDL_GetError());
                 return;

@@ -4,11 +4,10 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fontconfig/fontconfig.h>
 #include <map>
 #include <string_view>
 
@@ -90,10 +89,14 @@ TTF_Font* openFont(int pixelSize, int outline) {
 }
 
 size_t utf8Length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead >> 5) == 0x6) return 2;
-    if ((lead >> 4) == 0xE) return 3;
-    if ((lead >> 3) == 0x1E) return 4;
+    if (lead < 0x80)
+        return 1;
+    if ((lead >> 5) == 0x6)
+        return 2;
+    if ((lead >> 4) == 0xE)
+        return 3;
+    if ((lead >> 3) == 0x1E)
+        return 4;
     return 1;
 }
 
@@ -108,8 +111,8 @@ size_t byteOffsetOfChars(std::string_view text, int chars) {
 
 // Characters that must not begin a line in Japanese text.
 bool isClosingPunctuation(std::string_view text, size_t offset) {
-    static constexpr std::string_view closing[] = {"、", "。", "，", "．", "」", "』", "）", "！", "？", "ー", "…",
-                                                   "っ", "ゃ", "ゅ", "ょ", ",", ".", "!", "?", ")"};
+    static constexpr std::string_view closing[] = {"、", "。", "，", "．", "」", "』", "）", "！", "？", "ー",
+                                                   "…",  "っ", "ゃ", "ゅ", "ょ", ",",  ".",  "!",  "?",  ")"};
     for (std::string_view c : closing) {
         if (text.substr(offset, c.size()) == c) {
             return true;
@@ -151,7 +154,8 @@ void wrapParagraph(std::string_view paragraph, TTF_Font* font, int maxWidth, std
 }
 
 // Straight-alpha "over" of a rendered line into the block.
-void compose(std::vector<uint8_t>& rgba, int width, int height, SDL_Surface* line, int x0, int y0, unsigned alpha) {
+void compose(std::vector<uint8_t>& rgba, int width, int height, SDL_Surface* line, int x0, int y0,
+             unsigned alpha) {
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_RGBA32, 0);
     if (!converted) {
         return;
@@ -162,7 +166,8 @@ void compose(std::vector<uint8_t>& rgba, int width, int height, SDL_Surface* lin
         if (dy < 0 || dy >= height) {
             continue;
         }
-        const auto* src = static_cast<const uint8_t*>(converted->pixels) + static_cast<ptrdiff_t>(converted->pitch) * y;
+        const auto* src =
+            static_cast<const uint8_t*>(converted->pixels) + static_cast<ptrdiff_t>(converted->pitch) * y;
         for (int x = 0; x < converted->w; ++x) {
             const int dx = x0 + x;
             if (dx < 0 || dx >= width) {
@@ -173,9 +178,10 @@ void compose(std::vector<uint8_t>& rgba, int width, int height, SDL_Surface* lin
             if (sa == 0) {
                 continue;
             }
-            uint8_t* d = rgba.data() + (static_cast<size_t>(dy) * static_cast<size_t>(width) + static_cast<size_t>(dx)) * 4;
+            uint8_t* d = rgba.data() +
+                         (static_cast<size_t>(dy) * static_cast<size_t>(width) + static_cast<size_t>(dx)) * 4;
             const unsigned da = d[3];
-            const unsigned outA = sa * 255 + da * (255 - sa);  // scaled by 255
+            const unsigned outA = sa * 255 + da * (255 - sa); // scaled by 255
             if (outA == 0) {
                 continue;
             }
@@ -242,9 +248,9 @@ std::vector<std::string> wrapText(const std::string& utf8, int pixelSize, int ma
     return lines;
 }
 
-bool rasterizeLines(const std::vector<std::string>& lines, int pixelSize, int outlinePixels, Color4B textColor,
-                    Color4B outlineColor, int hAlign, int widthPixels, int heightPixels, int topPixels,
-                    std::vector<uint8_t>& rgba) {
+bool rasterizeLines(const std::vector<std::string>& lines, int pixelSize, int outlinePixels,
+                    Color4B textColor, Color4B outlineColor, int hAlign, int widthPixels, int heightPixels,
+                    int topPixels, std::vector<uint8_t>& rgba) {
     TTF_Font* font = openFont(pixelSize, 0);
     TTF_Font* outlineFont = outlinePixels > 0 ? openFont(pixelSize, outlinePixels) : nullptr;
     if (!font || widthPixels <= 0 || heightPixels <= 0) {
@@ -270,7 +276,8 @@ bool rasterizeLines(const std::vector<std::string>& lines, int pixelSize, int ou
         const int y = topPixels + inset + static_cast<int>(i) * lineSkip;
         if (outlineFont) {
             if (SDL_Surface* surface = TTF_RenderUTF8_Blended(outlineFont, lines[i].c_str(), outlineSdl)) {
-                compose(rgba, widthPixels, heightPixels, surface, x - outlinePixels, y - outlinePixels, outlineColor.a);
+                compose(rgba, widthPixels, heightPixels, surface, x - outlinePixels, y - outlinePixels,
+                        outlineColor.a);
                 SDL_FreeSurface(surface);
             }
         }

@@ -27,8 +27,8 @@ std::vector<std::string> wrapText(const std::string& utf8, int pixelSize, int ma
 // Draws the lines into an RGBA picture (straight alpha) of width x height, the first line's top at topPixels,
 // each line placed by hAlign (0 left, 1 centre, 2 right) within the width; the outline grows every glyph by
 // outlinePixels on each side and the block is inset by it.
-bool rasterizeLines(const std::vector<std::string>& lines, int pixelSize, int outlinePixels, Color4B textColor,
-                    Color4B outlineColor, int hAlign, int widthPixels, int heightPixels, int topPixels,
-                    std::vector<uint8_t>& rgba);
+bool rasterizeLines(const std::vector<std::string>& lines, int pixelSize, int outlinePixels,
+                    Color4B textColor, Color4B outlineColor, int hAlign, int widthPixels, int heightPixels,
+                    int topPixels, std::vector<uint8_t>& rgba);
 
 } // namespace engine::sdl

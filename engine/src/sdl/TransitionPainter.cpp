@@ -33,8 +33,8 @@ struct Buffers {
     }
     void draw(Renderer& renderer, const Texture* texture) {
         if (!indices.empty()) {
-            renderer.drawTriangles(texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                                   static_cast<int>(indices.size()), BlendMode::Normal);
+            renderer.drawTriangles(texture, vertices.data(), static_cast<int>(vertices.size()),
+                                   indices.data(), static_cast<int>(indices.size()), BlendMode::Normal);
         }
     }
 };
@@ -70,8 +70,8 @@ void fillFrame(Renderer& renderer, Color4B color) {
     const Rect r = renderer.frameRectInDesign();
     Buffers& b = buffers();
     b.clear();
-    b.quad({{r.minX(), r.minY()}, color, {}}, {{r.maxX(), r.minY()}, color, {}}, {{r.maxX(), r.maxY()}, color, {}},
-           {{r.minX(), r.maxY()}, color, {}});
+    b.quad({{r.minX(), r.minY()}, color, {}}, {{r.maxX(), r.minY()}, color, {}},
+           {{r.maxX(), r.maxY()}, color, {}}, {{r.minX(), r.maxY()}, color, {}});
     b.draw(renderer, nullptr);
 }
 
@@ -103,7 +103,8 @@ float fadeFront(float distance, float progress) {
 
 float fromTopRight(int column, int row, const TileGrid& grid, float progress) {
     const int span = std::max(1, (grid.columns - 1) + (grid.rows - 1));
-    return fadeFront(static_cast<float>((grid.columns - 1 - column) + (grid.rows - 1 - row)) / static_cast<float>(span),
+    return fadeFront(static_cast<float>((grid.columns - 1 - column) + (grid.rows - 1 - row)) /
+                         static_cast<float>(span),
                      progress);
 }
 
@@ -150,7 +151,8 @@ void drawTiles(Renderer& renderer, const TileGrid& grid, const std::vector<float
     b.draw(renderer, target.texture());
 }
 
-void paintTiles(Renderer& renderer, TransitionScene& transition, const DrawState& parent, TileVisibility rule) {
+void paintTiles(Renderer& renderer, TransitionScene& transition, const DrawState& parent,
+                TileVisibility rule) {
     visitScene(renderer, transition.incomingScene(), parent);
     if (!renderScene(renderer, transition.outgoingScene(), parent)) {
         return;
@@ -271,18 +273,34 @@ void paintRadial(Renderer& renderer, TransitionScene& transition, const DrawStat
 
 void paint(Renderer& renderer, TransitionScene& transition, const DrawState& parent) {
     switch (transition.style()) {
-    case TransitionStyle::FadeThroughBlack: paintFade(renderer, transition, parent); return;
-    case TransitionStyle::TilesFadeTopRight: paintTiles(renderer, transition, parent, fromTopRight); return;
-    case TransitionStyle::TilesTurnOffRandom: paintTurnOffTiles(renderer, transition, parent); return;
-    case TransitionStyle::TilesFadeUp: paintTiles(renderer, transition, parent, fromBottom); return;
-    case TransitionStyle::TilesFadeDown: paintTiles(renderer, transition, parent, fromTop); return;
-    case TransitionStyle::ProgressInOut: paintInOut(renderer, transition, parent); return;
-    case TransitionStyle::ProgressRadialCW: paintRadial(renderer, transition, parent); return;
+    case TransitionStyle::FadeThroughBlack:
+        paintFade(renderer, transition, parent);
+        return;
+    case TransitionStyle::TilesFadeTopRight:
+        paintTiles(renderer, transition, parent, fromTopRight);
+        return;
+    case TransitionStyle::TilesTurnOffRandom:
+        paintTurnOffTiles(renderer, transition, parent);
+        return;
+    case TransitionStyle::TilesFadeUp:
+        paintTiles(renderer, transition, parent, fromBottom);
+        return;
+    case TransitionStyle::TilesFadeDown:
+        paintTiles(renderer, transition, parent, fromTop);
+        return;
+    case TransitionStyle::ProgressInOut:
+        paintInOut(renderer, transition, parent);
+        return;
+    case TransitionStyle::ProgressRadialCW:
+        paintRadial(renderer, transition, parent);
+        return;
     }
 }
 
 } // namespace
 
-void installTransitionPainter() { setTransitionPainter(&paint); }
+void installTransitionPainter() {
+    setTransitionPainter(&paint);
+}
 
 } // namespace engine

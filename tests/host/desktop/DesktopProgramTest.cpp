@@ -1,13 +1,12 @@
 #include "CommandLine.h"
 #include "Script.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 namespace {
@@ -59,11 +58,14 @@ TEST_F(DesktopProgramTest, HeadlessScriptStartsTheGameDumpsTheStoreAndTakesAScre
                                            "background\n"
                                            "foreground\n"
                                            "tap 0.5 0.5\n"
-                                           "screenshot " + shot + "\n"
+                                           "screenshot " +
+                                           shot +
+                                           "\n"
                                            "tree\n"
                                            "quit\n");
-    const ProgramRun run = runProgram("--headless --frame-size 320x568 --seed 7 --clock 1767225600 --data-dir " +
-                               dir.string() + " --script " + script + " --dump-store");
+    const ProgramRun run =
+        runProgram("--headless --frame-size 320x568 --seed 7 --clock 1767225600 --data-dir " + dir.string() +
+                   " --script " + script + " --dump-store");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("TitleSkipFlag = true"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("FirstPlay = true"), std::string::npos) << run.output;
@@ -158,9 +160,12 @@ TEST(ScriptTest, EveryCommandParsesAndErrorsNameTheLine) {
     EXPECT_EQ(ok.commands[9].value, "2");
 
     const std::pair<const char*, const char*> bad[] = {
-        {"frames x", "s.txt:1: frames N"},      {"tap 1.5 0", "s.txt:1: tap A B"},
-        {"key home", "s.txt:1: key back"},      {"clock 60", "s.txt:1: clock +SECONDS"},
-        {"set Key maybe", "s.txt:1: set KEY"}, {"jump", "s.txt:1: unknown command \"jump\""},
+        {"frames x", "s.txt:1: frames N"},
+        {"tap 1.5 0", "s.txt:1: tap A B"},
+        {"key home", "s.txt:1: key back"},
+        {"clock 60", "s.txt:1: clock +SECONDS"},
+        {"set Key maybe", "s.txt:1: set KEY"},
+        {"jump", "s.txt:1: unknown command \"jump\""},
         {"quit now", "s.txt:1: quit: expected no arguments"},
     };
     for (auto [line, message] : bad) {
