@@ -463,18 +463,26 @@ void AdvScene::processGameClear() {
 
 // --- Menu, log, back key and the overlay's results ---------------------------------------------
 
+MenuLayer* AdvScene::openOverlay() {
+    MenuLayer* overlay = MenuLayer::create();
+    if (!overlay) {
+        return nullptr;
+    }
+    setTextLayerVisible(false);
+    overlay->setPosition(0, 0);
+    addChild(overlay, TagOverlay, TagOverlay);
+    return overlay;
+}
+
 void AdvScene::callbackMenu(Node*) {
     logInfo("メニュー押した");
     if (!isTextLayerVisible()) {
         return;
     }
-    MenuLayer* overlay = MenuLayer::create();
+    MenuLayer* overlay = openOverlay();
     if (!overlay) {
         return;
     }
-    setTextLayerVisible(false);
-    overlay->setPosition(0, 0);
-    addChild(overlay, TagOverlay, TagOverlay);
     overlay->showMenuClose(m_NextBtnY);
     overlay->showMenu(DataManager::sharedDataManager()->m_ReplayMode);
 }
@@ -483,14 +491,11 @@ void AdvScene::callbackLog(Node*) {
     if (!isTextLayerVisible()) {
         return;
     }
-    MenuLayer* overlay = MenuLayer::create();
+    MenuLayer* overlay = openOverlay();
     if (!overlay) {
         return;
     }
-    overlay->setPosition(0, 0);
-    addChild(overlay, TagOverlay, TagOverlay);
     overlay->showLogClose(m_NextBtnY);
-    setTextLayerVisible(false);
     for (int row = 0; row < MenuLayer::LogEntryCount; ++row) {
         int page = m_PageNum - 4 + row;
         if (page < 0) {

@@ -17,6 +17,8 @@ struct Touch;
 enum class KeyCode;
 } // namespace engine
 
+class MenuLayer;
+
 // The story scene: plays one chapter page by page (background, character, three text lines,
 // music, sound cue and staging effect), asks the chapter's yes/no question, and at the last page
 // hands over to the next part of the game.
@@ -130,6 +132,8 @@ public:
     void processGameClear();
 
     // --- Menu, log, overlay results ------------------------------------------------------
+    // A new overlay on top of the scene, with the text window hidden; null when it could not be made.
+    MenuLayer* openOverlay();
     void callbackMenu(engine::Node* sender);
     void callbackLog(engine::Node* sender);
     void closeBox();

@@ -195,12 +195,7 @@ void AdvScene::showTutorial(Node*) {
     Node* layer = textLayer();
     layer->removeChildByTag(TagTutorialInfo);
     layer->removeChildByTag(TagTutorialButton);
-    MenuLayer* overlay = MenuLayer::create();
-    if (!overlay) {
-        return;
+    if (MenuLayer* overlay = openOverlay()) {
+        overlay->showTutorial(0);
     }
-    setTextLayerVisible(false);
-    overlay->setPosition(0, 0);
-    addChild(overlay, TagOverlay, TagOverlay);
-    overlay->showTutorial(0);
 }

@@ -1,6 +1,7 @@
 #include "EndingScene.h"
 
 #include "DataManager.h"
+#include "GameAssets.h"
 #include "Harness.h"
 #include "RecordingHostServices.h"
 #include "TitleScene.h"
@@ -19,12 +20,6 @@ using namespace engine;
 namespace {
 
 #ifdef SORAHAMI_ASSET_DIR
-
-harness::Harness::Options assetOptions() {
-    harness::Harness::Options options;
-    options.searchPaths = {std::string(SORAHAMI_ASSET_DIR) + "/resources-large"};
-    return options;
-}
 
 // The ending, run as the story scene leaves it, with its layer and the store kept at hand.
 struct EndingRun {
@@ -77,7 +72,7 @@ struct EndingRun {
 };
 
 TEST(EndingSceneTest, AcknowledgementIgnoresTapsUntilShownThenLeadsToStaffRollOneAndTheMusic) {
-    harness::Harness h(assetOptions());
+    harness::Harness h(largeAssetOptions());
     EndingRun run(h);
     EXPECT_EQ(run.host->calls(), (std::vector<RecordingHostServices::Call>{{"hideBannerAd", {}}}));
     auto* text = dynamic_cast<Label*>(run.ending->getChildByTag(EndingScene::AcknowledgementTag));
@@ -122,7 +117,7 @@ TEST(EndingSceneTest, AcknowledgementIgnoresTapsUntilShownThenLeadsToStaffRollOn
 }
 
 TEST(EndingSceneTest, EachStaffRollFadesOutOnItsTapAndTheNextFadesIn) {
-    harness::Harness h(assetOptions());
+    harness::Harness h(largeAssetOptions());
     EndingRun run(h);
     h.advanceSeconds(0.5);
     run.tap();
@@ -144,7 +139,7 @@ TEST(EndingSceneTest, EachStaffRollFadesOutOnItsTapAndTheNextFadesIn) {
 }
 
 TEST(EndingSceneTest, FirstCompletionShowsTheMessageAndSetsBothFlagsThenReturnsToTheTitle) {
-    harness::Harness h(assetOptions());
+    harness::Harness h(largeAssetOptions());
     EndingRun run(h);
     run.readToLastStaffRoll();
     run.tap();
@@ -182,7 +177,7 @@ TEST(EndingSceneTest, FirstCompletionShowsTheMessageAndSetsBothFlagsThenReturnsT
 }
 
 TEST(EndingSceneTest, LaterCompletionGoesFromTheLastStaffRollStraightToTheTitle) {
-    harness::Harness h(assetOptions());
+    harness::Harness h(largeAssetOptions());
     h.store().setBool("OmakeFlag", true);
     h.store().flush();
     EndingRun run(h);

@@ -1,6 +1,7 @@
 #include "MenuLayer.h"
 
 #include "DataManager.h"
+#include "GameAssets.h"
 #include "Harness.h"
 #include "Notifications.h"
 #include "engine/Director.h"
@@ -23,12 +24,6 @@ namespace {
 #ifdef SORAHAMI_ASSET_DIR
 
 constexpr int OverlayTag = 400;
-
-harness::Harness::Options assetOptions() {
-    harness::Harness::Options options;
-    options.searchPaths = {std::string(SORAHAMI_ASSET_DIR) + "/resources-large"};
-    return options;
-}
 
 // A story-like scene: a layer below that counts the touches it is offered, and the overlay on top.
 struct OverlayStage {
@@ -99,7 +94,7 @@ MenuItemSprite* closeButton(const MenuLayer* overlay) {
 }
 
 TEST(MenuLayerTest, OverlaySwallowsEveryTouchOutsideItsButtons) {
-    harness::Harness h(assetOptions());
+    harness::Harness h(largeAssetOptions());
     OverlayStage stage(h);
     h.tap(0.5f, 0.5f);
     ASSERT_EQ(stage.touchesBelow, 1) << "the layer below must hear touches while no overlay is open";
@@ -135,7 +130,7 @@ struct CloseCase {
 TEST(MenuLayerTest, CloseButtonsSitAtTheirEdgePostCloseBoxAndRemoveTheOverlay) {
     for (const CloseCase& c : {CloseCase{false, {0.0f, 0.5f}, 0.45f}, CloseCase{true, {1.0f, 0.5f}, 0.55f}}) {
         SCOPED_TRACE(c.log ? "log" : "menu");
-        harness::Harness h(assetOptions());
+        harness::Harness h(largeAssetOptions());
         OverlayStage stage(h);
         MenuLayer* overlay = stage.open();
         const float y = 123.0f;
@@ -191,7 +186,7 @@ TEST(MenuLayerTest, CloseButtonsSitAtTheirEdgePostCloseBoxAndRemoveTheOverlay) {
 TEST(MenuLayerTest, StoryMenuButtonsCarryTheirCaptionsAndPostTheirChoice) {
     for (bool replay : {false, true}) {
         SCOPED_TRACE(replay ? "replay" : "story");
-        harness::Harness h(assetOptions());
+        harness::Harness h(largeAssetOptions());
         h.store().setInt("StoryPage", 7);
         h.store().flush();
         OverlayStage stage(h);
@@ -273,7 +268,7 @@ TEST(MenuLayerTest, LogDrawsTheGivenLinesOnRowsWithABlankRowBetweenPages) {
     };
     for (const LogCase& c : cases) {
         SCOPED_TRACE(c.name);
-        harness::Harness h(assetOptions());
+        harness::Harness h(largeAssetOptions());
         OverlayStage stage(h, 0.8f);
         MenuLayer* overlay = stage.open();
         overlay->showLogClose(300);
@@ -320,7 +315,7 @@ TEST(MenuLayerTest, LogDrawsTheGivenLinesOnRowsWithABlankRowBetweenPages) {
 }
 
 TEST(MenuLayerTest, LogTextOutsideItsFiveEntriesAndThreeLinesIsDropped) {
-    harness::Harness h(assetOptions());
+    harness::Harness h(largeAssetOptions());
     OverlayStage stage(h);
     MenuLayer* overlay = stage.open();
     for (auto [entry, line] : {std::pair{-1, 0}, {5, 0}, {0, 3}, {0, -1}}) {
@@ -350,7 +345,7 @@ TEST(MenuLayerTest, TutorialPagesSitAtTheirHeightAndCloseWithTheirButton) {
     };
     for (const TutorialCase& c : cases) {
         SCOPED_TRACE(std::string(c.picture) + (c.inSelectScene ? " from the chapter select" : ""));
-        harness::Harness h(assetOptions());
+        harness::Harness h(largeAssetOptions());
         OverlayStage stage(h);
         DataManager::sharedDataManager()->m_InSelectScene = c.inSelectScene;
         MenuLayer* overlay = stage.open();
@@ -400,7 +395,7 @@ TEST(MenuLayerTest, TutorialPagesSitAtTheirHeightAndCloseWithTheirButton) {
 }
 
 TEST(MenuLayerTest, UnknownTutorialPageIsReportedAndTheFirstPageShown) {
-    harness::Harness h(assetOptions());
+    harness::Harness h(largeAssetOptions());
     OverlayStage stage(h);
     MenuLayer* overlay = stage.open();
     overlay->showTutorial(3);

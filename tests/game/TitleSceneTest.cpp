@@ -2,6 +2,7 @@
 
 #include "AdvScene.h"
 #include "DataManager.h"
+#include "GameAssets.h"
 #include "Harness.h"
 #include "RecordingHostServices.h"
 #include "engine/Director.h"
@@ -20,12 +21,6 @@ using namespace engine;
 namespace {
 
 #ifdef SORAHAMI_ASSET_DIR
-
-harness::Harness::Options assetOptions() {
-    harness::Harness::Options options;
-    options.searchPaths = {std::string(SORAHAMI_ASSET_DIR) + "/resources-large"};
-    return options;
-}
 
 // Runs the title straight away (no entry transition), as start-up does.
 TitleScene* runTitle(harness::Harness& h) {
@@ -84,7 +79,7 @@ TEST(TitleSceneTest, FirstEntryStartsOrContinuesFromTheSavedProgress) {
     };
     for (const CaptionCase& c : cases) {
         SCOPED_TRACE("chapter " + std::to_string(c.chapter) + " page " + std::to_string(c.page));
-        harness::Harness h(assetOptions());
+        harness::Harness h(largeAssetOptions());
         h.store().setInt("StoryChapter", c.chapter);
         h.store().setInt("StoryPage", c.page);
         h.store().flush();
@@ -112,7 +107,7 @@ TEST(TitleSceneTest, FirstEntryStartsOrContinuesFromTheSavedProgress) {
 }
 
 TEST(TitleSceneTest, LayoutOfBackgroundLogoAndAdvertisementBand) {
-    harness::Harness h(assetOptions());
+    harness::Harness h(largeAssetOptions());
     TitleScene* title = runTitle(h);
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->color(), Color3B::black());
@@ -144,7 +139,7 @@ TEST(TitleSceneTest, LayoutOfBackgroundLogoAndAdvertisementBand) {
 
 TEST(TitleSceneTest, EntryTransitionStartsTheTitleMusicAndTheBanner) {
     for (bool large : {false, true}) {
-        harness::Harness h(assetOptions());
+        harness::Harness h(largeAssetOptions());
         RecordingHostServices& host = RecordingHostServices::install();
         DataManager::sharedDataManager()->m_LargeBanner = large;
         Director::instance().runWithScene(Scene::create());
@@ -161,7 +156,7 @@ TEST(TitleSceneTest, EntryTransitionStartsTheTitleMusicAndTheBanner) {
 }
 
 TEST(TitleSceneTest, StartEntryOpensTheStoryAtTheSavedChapter) {
-    harness::Harness h(assetOptions());
+    harness::Harness h(largeAssetOptions());
     h.store().setInt("StoryChapter", 3);
     h.store().setInt("StoryPage", 5);
     h.store().flush();
@@ -201,7 +196,7 @@ TEST(TitleSceneTest, EntriesToScreensNotYetBuiltStayOnTheTitle) {
     };
     for (const StayCase& c : cases) {
         SCOPED_TRACE(c.name);
-        harness::Harness h(assetOptions());
+        harness::Harness h(largeAssetOptions());
         h.store().setBool("MeisoStart", c.meisoStart);
         h.store().setInt("StoryChapter", 2);
         h.store().flush();
@@ -225,7 +220,7 @@ TEST(TitleSceneTest, EntriesToScreensNotYetBuiltStayOnTheTitle) {
 }
 
 TEST(TitleSceneTest, BackKeyEndsTheApplication) {
-    harness::Harness h(assetOptions());
+    harness::Harness h(largeAssetOptions());
     runTitle(h);
     h.pressBack();
     EXPECT_EQ(Director::instance().runningScene(), nullptr);
