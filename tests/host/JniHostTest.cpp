@@ -7,11 +7,13 @@
 #include "JniHostServices.h"
 #include "NativeLauncher.h"
 #include "Notifications.h"
+#include "engine/FileUtils.h"
 #include "engine/NotificationCenter.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <dlfcn.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <jni.h>
 #include <string>
@@ -72,6 +74,7 @@ constexpr NativeCallback kCallbacks[] = {
     {"callbackMovieResult", "()V"},
     {"callbackMovieFailed", "()V"},
     {"networkResult", "(Z)V"},
+    {"nativeInit", "(Ljava/lang/String;)V"},
 };
 
 std::u16string javaString(JNIEnv* env, jstring string) {
@@ -305,6 +308,40 @@ TEST_F(JniHostTest, CallbacksFromJavaHaveTheirEffectsInTheLibrary) {
           "JNI: networkResult(false)", "JNI: networkResult(true)"}) {
         EXPECT_TRUE(m_harness.logged(line)) << line;
     }
+}
+
+TEST_F(JniHostTest, TheStartUpCallOpensTheSavedStateInTheDirectoryTheHostNames) {
+    const std::string storeBefore = engine::Store::shared().path();
+    const std::string writableBefore = engine::FileUtils::instance().writablePath();
+    // Without a directory nothing changes: the game keeps the store it has.
+    callJava("nativeInit", "(Ljava/lang/String;)V", jvalue{.l = nullptr});
+    jstring empty = g_env->NewStringUTF("");
+    callJava("nativeInit", "(Ljava/lang/String;)V", jvalue{.l = empty});
+    g_env->DeleteLocalRef(empty);
+    EXPECT_TRUE(m_harness.logged("JNI: nativeInit without a writable directory"));
+    EXPECT_EQ(engine::Store::shared().path(), storeBefore);
+    EXPECT_EQ(engine::FileUtils::instance().writablePath(), writableBefore);
+
+    // A character beyond the basic plane must reach the file system as UTF-8, not as the JVM's
+    // modified UTF-8 (two encoded surrogates).
+    const std::string directory = m_harness.dataDirectory() + "/files 🙏念";
+    const std::u16string directory16 =
+        std::u16string(m_harness.dataDirectory().begin(), m_harness.dataDirectory().end()) + u"/files 🙏念";
+    jstring path = g_env->NewString(reinterpret_cast<const jchar*>(directory16.data()),
+                                    static_cast<jsize>(directory16.size()));
+    callJava("nativeInit", "(Ljava/lang/String;)V", jvalue{.l = path});
+    EXPECT_EQ(engine::Store::shared().path(), directory + "/save.sqlite3");
+    EXPECT_TRUE(engine::Store::shared().isPersistent());
+    EXPECT_TRUE(std::filesystem::exists(directory + "/save.sqlite3"));
+    EXPECT_EQ(engine::FileUtils::instance().writablePath(), directory + "/");
+
+    // Called again (the activity made anew), the open store is closed before the file is read again,
+    // so a value not flushed yet is not lost.
+    engine::Store::shared().setInt("ChapterNum", 7);
+    callJava("nativeInit", "(Ljava/lang/String;)V", jvalue{.l = path});
+    g_env->DeleteLocalRef(path);
+    EXPECT_EQ(engine::Store::shared().getInt("ChapterNum"), 7);
+    EXPECT_EQ(engine::Store::shared().pendingCount(), size_t{0});
 }
 
 TEST_F(JniHostTest, WhatTheHostCannotTakeIsSkippedAndTheGameGoesOn) {
