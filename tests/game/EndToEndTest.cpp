@@ -65,6 +65,69 @@ TEST(EndToEndTest, TitleToThePrologueReadToItsEndAndOnToChapterOne) {
     HostServices::setShared(nullptr);
 }
 
+// The story scene under the running scene, if it is the one on screen.
+AdvScene* storyOnScreen(harness::Harness& h) {
+    Scene* scene = h.scene();
+    if (!scene) {
+        return nullptr;
+    }
+    for (Node* child : scene->children()) {
+        if (auto* story = dynamic_cast<AdvScene*>(child)) {
+            return story;
+        }
+    }
+    return nullptr;
+}
+
+// Every shipped chapter, staged for real: backgrounds and their transitions, characters, productions,
+// music, cues and the choice (always the right-hand answer), from its title card to its last page.
+TEST(EndToEndTest, EveryChapterPlaysToItsEndWithoutAContentErrorOrAMissingAsset) {
+    for (int chapter = 0; chapter <= 11; ++chapter) {
+        SCOPED_TRACE("chapter " + std::to_string(chapter));
+        harness::Harness::Options options;
+        options.framePixels = {640, 1136};
+        options.platform = Platform::Android;
+        options.resourceRoot = SORAHAMI_ASSET_DIR;
+        harness::Harness h(options);
+        RecordingHostServices::install();
+        GameApplication app;
+        h.store().setBool("FirstPlay", true); // the defaults below are the first run's
+        DataManager::sharedDataManager()->firstPlayProcess();
+        h.store().setInt("StoryChapter", chapter);
+        h.store().setBool("TitleSkipFlag", true);
+        h.store().flush();
+        ASSERT_TRUE(app.applicationDidFinishLaunching());
+        h.stepFrames(1);
+        ASSERT_NE(storyOnScreen(h), nullptr);
+
+        // The chapter has ended when the prologue has led into chapter 1, or the title (the meditation
+        // part is not built yet) or the ending is on screen.
+        auto ended = [&] {
+            if (chapter == 0) {
+                return h.store().getInt("StoryChapter") == 1;
+            }
+            return !Director::instance().isInTransition() && !storyOnScreen(h);
+        };
+        int taps = 0;
+        for (; taps < 1000 && !ended(); ++taps) {
+            // Right of centre, above the text window: turns the page, and picks the right-hand answer.
+            h.tap(0.75f, 0.59f);
+            h.advanceSeconds(0.4);
+        }
+        h.advanceSeconds(3.0);
+        EXPECT_TRUE(ended()) << "the chapter did not end after " << taps << " taps";
+        if (chapter == 11) {
+            EXPECT_TRUE(h.store().getBool("GameClear"));
+        }
+        EXPECT_TRUE(FileUtils::instance().missingNames().empty())
+            << (FileUtils::instance().missingNames().empty() ? "" : FileUtils::instance().missingNames()[0]);
+        for (const AssertReport& report : h.asserts()) {
+            ADD_FAILURE() << "content error: " << report.message;
+        }
+        HostServices::setShared(nullptr);
+    }
+}
+
 } // namespace
 
 #endif
