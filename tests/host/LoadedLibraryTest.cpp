@@ -116,9 +116,6 @@ TEST_F(LoadedLibraryTest, AJvmLoadsTheLibraryAndTheHostsCallsReachIt) {
     std::vector<std::pair<std::string, std::string>> changes = {
         {"LD_PRELOAD", ""}, {"JAVA_TOOL_OPTIONS", ""}, {"_JAVA_OPTIONS", ""}};
 #if defined(SORAHAMI_ASAN_RUNTIME)
-    if (std::string(SORAHAMI_ASAN_RUNTIME).empty()) {
-        GTEST_SKIP() << "the library is sanitized and the compiler named no ASan runtime to preload";
-    }
     // java does not link the ASan runtime, which must come first. The JVM takes SIGSEGV for its own
     // ends, and keeps what it allocates until the process ends.
     changes = {{"LD_PRELOAD", SORAHAMI_ASAN_RUNTIME},
