@@ -261,22 +261,34 @@ void AdvScene::deleteCharacter(int mode) {
 
 // --- Text window and reveal -------------------------------------------------------------------
 
+float AdvScene::talkWindowScale(float talkWidth) const {
+    // The window keeps its size where it fits, and narrows to the visible width on tall screens.
+    if (talkWidth <= 0) {
+        return 1;
+    }
+    return std::min(1.0f, m_VisibleSize.width * 0.98f / talkWidth);
+}
+
 void AdvScene::createWindow() {
     Node* layer = textLayer();
     const float centreX = m_VisibleOrigin.x + m_VisibleSize.width / 2;
     Sprite* talk = Sprite::create("talk_window.png");
     Size talkSize;
+    float scale = 1;
     Vec2 talkPosition{centreX, m_BgHeight};
     if (talk) {
-        talkSize = talk->contentSize();
+        scale = talkWindowScale(talk->contentSize().width);
+        talkSize = {talk->contentSize().width * scale, talk->contentSize().height * scale};
         talkPosition.y = m_BgHeight + 0.04f * talkSize.height;
         talk->setAnchorPoint({0.5f, 0});
         talk->setPosition(talkPosition);
+        talk->setScale(scale);
         layer->addChild(talk, TagTalkWindow, TagTalkWindow);
     }
-    Sprite* plate =
-        makeSprite("speaker_window.png", {0, 0},
-                   {centreX - 0.48f * talkSize.width, talkPosition.y + 1.05f * talkSize.height}, 1, 1);
+    // The plate rests on the window's top edge, at its left, and narrows with it.
+    Sprite* plate = makeSprite("speaker_window.png", {0, 0},
+                               {centreX - 0.48f * talkSize.width, talkPosition.y + 1.05f * talkSize.height},
+                               scale, scale);
     if (plate) {
         layer->addChild(plate, TagSpeakerPlate, TagSpeakerPlate);
         if (Sprite* names = Sprite::create("speaker_name.png")) {
@@ -306,11 +318,24 @@ void AdvScene::createText() {
     const Vec2 talkPosition =
         talk ? talk->position() : Vec2{m_VisibleOrigin.x + m_VisibleSize.width / 2, m_BgHeight};
     const float talkWidth = talk ? talk->contentSize().width : 0;
+    const float talkHeight = talk ? talk->contentSize().height : 0;
     const float talkScale = talk ? talk->scale() : 1;
-    float lineSpacing = 26 * 1.2f;
+    float lineHeight = 26;
     if (Label* probe = Label::createWithSystemFont("仮", "", 26)) {
-        lineSpacing = 1.2f * probe->contentSize().height;
+        lineHeight = probe->contentSize().height;
     }
+    // Three lines at a pitch of 1.2 line heights, centred in the window; a font too tall for the
+    // window is drawn smaller rather than spilling over the bar below.
+    const float blockHeight = lineHeight * (1.2f * (MaxLines - 1) + 1);
+    float textScale = talkScale;
+    if (talk && blockHeight > 0.86f * talkHeight) {
+        textScale *= 0.86f * talkHeight / blockHeight;
+    }
+    const float pitch = 1.2f * lineHeight * textScale;
+    const float firstTop = talkPosition.y + (talkHeight * talkScale + blockHeight * textScale) / 2;
+    const float left = talkPosition.x - (talkWidth * 0.5f - m_VisibleSize.width * 0.04f) * talkScale;
+    // The same margin on the right: a line wider than that is narrowed to fit (see showText).
+    m_TextWidth = std::max(0.0f, 2 * (talkPosition.x - left));
     for (int i = 0; i < MaxLines; ++i) {
         Label* label = Label::createWithSystemFont("", "", 26);
         if (!label) {
@@ -318,11 +343,12 @@ void AdvScene::createText() {
         }
         label->setAnchorPoint({0, 1});
         label->setTextColor({255, 255, 255, 255});
-        label->setPosition(talkPosition.x - (talkWidth * 0.5f - m_VisibleSize.width * 0.04f) * talkScale,
-                           talkPosition.y + lineSpacing * (2.15f - static_cast<float>(i)));
+        label->setScale(textScale);
+        label->setPosition(left, firstTop - pitch * static_cast<float>(i));
         layer->addChild(label, TagTextLine + i, TagTextLine + i);
         m_TextLabel[i] = label;
     }
+    m_TextScale = textScale;
 }
 
 void AdvScene::showSpeaker() {
@@ -358,6 +384,9 @@ void AdvScene::showText() {
         label->setTextColor(speaker == 0   ? Color4B{38, 178, 255, 255}
                             : speaker == 7 ? Color4B{255, 75, 150, 255}
                                            : Color4B{255, 255, 255, 255});
+        if (m_ShownBytes == 0) {
+            fitLineWidth(*label, line);
+        }
         label->setString(line.substr(0, static_cast<size_t>(m_ShownBytes)));
     }
     stopActionByTag(RevealActionTag);
@@ -376,6 +405,16 @@ void AdvScene::showText() {
                                     }));
     step->setTag(RevealActionTag);
     runAction(step);
+}
+
+void AdvScene::fitLineWidth(Label& label, const std::string& line) const {
+    // Measured once per line, on the whole line, so the text does not shrink while it appears.
+    label.setString(line);
+    const float width = label.contentSize().width;
+    label.setScale(m_TextScale, m_TextScale);
+    if (width * m_TextScale > m_TextWidth && width > 0) {
+        label.setScale(m_TextWidth / width, m_TextScale);
+    }
 }
 
 // --- Staging effects ---------------------------------------------------------------------------------
