@@ -239,6 +239,8 @@ private:
     // taps before that have nothing to act on.
     bool m_FrameBuilt = false;
     bool m_AdCreated = false;
+    // A background fade has re-created the scene: this one only finishes its music fade.
+    bool m_SceneReplaced = false;
     int m_LineLength = 0;
     int m_ShownBytes = 0;
     int m_LineIndex = 0;

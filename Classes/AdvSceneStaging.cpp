@@ -105,6 +105,13 @@ void AdvScene::refreshScene() {
         logError("AdvScene: the story scene could not be re-created");
         return;
     }
+    // From here the new scene plays the page's cues; it knows the river loop already runs.
+    m_SceneReplaced = true;
+    for (Node* child : next->children()) {
+        if (auto* story = dynamic_cast<AdvScene*>(child)) {
+            story->m_RiverLoop = m_RiverLoop;
+        }
+    }
     const bool android = Director::instance().targetPlatform() == Platform::Android;
     struct Fade {
         TransitionStyle style;
@@ -551,6 +558,11 @@ void AdvScene::soundControllerFor(int page) {
         }
     }
 
+    // A scene that has handed over to its re-creation only fades its music out: the new scene plays
+    // the page's cue, which would otherwise sound twice.
+    if (m_SceneReplaced) {
+        return;
+    }
     static constexpr std::pair<int, const char*> cues[] = {
         {101, "jin_bus_start.mp3"},   {102, "jin_knock.mp3"},    {103, "jin_open_door.mp3"},
         {104, "jin_shock_heavy.mp3"}, {105, "jin_light_on.mp3"}, {108, "jin_shock_light.mp3"},
@@ -566,9 +578,6 @@ void AdvScene::soundControllerFor(int page) {
     if (se == 107) {
         audio.stopAllEffects();
         m_RiverLoop = false;
-        return;
-    }
-    if (se == 102 && m_MusicChange) {
         return;
     }
     for (const auto& [number, cue] : cues) {
