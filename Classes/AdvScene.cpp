@@ -435,7 +435,7 @@ void AdvScene::endChapter() {
 }
 
 void AdvScene::startMeisoProduction() {
-    store().setInt("SaveTime", static_cast<int>(Clock::now()));
+    store().setInt("SaveTime", DataManager::savedTimeNow());
     store().flush();
     logInfo("瞑想パート開始時間を保存");
     // NOTE: the meditation scene is not built yet; until it is, the story goes to the title.
@@ -453,7 +453,7 @@ void AdvScene::processGameClear() {
         }
         saved.setInt("StoryChapter", 0);
         saved.setInt("StoryPage", 0);
-        saved.setInt("SaveTime", static_cast<int>(Clock::now()));
+        saved.setInt("SaveTime", DataManager::savedTimeNow());
         saved.setFloat("SamadhiGuage", 0.0f);
         saved.setFloat("TotalMaraPower", 0.0f);
         saved.flush();
