@@ -26,7 +26,12 @@ bool isCharacterTag(int tag) {
     return tag >= AdvScene::TagCharacter && tag < kCharacterTagEnd;
 }
 
-std::string numbered(const char* format, int number) {
+// The tag of a face's picture; a face the loader did not let through maps to no tag at all.
+int characterTag(int face) {
+    return face >= 0 && face < kCharacterTagEnd - AdvScene::TagCharacter ? AdvScene::TagCharacter + face : -1;
+}
+
+std::string numbered(const char* format, long long number) {
     char name[64];
     std::snprintf(name, sizeof name, format, number);
     return name;
@@ -83,7 +88,7 @@ void AdvScene::createBgImage() {
 
 void AdvScene::showBgImage() {
     const float scale = DataManager::sharedDataManager()->m_BgCorrection;
-    Sprite* background = makeSprite(numbered("bg_%d.jpg", pageValue(m_PageNum, Bg)), {0.5f, 0},
+    Sprite* background = makeSprite(numbered("bg_%lld.jpg", pageValue(m_PageNum, Bg)), {0.5f, 0},
                                     {m_VisibleOrigin.x + m_VisibleSize.width / 2, m_BgHeight}, scale, scale);
     if (!background) {
         createCharacter();
@@ -105,6 +110,13 @@ void AdvScene::refreshScene() {
     if (!next) {
         logError("AdvScene: the story scene could not be re-created");
         return;
+    }
+    // From here the new scene plays the page's cues; it knows the river loop already runs.
+    m_SceneReplaced = true;
+    for (Node* child : next->children()) {
+        if (auto* story = dynamic_cast<AdvScene*>(child)) {
+            story->m_RiverLoop = m_RiverLoop;
+        }
     }
     const bool android = Director::instance().targetPlatform() == Platform::Android;
     struct Fade {
@@ -172,7 +184,7 @@ void AdvScene::createCharacter() {
     const int chara = pageValue(m_PageNum, Chara);
     const int production = pageValue(m_PageNum, Production);
     Node* pictures = pictureLayer();
-    Node* previous = pictures->getChildByTag(TagCharacter + pageValue(m_PageNum - 1, Face));
+    Node* previous = pictures->getChildByTag(characterTag(pageValue(m_PageNum - 1, Face)));
     if (previous && previous->name() == kLeavingName) {
         previous = nullptr;
     }
@@ -182,10 +194,10 @@ void AdvScene::createCharacter() {
                                CallFunc::create([this] { showSpeaker(); })));
 
     const bool keepPicture = previous && face == pageValue(m_PageNum - 1, Face);
-    if (!keepPicture && chara >= 1) {
-        const int number = chara + 10 * face;
-        const std::string file =
-            m_AnimeTone ? numbered("character_%d.png", number) : numbered("character_%d_rough.png", number);
+    if (!keepPicture && chara >= 1 && characterTag(face) >= 0) {
+        const long long number = chara + 10LL * face;
+        const std::string file = m_AnimeTone ? numbered("character_%lld.png", number)
+                                             : numbered("character_%lld_rough.png", number);
         const float height = m_VisibleSize.height;
         const float offset = chara == 1 ? -0.11f * height : chara == 5 ? 0.27f * height : 0.0f;
         const float scale = DataManager::sharedDataManager()->m_BgCorrection;
@@ -204,7 +216,7 @@ void AdvScene::createCharacter() {
                        scale, scale);
         if (picture) {
             picture->setOpacity(0);
-            pictures->addChild(picture, TagCharacter + face, TagCharacter + face);
+            pictures->addChild(picture, characterTag(face), characterTag(face));
             picture->runAction(
                 Sequence::create(DelayTime::create(wait / 50.0f),
                                  FadeTo::create(face > 0 ? 0.36f : 0.2f, production == 10 ? 180 : 255),
@@ -226,7 +238,7 @@ void AdvScene::deleteCharacter(int mode) {
     if (charafade > 0 || mode == 1) {
         setTextLayerVisible(false);
     }
-    Node* picture = pictureLayer()->getChildByTag(TagCharacter + pageValue(m_PageNum - 1, Face));
+    Node* picture = pictureLayer()->getChildByTag(characterTag(pageValue(m_PageNum - 1, Face)));
     if (picture && picture->name() == kLeavingName) {
         picture = nullptr;
     }
@@ -262,22 +274,34 @@ void AdvScene::deleteCharacter(int mode) {
 
 // --- Text window and reveal -------------------------------------------------------------------
 
+float AdvScene::talkWindowScale(float talkWidth) const {
+    // The window keeps its size where it fits, and narrows to the visible width on tall screens.
+    if (talkWidth <= 0) {
+        return 1;
+    }
+    return std::min(1.0f, m_VisibleSize.width * 0.98f / talkWidth);
+}
+
 void AdvScene::createWindow() {
     Node* layer = textLayer();
     const float centreX = m_VisibleOrigin.x + m_VisibleSize.width / 2;
     Sprite* talk = Sprite::create("talk_window.png");
     Size talkSize;
+    float scale = 1;
     Vec2 talkPosition{centreX, m_BgHeight};
     if (talk) {
-        talkSize = talk->contentSize();
+        scale = talkWindowScale(talk->contentSize().width);
+        talkSize = {talk->contentSize().width * scale, talk->contentSize().height * scale};
         talkPosition.y = m_BgHeight + 0.04f * talkSize.height;
         talk->setAnchorPoint({0.5f, 0});
         talk->setPosition(talkPosition);
+        talk->setScale(scale);
         layer->addChild(talk, TagTalkWindow, TagTalkWindow);
     }
-    Sprite* plate =
-        makeSprite("speaker_window.png", {0, 0},
-                   {centreX - 0.48f * talkSize.width, talkPosition.y + 1.05f * talkSize.height}, 1, 1);
+    // The plate rests on the window's top edge, at its left, and narrows with it.
+    Sprite* plate = makeSprite("speaker_window.png", {0, 0},
+                               {centreX - 0.48f * talkSize.width, talkPosition.y + 1.05f * talkSize.height},
+                               scale, scale);
     if (plate) {
         layer->addChild(plate, TagSpeakerPlate, TagSpeakerPlate);
         if (Sprite* names = Sprite::create("speaker_name.png")) {
@@ -307,11 +331,24 @@ void AdvScene::createText() {
     const Vec2 talkPosition =
         talk ? talk->position() : Vec2{m_VisibleOrigin.x + m_VisibleSize.width / 2, m_BgHeight};
     const float talkWidth = talk ? talk->contentSize().width : 0;
+    const float talkHeight = talk ? talk->contentSize().height : 0;
     const float talkScale = talk ? talk->scale() : 1;
-    float lineSpacing = 26 * 1.2f;
+    float lineHeight = 26;
     if (Label* probe = Label::createWithSystemFont("仮", "", 26)) {
-        lineSpacing = 1.2f * probe->contentSize().height;
+        lineHeight = probe->contentSize().height;
     }
+    // Three lines at a pitch of 1.2 line heights, centred in the window; a font too tall for the
+    // window is drawn smaller rather than spilling over the bar below.
+    const float blockHeight = lineHeight * (1.2f * (MaxLines - 1) + 1);
+    float textScale = talkScale;
+    if (talk && blockHeight > 0.86f * talkHeight) {
+        textScale *= 0.86f * talkHeight / blockHeight;
+    }
+    const float pitch = 1.2f * lineHeight * textScale;
+    const float firstTop = talkPosition.y + (talkHeight * talkScale + blockHeight * textScale) / 2;
+    const float left = talkPosition.x - (talkWidth * 0.5f - m_VisibleSize.width * 0.04f) * talkScale;
+    // The same margin on the right: a line wider than that is narrowed to fit (see showText).
+    m_TextWidth = std::max(0.0f, 2 * (talkPosition.x - left));
     for (int i = 0; i < MaxLines; ++i) {
         Label* label = Label::createWithSystemFont("", "", 26);
         if (!label) {
@@ -319,11 +356,12 @@ void AdvScene::createText() {
         }
         label->setAnchorPoint({0, 1});
         label->setTextColor({255, 255, 255, 255});
-        label->setPosition(talkPosition.x - (talkWidth * 0.5f - m_VisibleSize.width * 0.04f) * talkScale,
-                           talkPosition.y + lineSpacing * (2.15f - static_cast<float>(i)));
+        label->setScale(textScale);
+        label->setPosition(left, firstTop - pitch * static_cast<float>(i));
         layer->addChild(label, TagTextLine + i, TagTextLine + i);
         m_TextLabel[i] = label;
     }
+    m_TextScale = textScale;
 }
 
 void AdvScene::showSpeaker() {
@@ -359,6 +397,9 @@ void AdvScene::showText() {
         label->setTextColor(speaker == 0   ? Color4B{38, 178, 255, 255}
                             : speaker == 7 ? Color4B{255, 75, 150, 255}
                                            : Color4B{255, 255, 255, 255});
+        if (m_ShownBytes == 0) {
+            fitLineWidth(*label, line);
+        }
         label->setString(line.substr(0, static_cast<size_t>(m_ShownBytes)));
     }
     stopActionByTag(RevealActionTag);
@@ -377,6 +418,16 @@ void AdvScene::showText() {
                                     }));
     step->setTag(RevealActionTag);
     runAction(step);
+}
+
+void AdvScene::fitLineWidth(Label& label, const std::string& line) const {
+    // Measured once per line, on the whole line, so the text does not shrink while it appears.
+    label.setString(line);
+    const float width = label.contentSize().width;
+    label.setScale(m_TextScale, m_TextScale);
+    if (width * m_TextScale > m_TextWidth && width > 0) {
+        label.setScale(m_TextWidth / width, m_TextScale);
+    }
 }
 
 // --- Staging effects ---------------------------------------------------------------------------------
@@ -513,6 +564,11 @@ void AdvScene::soundControllerFor(int page) {
         }
     }
 
+    // A scene that has handed over to its re-creation only fades its music out: the new scene plays
+    // the page's cue, which would otherwise sound twice.
+    if (m_SceneReplaced) {
+        return;
+    }
     static constexpr std::pair<int, const char*> cues[] = {
         {101, "jin_bus_start.mp3"},   {102, "jin_knock.mp3"},    {103, "jin_open_door.mp3"},
         {104, "jin_shock_heavy.mp3"}, {105, "jin_light_on.mp3"}, {108, "jin_shock_light.mp3"},
@@ -530,9 +586,6 @@ void AdvScene::soundControllerFor(int page) {
         m_RiverLoop = false;
         return;
     }
-    if (se == 102 && m_MusicChange) {
-        return;
-    }
     for (const auto& [number, cue] : cues) {
         if (number == se) {
             audio.playEffect(cue, Loop::Once, 1.0f, 0.0f, 1.0f);
@@ -545,7 +598,7 @@ void AdvScene::playBGM() {
     logInfo("BGM再生:%d", bgm);
     DataManager::sharedDataManager()->setVolume();
     if (bgm >= 1 && bgm <= 13) {
-        Audio::shared().playMusic(numbered("bgm_%d.mp3", bgm), Loop::Forever);
+        Audio::shared().playMusic(numbered("bgm_%lld.mp3", bgm), Loop::Forever);
     } else if (bgm == 20) {
         Audio::shared().playMusic("bgm_meiso_mara.mp3", Loop::Forever);
     }
