@@ -113,7 +113,9 @@ TEST(TextLayerTest, KeepsTheSameCharacterAndFadesAnotherOutBeforeTheNextComesIn)
     TextLayer* layer = dialogue::open(h, 1, 0, kFlow);
     ASSERT_NE(layer, nullptr);
     ASSERT_TRUE(waitPageEnd(h, layer));
-    Node* three = layer->getChildByTag(TextLayer::TagCharacter);
+    // Held here: the picture that leaves is released at the end of its frame.
+    RefPtr<Node> held(layer->getChildByTag(TextLayer::TagCharacter));
+    Node* three = held.get();
     ASSERT_NE(three, nullptr);
     EXPECT_EQ(three->opacity(), 255);
 
