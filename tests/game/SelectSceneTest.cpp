@@ -3,9 +3,11 @@
 #include "AdvScene.h"
 #include "FrontSceneSupport.h"
 #include "MenuLayer.h"
+#include "Notifications.h"
 #include "TitleScene.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
+#include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/Transition.h"
@@ -392,6 +394,21 @@ TEST(SelectSceneTest, ReplayedChapterChangesNoSavedKeyAndComesBackToTheSelect) {
     EXPECT_TRUE(DataManager::sharedDataManager()->m_InSelectScene);
     EXPECT_EQ(DataManager::sharedDataManager()->m_ReplayPage, 0);
     EXPECT_FLOAT_EQ(listY(again), scrolled);
+}
+
+// The story menu's way out of a replay leads back here too, not to the title.
+TEST(SelectSceneTest, StoryMenuDuringAReplayReturnsToTheSelect) {
+    harness::Harness h(largeAssetOptions());
+    saveProgress(h, {2, false, false});
+    SelectScene* select = runSelect(h);
+    front::tapNode(h, plateOf(select, 0));
+    h.advanceSeconds(1.0);
+    ASSERT_NE(layerOf<AdvScene>(h), nullptr);
+    NotificationCenter::instance().postNotification(Notification::SelectedMenu);
+    EXPECT_TRUE(h.logged("物語選択に戻るを選択"));
+    h.advanceSeconds(2.2);
+    EXPECT_NE(layerOf<SelectScene>(h), nullptr);
+    EXPECT_EQ(h.store().getInt("StoryChapter"), 2);
 }
 
 struct TutorialButtonCase {
