@@ -487,6 +487,20 @@ TEST(SelectSceneTest, TitleBackAndTheBackKeyReturnToTheTitle) {
     }
 }
 
+TEST(SelectSceneTest, WithoutItsPicturesTheSelectReportsThemAndStillScrollsAndLeaves) {
+    harness::Harness h; // no asset tree
+    saveProgress(h, {3, false, false});
+    SelectScene* select = runSelect(h);
+    ASSERT_NE(select, nullptr);
+    EXPECT_TRUE(h.logged("select_plate.png"));
+    dragList(h, 0.2f, 0.4f, 10);
+    h.stepFrames(20);
+    EXPECT_GT(listY(select), 0.0f);
+    select->callbackSelectMenu(1);
+    h.advanceSeconds(1.0);
+    EXPECT_NE(layerOf<AdvScene>(h), nullptr);
+}
+
 // Each shape: the list at the top, scrolled part way and at its end. What never scrolls sits inside the
 // visible area and clear of its neighbours; the plates fit its width, the first is whole at the top and
 // the last whole above the lower frame at the end of the list.
