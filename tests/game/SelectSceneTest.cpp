@@ -394,6 +394,9 @@ TEST(SelectSceneTest, ReplayedChapterChangesNoSavedKeyAndComesBackToTheSelect) {
     EXPECT_TRUE(DataManager::sharedDataManager()->m_InSelectScene);
     EXPECT_EQ(DataManager::sharedDataManager()->m_ReplayPage, 0);
     EXPECT_FLOAT_EQ(listY(again), scrolled);
+    h.advanceSeconds(2.5);
+    EXPECT_EQ(h.audio().currentMusic(), "bgm_title.mp3") << "the title music again once the select is in";
+    EXPECT_TRUE(h.audio().isMusicPlaying());
 }
 
 // The story menu's way out of a replay leads back here too, not to the title.
