@@ -504,6 +504,33 @@ TEST(SelectSceneTest, WithoutItsPicturesTheSelectReportsThemAndStillScrollsAndLe
     EXPECT_NE(layerOf<AdvScene>(h), nullptr);
 }
 
+// A page opened from the select, raised to 0.57 of the height, stays whole inside the visible area.
+TEST(SelectSceneTest, TutorialPagesFitTheVisibleAreaOnEveryShape) {
+    for (const Size frame : front::PhoneShapes) {
+        for (int kind = 0; kind < SelectScene::TutorialCount; ++kind) {
+            SCOPED_TRACE(front::shapeName(frame) + " page " + std::to_string(kind));
+            harness::Harness h(front::shapeOptions(frame, kind == 0));
+            saveProgress(h, {0, false, false, {true, true, true}});
+            SelectScene* select = runSelect(h, frame);
+            front::tapNode(
+                h, h.findFrom(select, {SelectScene::TutorialMenuTag, SelectScene::TutorialButtonTag + kind}));
+            Node* overlay = select->getChildByTag(SelectScene::OverlayTag);
+            ASSERT_NE(overlay, nullptr);
+            Node* backdrop = overlay->getChildByTag(MenuLayer::TutorialBackdropTag);
+            Node* page = overlay->getChildByTag(MenuLayer::TutorialPictureTag);
+            ASSERT_NE(backdrop, nullptr);
+            ASSERT_NE(page, nullptr);
+            EXPECT_TRUE(front::insideVisibleArea(front::worldRect(backdrop)));
+            EXPECT_TRUE(front::insideVisibleArea(front::worldRect(page)));
+            const Rect visible = front::visibleRect();
+            EXPECT_NEAR(page->positionY(), visible.minY() + 0.57f * visible.size.height, 1e-3);
+            if (kind == 0) {
+                EXPECT_TRUE(h.saveFrame(front::kept("select_tutorial_" + front::shapeName(frame) + ".png")));
+            }
+        }
+    }
+}
+
 // Each shape: the list at the top, scrolled part way and at its end. What never scrolls sits inside the
 // visible area and clear of its neighbours; the plates fit its width, the first is whole at the top and
 // the last whole above the lower frame at the end of the list.
