@@ -206,17 +206,19 @@ void DesktopApp::pollEvents() {
             m_running = false;
             break;
         case SDL_WINDOWEVENT:
-            if ((event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-                 event.window.event == SDL_WINDOWEVENT_HIDDEN) &&
-                !m_inBackground) {
+            // Only our window minimised or restored moves the game; SDL's probes and helper windows
+            // send events too, and showing or exposing a window is not coming back from the background.
+            if (m_screen->window() && event.window.windowID != SDL_GetWindowID(m_screen->window())) {
+                break;
+            }
+            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED && !m_inBackground) {
                 m_inBackground = true;
                 m_app->applicationDidEnterBackground();
-            } else if ((event.window.event == SDL_WINDOWEVENT_RESTORED ||
-                        event.window.event == SDL_WINDOWEVENT_SHOWN ||
-                        event.window.event == SDL_WINDOWEVENT_EXPOSED) &&
-                       m_inBackground) {
+            } else if (event.window.event == SDL_WINDOWEVENT_RESTORED && m_inBackground) {
                 m_inBackground = false;
                 m_app->applicationWillEnterForeground();
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                m_screen->presentAgain();
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
