@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "engine/TextureCache.h"
 #include "engine/Transition.h"
 
 #include <algorithm>
@@ -163,6 +164,7 @@ void Director::switchToPendingScene() {
             running->onExit();
             running->cleanup();
             deferRelease(m_runningScene);
+            m_sceneEnded = true;
             m_runningScene = incoming;
             incoming->onEnterTransitionDidFinish();
             if (next == incoming.get()) {
@@ -178,6 +180,7 @@ void Director::switchToPendingScene() {
                 old->onExitTransitionDidStart();
                 old->onExit();
                 old->cleanup();
+                m_sceneEnded = true;
             }
         }
         deferRelease(m_runningScene);
@@ -202,6 +205,10 @@ void Director::step() {
     ++m_totalFrames;
     drawScene();
     ReleasePool::drain();
+    if (m_sceneEnded) {
+        m_sceneEnded = false;
+        TextureCache::instance().removeUnusedTextures();
+    }
 }
 
 void Director::drawScene() {

@@ -6,6 +6,10 @@
 #include "engine/Texture.h"
 #include "sdl/ImageIO.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace engine {
 
 TextureCache& TextureCache::instance() {
@@ -48,6 +52,20 @@ Texture* TextureCache::textureForName(const std::string& name) const {
 
 void TextureCache::removeAll() {
     m_textures.clear();
+}
+
+size_t TextureCache::removeUnusedTextures() {
+    const size_t before = m_textures.size();
+    std::erase_if(m_textures, [](const auto& entry) { return entry.second->referenceCount() == 1; });
+    const size_t removed = before - m_textures.size();
+#if defined(__GLIBC__)
+    // Pictures are megabytes each: hand the freed pages back to the system, or the heap keeps them and
+    // the next scene's pictures land beside them.
+    if (removed > 0) {
+        malloc_trim(0);
+    }
+#endif
+    return removed;
 }
 
 } // namespace engine

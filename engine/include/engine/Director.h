@@ -130,6 +130,8 @@ private:
     bool m_paused = false;
     bool m_animating = true;
     bool m_displayStats = false;
+    // A scene left the stage in this step: its pictures go once the release pool has freed it.
+    bool m_sceneEnded = false;
 };
 
 } // namespace engine

@@ -21,6 +21,9 @@ public:
     Texture* textureForName(const std::string& name) const;
     // Drops the cache's references; textures still shown by sprites live on until those go.
     void removeAll();
+    // Drops the pictures nobody but the cache holds (the director calls it when a scene has ended).
+    // Returns how many went.
+    size_t removeUnusedTextures();
     size_t size() const { return m_textures.size(); }
 
 private:
