@@ -45,15 +45,30 @@ public:
     // Writes the last frame to a file in the writable directory; see captureScreen() in Capture.h.
     void saveLastFrame(const std::string& filename, std::function<void(bool, const std::string&)> callback);
 
-    // Runs every queued draw now (SDL may batch them until a read or a present).
+    // Runs every queued draw now (SDL may batch them until a read or a present). The software path
+    // records a frame as it is visited and draws it here, on a present or a read, or when the next
+    // frame begins; a frame that asks for exactly what the last drawn one did is not drawn again.
     void flush();
 
-    // Shows the frame in the window (nothing headless). Call once after each director step.
+    // Shows the frame in the window (nothing headless) when it differs from the one shown. Call once
+    // after each director step.
     void present();
+    // The window lost its picture (uncovered, resized): the next present shows the frame again.
+    void presentAgain();
     bool isHeadless() const;
+    // Software frames are drawn in horizontal bands on this many threads (the caller's included); by
+    // default a pool sized to the machine. The pixels are the same for any number.
+    void setDrawThreads(int threads);
+    int drawThreads() const;
 
     struct Stats {
+        // Frames begun (director frames that drew).
         uint64_t frames = 0;
+        // Software frames rasterised, and those skipped because they were the frame already drawn.
+        uint64_t framesDrawn = 0;
+        uint64_t framesUnchanged = 0;
+        // Frames handed to the window.
+        uint64_t framesPresented = 0;
         uint64_t drawCalls = 0;
         uint64_t triangles = 0;
         uint64_t textureUploads = 0;
