@@ -53,7 +53,8 @@ public:
     // Shows the frame in the window (nothing headless) when it differs from the one shown. Call once
     // after each director step.
     void present();
-    // The window lost its picture (uncovered, resized): the next present shows the frame again.
+    // The window lost its picture (uncovered, resized): the next frame is drawn in full and shown, even
+    // if it is the frame already shown.
     void presentAgain();
     bool isHeadless() const;
     // Software frames are drawn in horizontal bands on this many threads (the caller's included); by

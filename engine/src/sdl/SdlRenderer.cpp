@@ -741,6 +741,7 @@ void SdlRenderer::flush() {
 
 void SdlRenderer::presentAgain() {
     m_impl->presentDue = true;
+    m_impl->frameBufferValid = false;
 }
 
 void SdlRenderer::setDrawThreads(int threads) {
