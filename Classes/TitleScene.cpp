@@ -2,6 +2,7 @@
 
 #include "AdvScene.h"
 #include "DataManager.h"
+#include "GameScene.h"
 #include "NativeLauncher.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -164,22 +165,19 @@ void TitleScene::callbackMenu(Node* sender) {
     DataManager* data = DataManager::sharedDataManager();
     switch (sender->tag()) {
     case StartButtonTag: {
-        if (m_Store->getBool("MeisoStart")) {
-            // NOTE: the meditation scene is not built yet; until it is, the entry stays on the title.
-            logWarning("タイトル: 瞑想パートの途中ですが、瞑想シーンはまだ作られていません (MeisoStart)");
-            return;
-        }
         data->m_ReplayMode = false;
         data->m_CurrentChapter = m_Store->getInt("StoryChapter");
-        Scene* story = AdvScene::createScene();
-        if (!story) {
-            logError("タイトル: 物語シーンを作れませんでした (chapter %d)", data->m_CurrentChapter);
+        const bool meditating = m_Store->getBool("MeisoStart");
+        Scene* next = meditating ? GameScene::createScene() : AdvScene::createScene();
+        if (!next) {
+            logError("タイトル: %sシーンを作れませんでした (chapter %d)", meditating ? "瞑想" : "物語",
+                     data->m_CurrentChapter);
             return;
         }
         m_Leaving = true;
         data->stopBGM();
         Director::instance().replaceScene(
-            TransitionScene::create(TransitionStyle::FadeThroughBlack, LeaveFadeSeconds, story));
+            TransitionScene::create(TransitionStyle::FadeThroughBlack, LeaveFadeSeconds, next));
         return;
     }
     case SelectButtonTag:
