@@ -1,6 +1,7 @@
 #include "AdvScene.h"
 #include "DataManager.h"
 #include "EndingScene.h"
+#include "GameScene.h"
 #include "Harness.h"
 #include "MenuLayer.h"
 #include "Notifications.h"
@@ -334,13 +335,15 @@ TEST(AdvSceneFlowTest, ChoiceAnswerRewardBranchAndLog) {
                 EXPECT_EQ(log->logText(row, 0), expected[row]) << row;
             }
         } else {
-            // The end of chapter 1 hands over to the meditation part, which is not there yet: the title.
+            // The end of chapter 1 hands over to its meditation part.
             turnPage(h);
             turnPage(h);
             EXPECT_EQ(h.store().getInt("SaveTime"), static_cast<int>(Clock::now()));
             EXPECT_TRUE(h.logged("瞑想パート開始時間を保存"));
             h.advanceSeconds(2.2);
-            EXPECT_NE(layerOf<TitleScene>(h), nullptr);
+            auto* meditation = layerOf<GameScene>(h);
+            ASSERT_NE(meditation, nullptr);
+            EXPECT_EQ(meditation->chapter(), 1);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "AdvScene.h"
 #include "DataManager.h"
+#include "GameScene.h"
 #include "GameAssets.h"
 #include "Harness.h"
 #include "RecordingHostServices.h"
@@ -155,28 +156,41 @@ TEST(TitleSceneTest, EntryTransitionStartsTheTitleMusicAndTheBanner) {
     }
 }
 
-TEST(TitleSceneTest, StartEntryOpensTheStoryAtTheSavedChapter) {
-    harness::Harness h(largeAssetOptions());
-    h.store().setInt("StoryChapter", 3);
-    h.store().setInt("StoryPage", 5);
-    h.store().flush();
-    DataManager* data = DataManager::sharedDataManager();
-    data->m_ReplayMode = true;
-    data->m_CurrentChapter = 0;
-    runTitle(h);
-    h.audio().playMusic("bgm_title.mp3", Loop::Forever);
-    h.audio().clearCalls();
+// The start entry opens the story at the saved chapter, or the meditation part in progress.
+TEST(TitleSceneTest, StartEntryOpensTheStoryOrTheMeditationInProgress) {
+    for (bool meditating : {false, true}) {
+        SCOPED_TRACE(meditating ? "meditation in progress" : "story");
+        harness::Harness h(largeAssetOptions());
+        RecordingHostServices::install();
+        h.store().setInt("StoryChapter", 3);
+        h.store().setInt("StoryPage", 5);
+        h.store().setBool("MeisoStart", meditating);
+        h.store().flush();
+        DataManager* data = DataManager::sharedDataManager();
+        data->m_ReplayMode = true;
+        data->m_CurrentChapter = 0;
+        runTitle(h);
+        h.audio().playMusic("bgm_title.mp3", Loop::Forever);
+        h.audio().clearCalls();
 
-    tapItem(h, entry(h, TitleScene::StartButtonTag));
-    EXPECT_EQ(h.audio().playedEffects().front(), "se_title_select.mp3");
-    EXPECT_FALSE(data->m_ReplayMode);
-    EXPECT_EQ(data->m_CurrentChapter, 3);
-    EXPECT_FALSE(h.audio().isMusicPlaying());
-    auto* transition = dynamic_cast<TransitionScene*>(Director::instance().runningScene());
-    ASSERT_NE(transition, nullptr);
-    EXPECT_FLOAT_EQ(transition->duration(), 0.8f);
-    ASSERT_FALSE(transition->incomingScene()->children().empty());
-    EXPECT_NE(dynamic_cast<AdvScene*>(transition->incomingScene()->children().front()), nullptr);
+        tapItem(h, entry(h, TitleScene::StartButtonTag));
+        EXPECT_EQ(h.audio().playedEffects().front(), "se_title_select.mp3");
+        EXPECT_FALSE(data->m_ReplayMode);
+        EXPECT_EQ(data->m_CurrentChapter, 3);
+        EXPECT_FALSE(h.audio().isMusicPlaying());
+        auto* transition = dynamic_cast<TransitionScene*>(Director::instance().runningScene());
+        ASSERT_NE(transition, nullptr);
+        EXPECT_FLOAT_EQ(transition->duration(), 0.8f);
+        ASSERT_FALSE(transition->incomingScene()->children().empty());
+        Node* next = transition->incomingScene()->children().front();
+        EXPECT_EQ(dynamic_cast<AdvScene*>(next) != nullptr, !meditating);
+        auto* meditation = dynamic_cast<GameScene*>(next);
+        EXPECT_EQ(meditation != nullptr, meditating);
+        if (meditation) {
+            EXPECT_EQ(meditation->chapter(), 3);
+        }
+        HostServices::setShared(nullptr);
+    }
 }
 
 struct StayCase {
@@ -189,8 +203,6 @@ struct StayCase {
 // Entries whose screens are not there yet stay on the title and say so; nothing else changes.
 TEST(TitleSceneTest, EntriesToScreensNotYetBuiltStayOnTheTitle) {
     const StayCase cases[] = {
-        {"start during a meditation part", TitleScene::StartButtonTag, true,
-         "瞑想シーンはまだ作られていません"},
         {"story selection", TitleScene::SelectButtonTag, false, "物語選択画面はまだ作られていません"},
         {"options", TitleScene::OptionButtonTag, false, "オプション画面はまだ作られていません"},
     };
