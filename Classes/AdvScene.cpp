@@ -436,7 +436,7 @@ void AdvScene::endChapter() {
 }
 
 void AdvScene::startMeisoProduction() {
-    store().setInt("SaveTime", static_cast<int>(Clock::now()));
+    store().setInt("SaveTime", DataManager::savedTimeNow());
     store().flush();
     logInfo("瞑想パート開始時間を保存");
     changeScene(GameScene::createScene(), 2.0f);
@@ -452,7 +452,7 @@ void AdvScene::processGameClear() {
         }
         saved.setInt("StoryChapter", 0);
         saved.setInt("StoryPage", 0);
-        saved.setInt("SaveTime", static_cast<int>(Clock::now()));
+        saved.setInt("SaveTime", DataManager::savedTimeNow());
         saved.setFloat("SamadhiGuage", 0.0f);
         saved.setFloat("TotalMaraPower", 0.0f);
         saved.flush();

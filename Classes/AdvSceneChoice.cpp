@@ -12,6 +12,8 @@
 #include "engine/Sprite.h"
 #include "engine/Store.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 using namespace engine;
@@ -185,7 +187,9 @@ void AdvScene::payChoiceReward(Node* answer, int feathers) {
             FadeOut::create(0.6f), RemoveSelf::create()));
     }
     Store& saved = store();
-    saved.setInt("FeatherNum", saved.getInt("FeatherNum") + feathers);
+    // A count already near the top of the int range stays there rather than wrapping.
+    const long long total = static_cast<long long>(saved.getInt("FeatherNum")) + feathers;
+    saved.setInt("FeatherNum", static_cast<int>(std::clamp<long long>(total, INT_MIN, INT_MAX)));
     saved.flush();
 }
 

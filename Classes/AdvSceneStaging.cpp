@@ -25,7 +25,12 @@ bool isCharacterTag(int tag) {
     return tag >= AdvScene::TagCharacter && tag < kCharacterTagEnd;
 }
 
-std::string numbered(const char* format, int number) {
+// The tag of a face's picture; a face the loader did not let through maps to no tag at all.
+int characterTag(int face) {
+    return face >= 0 && face < kCharacterTagEnd - AdvScene::TagCharacter ? AdvScene::TagCharacter + face : -1;
+}
+
+std::string numbered(const char* format, long long number) {
     char name[64];
     std::snprintf(name, sizeof name, format, number);
     return name;
@@ -82,7 +87,7 @@ void AdvScene::createBgImage() {
 
 void AdvScene::showBgImage() {
     const float scale = DataManager::sharedDataManager()->m_BgCorrection;
-    Sprite* background = makeSprite(numbered("bg_%d.jpg", pageValue(m_PageNum, Bg)), {0.5f, 0},
+    Sprite* background = makeSprite(numbered("bg_%lld.jpg", pageValue(m_PageNum, Bg)), {0.5f, 0},
                                     {m_VisibleOrigin.x + m_VisibleSize.width / 2, m_BgHeight}, scale, scale);
     if (!background) {
         createCharacter();
@@ -171,7 +176,7 @@ void AdvScene::createCharacter() {
     const int chara = pageValue(m_PageNum, Chara);
     const int production = pageValue(m_PageNum, Production);
     Node* pictures = pictureLayer();
-    Node* previous = pictures->getChildByTag(TagCharacter + pageValue(m_PageNum - 1, Face));
+    Node* previous = pictures->getChildByTag(characterTag(pageValue(m_PageNum - 1, Face)));
     if (previous && previous->name() == kLeavingName) {
         previous = nullptr;
     }
@@ -181,10 +186,10 @@ void AdvScene::createCharacter() {
                                CallFunc::create([this] { showSpeaker(); })));
 
     const bool keepPicture = previous && face == pageValue(m_PageNum - 1, Face);
-    if (!keepPicture && chara >= 1) {
-        const int number = chara + 10 * face;
-        const std::string file =
-            m_AnimeTone ? numbered("character_%d.png", number) : numbered("character_%d_rough.png", number);
+    if (!keepPicture && chara >= 1 && characterTag(face) >= 0) {
+        const long long number = chara + 10LL * face;
+        const std::string file = m_AnimeTone ? numbered("character_%lld.png", number)
+                                             : numbered("character_%lld_rough.png", number);
         const float height = m_VisibleSize.height;
         const float offset = chara == 1 ? -0.11f * height : chara == 5 ? 0.27f * height : 0.0f;
         const float scale = DataManager::sharedDataManager()->m_BgCorrection;
@@ -203,7 +208,7 @@ void AdvScene::createCharacter() {
                        scale, scale);
         if (picture) {
             picture->setOpacity(0);
-            pictures->addChild(picture, TagCharacter + face, TagCharacter + face);
+            pictures->addChild(picture, characterTag(face), characterTag(face));
             picture->runAction(
                 Sequence::create(DelayTime::create(wait / 50.0f),
                                  FadeTo::create(face > 0 ? 0.36f : 0.2f, production == 10 ? 180 : 255),
@@ -225,7 +230,7 @@ void AdvScene::deleteCharacter(int mode) {
     if (charafade > 0 || mode == 1) {
         setTextLayerVisible(false);
     }
-    Node* picture = pictureLayer()->getChildByTag(TagCharacter + pageValue(m_PageNum - 1, Face));
+    Node* picture = pictureLayer()->getChildByTag(characterTag(pageValue(m_PageNum - 1, Face)));
     if (picture && picture->name() == kLeavingName) {
         picture = nullptr;
     }
@@ -544,7 +549,7 @@ void AdvScene::playBGM() {
     logInfo("BGM再生:%d", bgm);
     DataManager::sharedDataManager()->setVolume();
     if (bgm >= 1 && bgm <= 13) {
-        Audio::shared().playMusic(numbered("bgm_%d.mp3", bgm), Loop::Forever);
+        Audio::shared().playMusic(numbered("bgm_%lld.mp3", bgm), Loop::Forever);
     } else if (bgm == 20) {
         Audio::shared().playMusic("bgm_meiso_mara.mp3", Loop::Forever);
     }

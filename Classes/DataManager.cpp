@@ -9,6 +9,10 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Store.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 namespace {
 
 engine::Store& store() {
@@ -19,9 +23,8 @@ void post(const char* name) {
     engine::NotificationCenter::instance().postNotification(name);
 }
 
-// Whole seconds since the epoch, as the saved times hold them.
 int nowSeconds() {
-    return static_cast<int>(engine::Clock::now());
+    return DataManager::savedTimeNow();
 }
 
 } // namespace
@@ -160,6 +163,23 @@ void DataManager::resumeBGM() {
 
 // --- Calendar day and time away -------------------------------------------------------------
 
+int DataManager::savedTimeNow() {
+    // The saved times are ints: from 2038 on the clock no longer fits, and the moment is held at the
+    // last one an int can name instead of wrapping to a time before 1970.
+    return static_cast<int>(std::clamp<int64_t>(engine::Clock::now(), INT_MIN, INT_MAX));
+}
+
+int DataManager::secondsAwaySince(int saveTime) {
+    // In 64 bits, held at the ends: any saved int and any clock. A clock set back gives 0; more
+    // than an int of seconds (68 years) is held there.
+    const int64_t now = engine::Clock::now();
+    int64_t away = 0;
+    if (__builtin_sub_overflow(now, static_cast<int64_t>(saveTime), &away)) {
+        away = now < 0 ? 0 : INT64_MAX;
+    }
+    return static_cast<int>(std::clamp<int64_t>(away, 0, INT_MAX));
+}
+
 int DataManager::getDay() const {
     return engine::Clock::today().yyyymmdd();
 }
@@ -232,8 +252,7 @@ void DataManager::passageTimeAdd() {
     if (!s.getBool("Tutorial1") || s.getBool("MeisoTalkFlag") || !s.getBool("MeisoStart")) {
         return;
     }
-    const int away = nowSeconds() - s.getInt("SaveTime");
-    m_PassageTime = away < 0 ? 0 : away;
+    m_PassageTime = secondsAwaySince(s.getInt("SaveTime"));
     engine::logInfo("差分の時間:%d秒", m_PassageTime);
     post(Notification::ProcessPassageTime);
     NativeLauncher::stopLocalNotification(MaraNotificationId);

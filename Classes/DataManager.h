@@ -26,6 +26,10 @@ public:
     void pauseBGM();
     void resumeBGM();
 
+    // The clock as the saved times ("SaveTime") hold it: whole seconds, held at INT_MAX after 2038.
+    static int savedTimeNow();
+    // Seconds from a saved time to now, never negative, at most INT_MAX, for any saved value and clock.
+    static int secondsAwaySince(int saveTime);
     // Today as yyyymmdd.
     int getDay() const;
     // Reopens the daily bonuses on a new day, until 30 feather pens have been given as bonuses.

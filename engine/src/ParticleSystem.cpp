@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace engine {
@@ -18,6 +19,12 @@ namespace {
 constexpr float DegreesToRadians = std::numbers::pi_v<float> / 180.0f;
 // Particle editors cap emitters far below this; a larger count is a damaged file.
 constexpr int MaxParticlesLimit = 10000;
+// The largest particle drawn, in design units (a quarter of the design height). Editors' own sliders
+// stop well below; a file asking for more is clamped so that one frame cannot fill the screen many times.
+constexpr float MaxParticleSize = 256.0f;
+// What one emitter may cover at once when every particle is as large as it can get: four design screens
+// of pixels. A larger emitter keeps fewer particles.
+constexpr double MaxCoveredArea = 4.0 * 577.0 * 1024.0;
 
 float number(const PlistValue& dict, const char* key, float fallback = 0) {
     const PlistValue* value = dict.find(key);
@@ -25,7 +32,12 @@ float number(const PlistValue& dict, const char* key, float fallback = 0) {
         return fallback;
     }
     std::optional<double> n = value->number();
-    return n && std::isfinite(*n) ? static_cast<float>(*n) : fallback;
+    if (!n || !std::isfinite(*n)) {
+        return fallback;
+    }
+    // Beyond the float range the conversion itself would be undefined.
+    constexpr double Largest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(*n, -Largest, Largest));
 }
 
 // A soft white dot for emitters whose picture cannot be had.
@@ -120,6 +132,7 @@ bool ParticleSystem::load(const PlistValue& d, const std::string& sourceName, co
     m_startSizeVar = number(d, "startParticleSizeVariance");
     m_endSize = number(d, "finishParticleSize", -1);
     m_endSizeVar = number(d, "finishParticleSizeVariance");
+    clampSizes(sourceName);
     m_startSpin = number(d, "rotationStart");
     m_startSpinVar = number(d, "rotationStartVariance");
     m_endSpin = number(d, "rotationEnd");
@@ -134,13 +147,14 @@ bool ParticleSystem::load(const PlistValue& d, const std::string& sourceName, co
     m_startColorVar = color("startColorVariance", 0);
     m_endColor = color("finishColor", 1);
     m_endColorVar = color("finishColorVariance", 0);
-    if (const PlistValue* rate = d.find("emissionRate"); rate && rate->number() && *rate->number() > 0) {
-        m_emissionRate = static_cast<float>(*rate->number());
+    if (const float rate = number(d, "emissionRate", 0); rate > 0) {
+        m_emissionRate = rate;
     } else {
         m_emissionRate = m_life > 0 ? static_cast<float>(m_totalParticles) / m_life : 0;
     }
-    const int source = static_cast<int>(number(d, "blendFuncSource", 770));
-    const int destination = static_cast<int>(number(d, "blendFuncDestination", 771));
+    // Compared as numbers: a damaged file may hold values no int can take.
+    const float source = number(d, "blendFuncSource", 770);
+    const float destination = number(d, "blendFuncDestination", 771);
     // GL_ONE or GL_SRC_ALPHA over GL_ONE adds light; everything else is drawn as normal alpha blending.
     m_blend = destination == 1 && (source == 1 || source == 770) ? BlendMode::Additive : BlendMode::Normal;
     if (number(d, "positionType", 0) == 1) {
@@ -171,6 +185,34 @@ bool ParticleSystem::load(const PlistValue& d, const std::string& sourceName, co
     m_texture = texture;
     m_particles.reserve(static_cast<size_t>(m_totalParticles));
     return true;
+}
+
+void ParticleSystem::clampSizes(const std::string& sourceName) {
+    const float start = m_startSize, startVar = m_startSizeVar, end = m_endSize, endVar = m_endSizeVar;
+    // A particle's size is a base plus or minus its variance: both stay within what can be drawn.
+    m_startSize = std::min(m_startSize, MaxParticleSize);
+    m_startSizeVar = std::clamp(m_startSizeVar, -MaxParticleSize, MaxParticleSize);
+    if (m_endSize >= 0) {
+        m_endSize = std::min(m_endSize, MaxParticleSize);
+    }
+    m_endSizeVar = std::clamp(m_endSizeVar, -MaxParticleSize, MaxParticleSize);
+    if (start != m_startSize || startVar != m_startSizeVar || end != m_endSize || endVar != m_endSizeVar) {
+        logWarning(
+            "ParticleSystem: %s: particle sizes (start %g +- %g, finish %g +- %g) clamped to at most %g",
+            sourceName.c_str(), static_cast<double>(start), static_cast<double>(startVar),
+            static_cast<double>(end), static_cast<double>(endVar), static_cast<double>(MaxParticleSize));
+    }
+    const float largest =
+        std::min(MaxParticleSize, std::max(m_startSize + std::fabs(m_startSizeVar),
+                                           m_endSize < 0 ? 0.0f : m_endSize + std::fabs(m_endSizeVar)));
+    const double area = static_cast<double>(largest) * largest;
+    if (area > 0 && m_totalParticles * area > MaxCoveredArea) {
+        const int count = std::max(1, static_cast<int>(MaxCoveredArea / area));
+        logWarning(
+            "ParticleSystem: %s: %d particles of up to %g units are more than can be drawn; keeping %d",
+            sourceName.c_str(), m_totalParticles, static_cast<double>(largest), count);
+        m_totalParticles = count;
+    }
 }
 
 void ParticleSystem::stopSystem() {

@@ -199,6 +199,19 @@ std::string moveAside(const std::string& path) {
 
 std::unique_ptr<Store> g_shared;
 
+// A whole number held as a double, as a 64-bit integer: truncated, held at the ends of the range (a crafted
+// file can hold 1e300 in an int row), NaN as 0.
+long long wholeOf(double value) {
+    constexpr double Limit = 9223372036854775808.0; // 2^63, the first double beyond long long
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= Limit) {
+        return LLONG_MAX;
+    }
+    return value < -Limit ? LLONG_MIN : static_cast<long long>(value);
+}
+
 } // namespace
 
 struct Store::Statements {
@@ -468,7 +481,7 @@ bool Store::flush() {
         if (value.type == Entry::Type::Float) {
             sqlite3_bind_double(upsert, 3, value.value);
         } else {
-            sqlite3_bind_int64(upsert, 3, static_cast<sqlite3_int64>(value.value));
+            sqlite3_bind_int64(upsert, 3, wholeOf(value.value));
         }
         rc = sqlite3_step(upsert);
         sqlite3_reset(upsert);
@@ -550,7 +563,7 @@ std::string Store::describe(const std::string& key) const {
     case Entry::Type::Bool:
         return value->value != 0 ? "true" : "false";
     case Entry::Type::Int:
-        return std::to_string(static_cast<long long>(value->value));
+        return std::to_string(wholeOf(value->value));
     case Entry::Type::Float:
         return std::to_string(value->value);
     }

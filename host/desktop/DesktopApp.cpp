@@ -17,6 +17,8 @@
 
 #include <SDL.h>
 #include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -326,13 +328,17 @@ bool DesktopApp::runCommand(const ScriptCommand& c) {
         return true;
     case Kind::Set: {
         // A key keeps the type it already has; a new key takes the type the value is written in.
+        // The script's parser has checked that the value fits the type it is written in.
+        using Type = engine::Store::Entry::Type;
         const auto existing = store.typeOf(c.key);
-        if (c.value == "true" || c.value == "false") {
-            store.setBool(c.key, c.value == "true");
-        } else if (existing == engine::Store::Entry::Type::Float || c.value.find('.') != std::string::npos) {
-            store.setFloat(c.key, std::stof(c.value));
+        const bool whole = std::trunc(c.number) == c.number && std::fabs(c.number) <= INT_MAX;
+        if (c.valueType == ScriptCommand::ValueType::Bool) {
+            store.setBool(c.key, c.number != 0);
+        } else if (existing == Type::Float ||
+                   (c.valueType == ScriptCommand::ValueType::Decimal && !(existing == Type::Int && whole))) {
+            store.setFloat(c.key, static_cast<float>(c.number));
         } else {
-            store.setInt(c.key, std::stoi(c.value));
+            store.setInt(c.key, static_cast<int>(c.number));
         }
         store.flush();
         return true;

@@ -1,6 +1,10 @@
 #include "Script.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
+#include <climits>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -15,9 +19,17 @@ std::vector<std::string> words(const std::string& line) {
     return out;
 }
 
+// A finite decimal, the whole text ("nan", "inf" and numbers beyond a double are refused).
 bool number(const std::string& text, double& out) {
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && ptr == text.data() + text.size();
+    return ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(out);
+}
+
+// Digits with an optional sign: the form of an int value.
+bool looksWhole(const std::string& text) {
+    const size_t start = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    return text.size() > start && std::all_of(text.begin() + static_cast<long>(start), text.end(),
+                                              [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool wholeNumber(const std::string& text, long long& out) {
@@ -81,7 +93,7 @@ ScriptParse parseScript(const std::string& text, const std::string& fileName) {
         } else if (verb == "drag") {
             if (args != 5 || !fraction(w[1], c.points[0]) || !fraction(w[2], c.points[1]) ||
                 !fraction(w[3], c.points[2]) || !fraction(w[4], c.points[3]) || !number(w[5], c.seconds) ||
-                c.seconds < 0) {
+                c.seconds < 0 || c.seconds > 1e6) {
                 return fail("drag A1 B1 A2 B2 SECONDS: expected four fractions from 0 to 1 and a duration");
             }
             c.kind = ScriptCommand::Kind::Drag;
@@ -109,9 +121,31 @@ ScriptParse parseScript(const std::string& text, const std::string& fileName) {
                 return fail(
                     "set KEY VALUE: expected a key and a value (true, false, an integer or a decimal)");
             }
-            double ignored;
-            if (w[2] != "true" && w[2] != "false" && !number(w[2], ignored)) {
-                return fail("set KEY VALUE: the value must be true, false, an integer or a decimal");
+            const std::string& value = w[2];
+            if (value == "true" || value == "false") {
+                c.valueType = ScriptCommand::ValueType::Bool;
+                c.number = value == "true" ? 1 : 0;
+            } else if (looksWhole(value)) {
+                // Digits beyond long long fail to parse: they are out of range as well.
+                long long integer = 0;
+                if (!wholeNumber(value, integer)) {
+                    integer = value[0] == '-' ? LLONG_MIN : LLONG_MAX;
+                }
+                if (integer < INT_MIN || integer > INT_MAX) {
+                    return fail("set KEY VALUE: the integer " + value + " does not fit in an int (" +
+                                std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX) + ")");
+                }
+                c.valueType = ScriptCommand::ValueType::Int;
+                c.number = static_cast<double>(integer);
+            } else if (number(value, c.number)) {
+                if (std::fabs(c.number) > FLT_MAX) {
+                    return fail("set KEY VALUE: the decimal " + value + " is beyond the range of a float");
+                }
+                c.valueType = ScriptCommand::ValueType::Decimal;
+            } else {
+                return fail(
+                    "set KEY VALUE: the value must be true, false, an integer or a finite decimal, not \"" +
+                    value + "\"");
             }
             c.kind = ScriptCommand::Kind::Set;
             c.key = w[1];

@@ -29,6 +29,10 @@ struct ScriptCommand {
     long long clockSeconds = 0;
     std::string key;
     std::string value;
+    // set: the value as parsed. An Int fits in an int, a Decimal in a float.
+    enum class ValueType { Bool, Int, Decimal };
+    ValueType valueType = ValueType::Bool;
+    double number = 0;
     std::string file;
 };
 

@@ -101,6 +101,12 @@ TEST_F(ClockTest, TodayIsTheLocalCalendarDateOfNow) {
         {"JST-9", k20240808Utc - 9 * 3600, 20240808}, // midnight in Tokyo, 15:00 the day before in UTC
         {"JST-9", k20240808Utc - 9 * 3600 - 1, 20240807},
         {"PST8", k20240808Utc, 20240807}, // 16:00 the evening before, west of UTC
+        {"UTC", 4102444800, 21000101},    // past the 32-bit end of 2038
+        // Far clocks keep a day number that fits: the calendar's last day, or its first.
+        {"UTC", 9999999999999, 99991231},
+        {"UTC", INT64_MAX, 99991231},
+        {"UTC", -99999999999999, 10101},
+        {"UTC", INT64_MIN, 10101},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tz) + " " + std::to_string(c.epoch));
@@ -112,6 +118,20 @@ TEST_F(ClockTest, TodayIsTheLocalCalendarDateOfNow) {
     useZone("UTC");
     Clock::setFixed(k20240808Utc);
     EXPECT_EQ(Clock::today(), (LocalDate{2024, 8, 8}));
+}
+
+TEST_F(ClockTest, AdvancingPastTheEndOfTheRangeStopsThere) {
+    Clock::setFixed(1000);
+    Clock::advance(INT64_MAX);
+    EXPECT_EQ(Clock::now(), INT64_MAX);
+    Clock::advance(-1);
+    EXPECT_EQ(Clock::now(), INT64_MAX - 1);
+    Clock::setFixed(-1000);
+    Clock::advance(INT64_MIN);
+    EXPECT_EQ(Clock::now(), INT64_MIN);
+    Clock::startFrom(INT64_MAX - 1);
+    Clock::advance(INT64_MAX);
+    EXPECT_EQ(Clock::now(), INT64_MAX);
 }
 
 // The seed stands beside the clock: both are inputs the host fixes to make a run reproducible.

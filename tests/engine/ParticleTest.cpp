@@ -199,6 +199,34 @@ TEST_F(ParticleTest, BrokenFilesGiveNullAndSayWhy) {
     EXPECT_EQ(ParticleSystem::create("effect/cut.plist"), nullptr);
 }
 
+TEST_F(ParticleTest, ValuesBeyondWhatCanBeDrawnAreClampedWithALogLine) {
+    // Blend factors no int can hold are compared as numbers: normal blending, nothing converted.
+    for (const char* factor : {"<real>1e10</real>", "<real>-3e9</real>", "<real>1e300</real>"}) {
+        ParticleSystem* p = load({{"blendFuncSource", factor}, {"blendFuncDestination", factor}});
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->blendMode(), engine::BlendMode::Normal);
+    }
+    // A size variance of a million: the particles stay within 256 units, drawn in one small patch.
+    ParticleSystem* huge = load({{"startParticleSizeVariance", "<real>-1e6</real>"},
+                                 {"particleLifespan", "<real>5</real>"},
+                                 {"duration", "<real>-1</real>"}});
+    ASSERT_NE(huge, nullptr);
+    EXPECT_TRUE(screen.harness().logged("clamped to at most 256"));
+    huge->setPosition(144, 256);
+    scene->addChild(huge);
+    screen.harness().advanceSeconds(0.2);
+    const engine::Image frame = screen.frame();
+    EXPECT_LT(gfx::at(frame, 144 + 140, 256).r, 100);
+    EXPECT_LT(gfx::at(frame, 144, 256 - 140).r, 100);
+    huge->removeFromParent();
+    // Ten thousand particles of 256 units would cover the screen hundreds of times: fewer are kept.
+    ParticleSystem* crowd =
+        load({{"maxParticles", "<real>10000</real>"}, {"startParticleSize", "<real>1e9</real>"}});
+    ASSERT_NE(crowd, nullptr);
+    EXPECT_EQ(crowd->totalParticles(), 36);
+    EXPECT_TRUE(screen.harness().logged("10000 particles of up to 256 units"));
+}
+
 TEST_F(ParticleTest, AMissingPictureIsLoggedAndDrawnAsDots) {
     ParticleSystem* p = load({{"textureFileName", "<string>gone.png</string>"},
                               {"maxParticles", "<real>1</real>"},

@@ -174,6 +174,21 @@ TEST(Store, ReadsOfAnotherTypeConvert) {
     EXPECT_EQ(store->getInt("b"), 1);
 }
 
+TEST(Store, IntRowsBeyondSixtyFourBitsReadClamped) {
+    // A crafted save: int rows holding 1e19, -1e300 and 2^63 - 1.
+    TempDir dir;
+    fs::copy_file(std::string(SORAHAMI_TEST_DATA) + "/store_int_beyond_64_bits.sqlite3", dir.file());
+    {
+        auto store = Store::open(dir.path);
+        ASSERT_TRUE(store->isPersistent());
+        EXPECT_EQ(store->describe("FeatherNum"), "9223372036854775807");
+        EXPECT_EQ(store->describe("SaveTime"), "-9223372036854775808");
+        EXPECT_EQ(store->describe("StoryPage"), "9223372036854775807");
+        EXPECT_EQ(store->getInt("FeatherNum"), INT_MAX);
+        EXPECT_EQ(store->getInt("SaveTime"), INT_MIN);
+    }
+}
+
 TEST(Store, FlushWritesOnlyTheChangedKeys) {
     TempDir dir;
     {

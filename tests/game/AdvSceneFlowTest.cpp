@@ -13,6 +13,7 @@
 #include "engine/Scene.h"
 
 #include <algorithm>
+#include <climits>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -280,6 +281,18 @@ TEST(AdvSceneFlowTest, PrologueStagingMusicAndHandOverToChapterOne) {
     EXPECT_NE(inStory(h, {AdvScene::TagTitleCard}), nullptr);
     EXPECT_EQ(h.store().getInt("StoryChapter"), 1);
     EXPECT_TRUE(h.asserts().empty());
+}
+
+TEST(AdvSceneFlowTest, ARewardOnAFullPurseStaysAtTheTopInsteadOfWrapping) {
+    harness::Harness h(flowOptions());
+    start(h, 1, 1);
+    h.store().setInt("FeatherNum", INT_MAX - 1);
+    turnPage(h);
+    Node* menu = inStory(h, {AdvScene::TagTextLayer, AdvScene::TagChoice});
+    ASSERT_NE(menu, nullptr);
+    h.advanceSeconds(0.3);
+    tapNode(h, menu->getChildByTag(0));
+    EXPECT_EQ(h.store().getInt("FeatherNum"), INT_MAX);
 }
 
 TEST(AdvSceneFlowTest, ChoiceAnswerRewardBranchAndLog) {

@@ -5,6 +5,8 @@
 #include "engine/Clock.h"
 #include "engine/NotificationCenter.h"
 
+#include <climits>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -163,3 +165,42 @@ TEST_F(TimeAwayTest, ClockSetBackCountsAsNoTimeAway) {
 }
 
 } // namespace
+
+// Whatever "SaveTime" holds and wherever the clock stands, the time away is a count of seconds from
+// 0 to INT_MAX, and a moment after 2038 is saved at the last second an int can name.
+TEST_F(TimeAwayTest, TimeAwayHoldsForAnySavedTimeAndClock) {
+    constexpr int64_t k2038 = INT_MAX;      // 2038-01-19 03:14:07 UTC
+    constexpr int64_t k2100 = 4102444800LL; // 2100-01-01
+    struct Case {
+        int64_t clock;
+        int saveTime;
+        int away;
+    };
+    const Case cases[] = {
+        {k2038, INT_MIN, INT_MAX}, // 136 years in int arithmetic: more than an int holds
+        {0, INT_MIN, INT_MAX},
+        {k2100, INT_MAX, static_cast<int>(k2100 - k2038)},
+        {k2038 + 3, k2038 - 10, 13}, // across the 32-bit end
+        {INT64_MAX, INT_MIN, INT_MAX},
+        {INT64_MIN, INT_MAX, 0}, // a clock set far back
+        {1000, 2000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.clock) + " - " + std::to_string(c.saveTime));
+        h.store().setBool("IsSaveFlag", true);
+        h.store().setInt("SaveTime", c.saveTime);
+        Clock::setFixed(c.clock);
+        data->passageTimeAdd();
+        EXPECT_EQ(data->m_PassageTime, c.away);
+    }
+
+    for (const auto& [clock, saved] : {std::pair<int64_t, int>{k2100, INT_MAX},
+                                       {k2038, INT_MAX},
+                                       {-k2100, INT_MIN},
+                                       {1723075200, 1723075200}}) {
+        Clock::setFixed(clock);
+        h.store().setBool("IsSaveFlag", false);
+        data->processBackground();
+        EXPECT_EQ(h.store().getInt("SaveTime"), saved);
+    }
+}

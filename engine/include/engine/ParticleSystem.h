@@ -74,6 +74,8 @@ private:
         float life = 0;
     };
     bool load(const PlistValue& dictionary, const std::string& sourceName, const std::string& directory);
+    // Keeps sizes and the particle count within what a frame can draw (logged when it changes them).
+    void clampSizes(const std::string& sourceName);
     void emitOne();
     float random11() { return m_uniform(m_random) * 2.0f - 1.0f; }
 

@@ -41,8 +41,8 @@ protected:
         dir = mkdtemp(pattern);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string writeScript(const std::string& text) {
-        const auto path = dir / "script.txt";
+    std::string writeScript(const std::string& text, const std::string& name = "script.txt") {
+        const auto path = dir / name;
         std::ofstream(path) << text;
         return path.string();
     }
@@ -115,6 +115,12 @@ TEST_F(DesktopProgramTest, OutOfRangeStoredValuesDoNotStopTheGame) {
                                       writeScript("wait 3\ntap 0.5 0.5\nwait 1\nquit\n"));
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("BGM音量:7 0.850000"), std::string::npos) << run.output;
+
+    // An int key written in exponent form keeps its type and its whole value.
+    const ProgramRun exponent = runProgram("--headless --data-dir " + dir.string() + " --script " +
+                                           writeScript("set FeatherNum 1e5\nget FeatherNum\nquit\n"));
+    EXPECT_EQ(exponent.exitCode, 0) << exponent.output;
+    EXPECT_NE(exponent.output.find("FeatherNum = 100000\n"), std::string::npos) << exponent.output;
 }
 
 TEST_F(DesktopProgramTest, BadCommandLinesAndScriptLinesAreRefused) {
@@ -132,10 +138,14 @@ TEST_F(DesktopProgramTest, BadCommandLinesAndScriptLinesAreRefused) {
         {"--script", "--script needs a value"},
         {"--headless --script " + badScript, "script.txt:3: tap A B: expected two fractions"},
         {"--headless --script " + (dir / "missing.txt").string(), "cannot read the script file"},
+        {"--headless --script " + writeScript("frames 1\nset FeatherNum 99999999999\n", "set.txt"),
+         "set.txt:2: set KEY VALUE: the integer 99999999999 does not fit in an int"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = runProgram("--data-dir " + dir.string() + " " + c.arguments);
         EXPECT_NE(run.exitCode, 0) << c.arguments;
+        // Refused, never aborted: a bad line or option is exit code 2, a missing file 1.
+        EXPECT_TRUE(run.exitCode == 1 || run.exitCode == 2) << c.arguments << " exit " << run.exitCode;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
     }
     const ProgramRun help = runProgram("--help");
@@ -158,6 +168,15 @@ TEST(ScriptTest, EveryCommandParsesAndErrorsNameTheLine) {
     EXPECT_EQ(ok.commands[7].clockSeconds, 60);
     EXPECT_EQ(ok.commands[8].clockSeconds, -5);
     EXPECT_EQ(ok.commands[9].value, "2");
+    EXPECT_EQ(ok.commands[9].valueType, ScriptCommand::ValueType::Int);
+
+    const ScriptParse values = parseScript("set A 1e5\nset B -2147483648\nset C +7\nset D false\n", "v.txt");
+    ASSERT_EQ(values.error, "");
+    EXPECT_EQ(values.commands[0].valueType, ScriptCommand::ValueType::Decimal);
+    EXPECT_EQ(values.commands[0].number, 100000.0);
+    EXPECT_EQ(values.commands[1].number, -2147483648.0);
+    EXPECT_EQ(values.commands[2].number, 7.0);
+    EXPECT_EQ(values.commands[3].valueType, ScriptCommand::ValueType::Bool);
 
     const std::pair<const char*, const char*> bad[] = {
         {"frames x", "s.txt:1: frames N"},
@@ -167,6 +186,13 @@ TEST(ScriptTest, EveryCommandParsesAndErrorsNameTheLine) {
         {"set Key maybe", "s.txt:1: set KEY"},
         {"jump", "s.txt:1: unknown command \"jump\""},
         {"quit now", "s.txt:1: quit: expected no arguments"},
+        {"set FeatherNum 99999999999", "s.txt:1: set KEY VALUE: the integer 99999999999 does not fit"},
+        {"set FeatherNum -99999999999999999999999", "s.txt:1: set KEY VALUE: the integer"},
+        {"set SamadhiGuage nan", "s.txt:1: set KEY VALUE: the value must be"},
+        {"set SamadhiGuage -inf", "s.txt:1: set KEY VALUE: the value must be"},
+        {"set SamadhiGuage 1.0e39", "s.txt:1: set KEY VALUE: the decimal 1.0e39 is beyond"},
+        {"wait nan", "s.txt:1: wait SECONDS"},
+        {"drag 0 0 1 1 1e300", "s.txt:1: drag"},
     };
     for (auto [line, message] : bad) {
         const ScriptParse parsed = parseScript(line, "s.txt");
