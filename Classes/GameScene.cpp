@@ -19,6 +19,7 @@
 #include "engine/Sprite.h"
 #include "engine/Store.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -172,6 +173,13 @@ int GameScene::backgroundFor(int chapter) {
     return chapter >= FirstChapter && chapter <= LastChapter ? kBackground[chapter - 1] : 3;
 }
 
+float GameScene::controlScaleFor(float sizeCorrection, float visibleWidth, float designWidth) {
+    if (designWidth <= 0 || visibleWidth <= 0) {
+        return sizeCorrection;
+    }
+    return std::min(sizeCorrection, visibleWidth / designWidth);
+}
+
 float GameScene::savedGauge() const {
     const float saved = store().getFloat("SamadhiGuage");
     if (std::isnan(saved) || saved < 0) {
@@ -205,6 +213,9 @@ void GameScene::initVariable() {
     }
     m_ClearGauge = clearGaugeFor(data->m_CurrentChapter);
     m_BgNo = backgroundFor(data->m_CurrentChapter);
+    m_ControlScale =
+        controlScaleFor(data->m_SizeCorrection, m_VisibleSize.width,
+                        director.openGLView() ? director.openGLView()->designResolutionSize().width : 0);
     if (data->m_CurrentChapter == LastChapter) {
         m_TalkPage = LastChapterMaraPage;
     }
@@ -289,7 +300,7 @@ void GameScene::createLoginButton() {
         return;
     }
     if (MenuItemSprite* login = makeButton("meiso_menu_login.png", &GameScene::callBackLogin, this)) {
-        login->setScale(DataManager::sharedDataManager()->m_SizeCorrection * 0.75f);
+        login->setScale(m_ControlScale * 0.75f);
         login->setPosition(screenPoint(0.92f, 0.88f));
         menu->addChild(login, 0, TagLoginButton);
     }
@@ -300,7 +311,7 @@ void GameScene::createTopMenu() {
     if (!top) {
         return;
     }
-    const float s = DataManager::sharedDataManager()->m_SizeCorrection;
+    const float s = m_ControlScale;
     Menu* menu = Menu::create();
     menu->setPosition(0, 0);
     top->addChild(menu, 0, TagTopMenu);
@@ -326,7 +337,7 @@ void GameScene::createUnderMenu() {
     if (!under) {
         return;
     }
-    const float s = DataManager::sharedDataManager()->m_SizeCorrection;
+    const float s = m_ControlScale;
     Menu* menu = Menu::create();
     menu->setPosition(0, 0);
     const Vec2 bookPoint = screenPoint(0.0f, 0.23f);

@@ -84,6 +84,9 @@ public:
     // Gauge amount that clears a chapter and background picture number, by chapter.
     static float clearGaugeFor(int chapter);
     static int backgroundFor(int chapter);
+    // The scale of the scene's controls: the size correction, but never wider, in proportion to the
+    // visible width, than on a 9:16 screen (taller screens have a narrower visible area).
+    static float controlScaleFor(float sizeCorrection, float visibleWidth, float designWidth);
     // The gauge a ring adds with `thoughts` on screen, capped below the clear amount.
     static float gaugeAfterRing(float gauge, int thoughts, float clearGauge);
 
@@ -160,6 +163,7 @@ public:
     bool isFinalStage() const { return m_FinalStage; }
     bool isSceneChanging() const { return m_SceneChanging; }
     engine::Vec2 featherPos() const { return m_FeatherPos; }
+    float controlScale() const { return m_ControlScale; }
 
     static constexpr float ClearLogoSeconds = 3.2f;
 
@@ -197,6 +201,7 @@ private:
     engine::Size m_VisibleSize;
     engine::Vec2 m_VisibleOrigin;
     int m_Chapter = FirstChapter;
+    float m_ControlScale = 1;
     float m_ClearGauge = 12;
     float m_Gauge = 0;
     int m_BgNo = 1;

@@ -61,7 +61,7 @@ void GameScene::createGauge() {
     if (!gaugeLayer) {
         return;
     }
-    const float s = DataManager::sharedDataManager()->m_SizeCorrection;
+    const float s = m_ControlScale;
     const Vec2 corner = screenPoint(0.98f, 0.96f);
     if (Sprite* back = gaugeSprite(kGaugePicture, corner, s)) {
         back->setColor({0, 0, 0});
@@ -124,7 +124,7 @@ void GameScene::updateGauge() {
     auto* bar = dynamic_cast<Sprite*>(gaugeLayer->getChildByTag(TagGaugeBar));
     Node* back = gaugeLayer->getChildByTag(TagGaugeBack);
     if (bar && back) {
-        bar->setScale(DataManager::sharedDataManager()->m_SizeCorrection);
+        bar->setScale(m_ControlScale);
         bar->setVisible(true);
         const Size texture = bar->texture()->contentSize();
         const float width = texture.width * p * 0.01f;
@@ -172,7 +172,7 @@ void GameScene::createIcon() {
     if (!under) {
         return;
     }
-    const float s = DataManager::sharedDataManager()->m_SizeCorrection;
+    const float s = m_ControlScale;
     Menu* menu = Menu::create();
     menu->setPosition(0, 0);
     under->addChild(menu, TagIconMenu, TagIconMenu);
@@ -322,7 +322,7 @@ void GameScene::productionLvup(int icon) {
     if (!picture) {
         return;
     }
-    picture->setScale(DataManager::sharedDataManager()->m_SizeCorrection * 0.8f);
+    picture->setScale(m_ControlScale * 0.8f);
     picture->setPosition(button->positionX(), button->positionY() + 0.5f * button->contentSize().height);
     under->removeChildByTag(TagLvupPicture);
     under->addChild(picture, TagLvupPicture, TagLvupPicture);
@@ -344,8 +344,7 @@ void GameScene::createFeather() {
     }
     char text[16];
     std::snprintf(text, sizeof text, "%3d", store().getInt("FeatherNum"));
-    const float scale =
-        Director::instance().contentScaleFactor() * DataManager::sharedDataManager()->m_SizeCorrection * 0.4f;
+    const float scale = Director::instance().contentScaleFactor() * m_ControlScale * 0.4f;
     Node* icon = top->getChildByTag(TagFeatherIcon);
     const float f = icon ? icon->contentSize().width * icon->scale() : 0;
     auto placeCount = [this, f, scale](Label* count) {

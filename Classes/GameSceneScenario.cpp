@@ -218,7 +218,7 @@ void GameScene::showTutorialInfo() {
     if (!tap) {
         return;
     }
-    tap->setScale(DataManager::sharedDataManager()->m_SizeCorrection);
+    tap->setScale(m_ControlScale);
     tap->setPosition(hint->positionX(), hint->positionY() - 0.7f * tap->contentSize().height);
     Menu* menu = Menu::create({tap});
     menu->setPosition(0, 0);
@@ -289,7 +289,7 @@ void GameScene::showClearRogo(float) {
         runAction(Sequence::create(DelayTime::create(kClearToLeaveSeconds), CallFunc::create(leave)));
         return;
     }
-    logo->setScale(DataManager::sharedDataManager()->m_SizeCorrection);
+    logo->setScale(m_ControlScale);
     logo->setPosition(screenPoint(0.5f, 0.55f));
     gaugeLayer->addChild(logo, TagClearLogo, TagClearLogo);
     logo->runAction(Sequence::create(DelayTime::create(kClearToLeaveSeconds), CallFunc::create(leave)));

@@ -525,7 +525,8 @@ TEST(AdvSceneFlowTest, MissingPicturesOnlyLogAndTheChapterStillEnds) {
     data->m_CurrentChapter = 1;
     Director::instance().runWithScene(AdvScene::createScene());
     h.stepFrames(1);
-    for (int tap = 0; tap < 80; ++tap) {
+    // Until the hand-over: the meditation part that follows has no dialogue file in this fixture.
+    for (int tap = 0; tap < 80 && !h.logged("瞑想パート開始時間を保存"); ++tap) {
         h.tap(0.5f, 0.92f);
         h.advanceSeconds(1);
     }

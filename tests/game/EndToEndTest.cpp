@@ -1,19 +1,19 @@
 #include "AdvScene.h"
 #include "DataManager.h"
 #include "EndingScene.h"
+#include "GameApplication.h"
 #include "GameScenePlay.h"
+#include "Harness.h"
 #include "MenuLayer.h"
+#include "RecordingHostServices.h"
 #include "TitleScene.h"
 #include "engine/Clock.h"
-#include "GameApplication.h"
-#include "Harness.h"
-#include "RecordingHostServices.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 
 #include <filesystem>
-#include <vector>
 #include <gtest/gtest.h>
+#include <vector>
 
 #ifdef SORAHAMI_ASSET_DIR
 
@@ -134,7 +134,6 @@ TEST(EndToEndTest, EveryChapterPlaysToItsEndWithoutAContentErrorOrAMissingAsset)
     }
 }
 
-
 // One player's moves in the meditation scene, one at a time: close a tutorial page, take the hint,
 // read the dialogue, touch or drag across thoughts, level a skill up when the pens allow, or, when
 // there is nothing to do, leave the app for some hours and come back.
@@ -226,7 +225,8 @@ private:
 
     bool mayGoAway(GameScene* scene) const {
         const Store& s = m_h.store();
-        const bool tutorialsDone = s.getBool("Tutorial1") && (scene->chapter() != 2 || s.getBool("Tutorial2"));
+        const bool tutorialsDone =
+            s.getBool("Tutorial1") && (scene->chapter() != 2 || s.getBool("Tutorial2"));
         return tutorialsDone && !s.getBool("MaraAppearFlag") && scene->gauge() < 0.99f * scene->clearGauge();
     }
 
@@ -311,7 +311,8 @@ TEST(EndToEndTest, FreshSaveFromTheTitleThroughEveryMeditationToTheStaffRoll) {
     EXPECT_TRUE(FileUtils::instance().missingNames().empty())
         << (FileUtils::instance().missingNames().empty() ? "" : FileUtils::instance().missingNames()[0]);
     for (const AssertReport& report : h.asserts()) {
-        ADD_FAILURE() << "content error: " << report.source << " " << report.function << ": " << report.message;
+        ADD_FAILURE() << "content error: " << report.source << " " << report.function << ": "
+                      << report.message;
     }
     HostServices::setShared(nullptr);
 }

@@ -33,12 +33,14 @@ inline GameScene* scene(const harness::Harness& h) {
 
 inline SatiLayer* field(const harness::Harness& h) {
     GameScene* meditation = scene(h);
-    return meditation ? dynamic_cast<SatiLayer*>(meditation->getChildByTag(GameScene::TagSatiLayer)) : nullptr;
+    return meditation ? dynamic_cast<SatiLayer*>(meditation->getChildByTag(GameScene::TagSatiLayer))
+                      : nullptr;
 }
 
 inline TextLayer* dialogue(const harness::Harness& h) {
     GameScene* meditation = scene(h);
-    return meditation ? dynamic_cast<TextLayer*>(meditation->getChildByTag(GameScene::TagTextLayer)) : nullptr;
+    return meditation ? dynamic_cast<TextLayer*>(meditation->getChildByTag(GameScene::TagTextLayer))
+                      : nullptr;
 }
 
 // The first node with the tag anywhere below `root`, depth first.
