@@ -110,6 +110,7 @@ bool GameScene::init() {
     createTopMenu();
     createUnderMenu();
     createIcon();
+    liftControlsAboveAd();
     createGauge();
     createFeather();
 

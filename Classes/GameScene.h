@@ -192,6 +192,8 @@ private:
                                               GameScene* target);
     void createLoginButton();
     void showIconLevel(int icon);
+    // Raises the icons, the book and the share button above the advertisement band where it would cover them.
+    void liftControlsAboveAd();
     void onKeyReleased(engine::KeyCode key);
     void finalClosingStep();
     void buzz(const char* message);

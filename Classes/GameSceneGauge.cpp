@@ -19,6 +19,7 @@
 #include "engine/Store.h"
 #include "engine/Texture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -192,6 +193,8 @@ void GameScene::createIcon() {
         char baseName[32];
         std::snprintf(baseName, sizeof baseName, "meiso_icon_base_%d.png", i + 1);
         if (Sprite* base = Sprite::create(baseName)) {
+            // Drawn for the 9:16 screen, where the control scale is 1: it scales with its button.
+            base->setScale(s);
             base->setPosition(button->position());
             under->addChild(base, 0, TagIconBase + i);
         }
@@ -229,6 +232,35 @@ void GameScene::createIcon() {
             }
         }
         menu->addChild(button, 0, TagIconButton + i);
+    }
+}
+
+void GameScene::liftControlsAboveAd() {
+    Node* ad = getChildByTag(TagAdImage);
+    Node* under = layer(TagUnderLayer);
+    Node* icons = under ? under->getChildByTag(TagIconMenu) : nullptr;
+    if (!ad || !icons) {
+        return;
+    }
+    const float adTop = ad->positionY() + ad->contentSize().height * ad->scaleY();
+    float lowest = adTop;
+    for (Node* button : icons->children()) {
+        lowest =
+            std::min(lowest, button->positionY() - 0.5f * button->contentSize().height * button->scaleY());
+    }
+    const float lift = adTop - lowest;
+    if (lift <= 0) {
+        return;
+    }
+    // On short screens (3:4) the band would cover the icons' names and levels.
+    icons->setPosition(icons->positionX(), icons->positionY() + lift);
+    for (int i = 0; i < IconCount; ++i) {
+        if (Node* base = under->getChildByTag(TagIconBase + i)) {
+            base->setPosition(base->positionX(), base->positionY() + lift);
+        }
+    }
+    if (Node* menu = under->getChildByTag(TagUnderMenu)) {
+        menu->setPosition(menu->positionX(), menu->positionY() + lift);
     }
 }
 
@@ -323,7 +355,8 @@ void GameScene::productionLvup(int icon) {
         return;
     }
     picture->setScale(m_ControlScale * 0.8f);
-    picture->setPosition(button->positionX(), button->positionY() + 0.5f * button->contentSize().height);
+    picture->setPosition(button->positionX() + menu->positionX(),
+                         button->positionY() + menu->positionY() + 0.5f * button->contentSize().height);
     under->removeChildByTag(TagLvupPicture);
     under->addChild(picture, TagLvupPicture, TagLvupPicture);
     const float rise = 0.03f * m_VisibleSize.height;

@@ -64,6 +64,9 @@ void GameScene::killedMara() {
 }
 
 void GameScene::endText() {
+    // The player has read past the last page: the dialogue closes even when it was opened on that
+    // page (the same-page guard of showTextLayer is for repeated requests, not for this one).
+    m_ShownTalkPage = -1;
     showTextLayer(false);
     m_TalkPage -= 1;
 }

@@ -220,21 +220,27 @@ TEST_F(GameSceneTest, ControlsStayInsideTheScreenAndApartOnEveryFrameShape) {
         for (int i = 0; i < 4; ++i) {
             add("icon", {500, 610, 620 + i});
         }
+        add("advertisement band", {1100});
         for (size_t i = 0; i < boxes.size(); ++i) {
             const Rect& r = boxes[i].second;
-            EXPECT_GE(r.origin.x, screen.origin.x - 0.5f) << boxes[i].first;
-            EXPECT_GE(r.origin.y, screen.origin.y - 0.5f) << boxes[i].first;
-            EXPECT_LE(r.origin.x + r.size.width, screen.origin.x + screen.size.width + 0.5f)
-                << boxes[i].first;
-            EXPECT_LE(r.origin.y + r.size.height, screen.origin.y + screen.size.height + 0.5f)
-                << boxes[i].first;
-            for (size_t j = i + 1; j < boxes.size(); ++j) {
-                const Rect& o = boxes[j].second;
-                const bool apart = r.origin.x + r.size.width <= o.origin.x + 0.5f ||
-                                   o.origin.x + o.size.width <= r.origin.x + 0.5f ||
-                                   r.origin.y + r.size.height <= o.origin.y + 0.5f ||
-                                   o.origin.y + o.size.height <= r.origin.y + 0.5f;
-                EXPECT_TRUE(apart) << boxes[i].first << " over " << boxes[j].first;
+            if (i + 1 == boxes.size()) {
+                // The band behind the banner runs from edge to edge, wider than narrow screens.
+                EXPECT_GE(r.origin.y, screen.origin.y - 0.5f);
+            } else {
+                EXPECT_GE(r.origin.x, screen.origin.x - 0.5f) << boxes[i].first;
+                EXPECT_GE(r.origin.y, screen.origin.y - 0.5f) << boxes[i].first;
+                EXPECT_LE(r.origin.x + r.size.width, screen.origin.x + screen.size.width + 0.5f)
+                    << boxes[i].first;
+                EXPECT_LE(r.origin.y + r.size.height, screen.origin.y + screen.size.height + 0.5f)
+                    << boxes[i].first;
+                for (size_t j = i + 1; j < boxes.size(); ++j) {
+                    const Rect& o = boxes[j].second;
+                    const bool apart = r.origin.x + r.size.width <= o.origin.x + 0.5f ||
+                                       o.origin.x + o.size.width <= r.origin.x + 0.5f ||
+                                       r.origin.y + r.size.height <= o.origin.y + 0.5f ||
+                                       o.origin.y + o.size.height <= r.origin.y + 0.5f;
+                    EXPECT_TRUE(apart) << boxes[i].first << " over " << boxes[j].first;
+                }
             }
         }
     }
@@ -374,9 +380,12 @@ TEST_F(GameSceneTest, DamagedSavedValuesAreClampedAndClearNothing) {
     const float inf = std::numeric_limits<float>::infinity();
     const DamagedCase cases[] = {
         {"negative gauge", 3, -50, 1, 3, 0, 1},
-        {"huge gauge", 3, 1e9f, 1, 3, 0.999f, 1}, {"infinite gauge", 4, inf, 1, 4, 0.999f, 1},
-        {"level 57", 3, 0, 57, 3, 0, 10},         {"level -3", 3, 0, -3, 3, 0, 1},
-        {"chapter 0", 0, 0, 1, 1, 0, 1},          {"chapter 40", 40, 0, 1, 10, 0, 1},
+        {"huge gauge", 3, 1e9f, 1, 3, 0.999f, 1},
+        {"infinite gauge", 4, inf, 1, 4, 0.999f, 1},
+        {"level 57", 3, 0, 57, 3, 0, 10},
+        {"level -3", 3, 0, -3, 3, 0, 1},
+        {"chapter 0", 0, 0, 1, 1, 0, 1},
+        {"chapter 40", 40, 0, 1, 10, 0, 1},
     };
     for (const DamagedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,7 +414,8 @@ TEST_F(GameSceneTest, DamagedSavedValuesAreClampedAndClearNothing) {
     }
 }
 
-// --- Clear ----------------------------------------------------------------------------------------------
+// --- Clear
+// ----------------------------------------------------------------------------------------------
 
 // A gauge saved full (the player left during the clear) clears at entry and the story goes on.
 TEST_F(GameSceneTest, ClearTimelineLeadsToTheNextChapter) {
@@ -478,7 +488,8 @@ TEST_F(GameSceneTest, LastChapterTakesTheScreenDownAndStartsTheClosingTalk) {
     EXPECT_TRUE(scene->isFinalStage());
 }
 
-// --- Scenario ---------------------------------------------------------------------------------------------
+// --- Scenario
+// ---------------------------------------------------------------------------------------------
 
 TEST_F(GameSceneTest, ChapterTwoOpensOnTheFirstDissolvedThought) {
     harness::Harness h(sceneOptions());
@@ -642,7 +653,8 @@ TEST_F(GameSceneTest, BackKeyClosesTheBoxOrOffersToLeaveForTheTitle) {
     EXPECT_NE(meditation::layerOf<TitleScene>(h), nullptr);
 }
 
-// --- Time away and the lifecycle hooks ---------------------------------------------------------------------
+// --- Time away and the lifecycle hooks
+// ---------------------------------------------------------------------
 
 TEST_F(GameSceneTest, TimeAwayNeverClearsAndANewDayOffersTheLoginBonusAgain) {
     setenv("TZ", "UTC", 1);
