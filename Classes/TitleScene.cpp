@@ -4,6 +4,8 @@
 #include "DataManager.h"
 #include "GameScene.h"
 #include "NativeLauncher.h"
+#include "OptionScene.h"
+#include "SelectScene.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -68,7 +70,6 @@ bool TitleScene::init() {
     const Director& director = Director::instance();
     m_VisibleSize = director.visibleSize();
     m_VisibleOrigin = director.visibleOrigin();
-    m_Store = &Store::shared();
     Audio::shared().preloadEffect(SelectSound);
 
     const DataManager* data = DataManager::sharedDataManager();
@@ -100,7 +101,8 @@ void TitleScene::createMenu() {
     addChild(menu, MenuTag, MenuTag);
 
     // Nothing read yet: the first entry starts the story, otherwise it continues it.
-    const bool nothingRead = m_Store->getInt("StoryChapter") == 0 && m_Store->getInt("StoryPage") == 0;
+    const Store& store = Store::shared();
+    const bool nothingRead = store.getInt("StoryChapter") == 0 && store.getInt("StoryPage") == 0;
     const int bands[3] = {nothingRead ? StartBand : ContinueBand, SelectBand, OptionBand};
     const float scale = DataManager::sharedDataManager()->m_SizeCorrection;
     for (int j = 0; j < 3; ++j) {
@@ -165,9 +167,11 @@ void TitleScene::callbackMenu(Node* sender) {
     DataManager* data = DataManager::sharedDataManager();
     switch (sender->tag()) {
     case StartButtonTag: {
+        // The store is looked up at each use: the host may open it anew while the title is shown.
+        const Store& store = Store::shared();
         data->m_ReplayMode = false;
-        data->m_CurrentChapter = m_Store->getInt("StoryChapter");
-        const bool meditating = m_Store->getBool("MeisoStart");
+        data->m_CurrentChapter = store.getInt("StoryChapter");
+        const bool meditating = store.getBool("MeisoStart");
         Scene* next = meditating ? GameScene::createScene() : AdvScene::createScene();
         if (!next) {
             logError("タイトル: %sシーンを作れませんでした (chapter %d)", meditating ? "瞑想" : "物語",
@@ -175,19 +179,29 @@ void TitleScene::callbackMenu(Node* sender) {
             return;
         }
         m_Leaving = true;
-        data->stopBGM();
+        // The music only: stopping the effects would cut the selection sound of this very tap.
+        Audio::shared().stopMusic();
         Director::instance().replaceScene(
             TransitionScene::create(TransitionStyle::FadeThroughBlack, LeaveFadeSeconds, next));
         return;
     }
     case SelectButtonTag:
-        // NOTE: the chapter select scene is not built yet.
-        logWarning("タイトル: 物語選択画面はまだ作られていません");
+    case OptionButtonTag: {
+        // The title music goes on into both screens.
+        Scene* next =
+            sender->tag() == SelectButtonTag ? SelectScene::createScene() : OptionScene::createScene();
+        if (!next) {
+            logError("タイトル: 画面を作れませんでした (entry %d)", sender->tag());
+            return;
+        }
+        if (sender->tag() == SelectButtonTag) {
+            data->m_ReplayMode = true;
+        }
+        m_Leaving = true;
+        Director::instance().replaceScene(
+            TransitionScene::create(TransitionStyle::FadeThroughBlack, LeaveFadeSeconds, next));
         return;
-    case OptionButtonTag:
-        // NOTE: the options scene is not built yet.
-        logWarning("タイトル: オプション画面はまだ作られていません");
-        return;
+    }
     default:
         return;
     }
