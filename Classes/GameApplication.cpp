@@ -51,7 +51,7 @@ bool GameApplication::meditationRunning() {
     // A run killed while meditating leaves "GameFlag" set: any other scene must not consume or
     // record time away for it.
     if (!GameScene::running()) {
-        engine::logInfo("前回の実行で残った GameFlag: 瞑想シーンは動いていないので経過時間は扱いません");
+        engine::logInfo("GameFlag は立っていますが瞑想シーンは動いていません: 経過時間は扱いません");
         return false;
     }
     return true;
