@@ -3,9 +3,11 @@
 #include "AdvScene.h"
 #include "FrontSceneSupport.h"
 #include "MenuLayer.h"
+#include "Notifications.h"
 #include "TitleScene.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
+#include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/Transition.h"
@@ -392,6 +394,24 @@ TEST(SelectSceneTest, ReplayedChapterChangesNoSavedKeyAndComesBackToTheSelect) {
     EXPECT_TRUE(DataManager::sharedDataManager()->m_InSelectScene);
     EXPECT_EQ(DataManager::sharedDataManager()->m_ReplayPage, 0);
     EXPECT_FLOAT_EQ(listY(again), scrolled);
+    h.advanceSeconds(2.5);
+    EXPECT_EQ(h.audio().currentMusic(), "bgm_title.mp3") << "the title music again once the select is in";
+    EXPECT_TRUE(h.audio().isMusicPlaying());
+}
+
+// The story menu's way out of a replay leads back here too, not to the title.
+TEST(SelectSceneTest, StoryMenuDuringAReplayReturnsToTheSelect) {
+    harness::Harness h(largeAssetOptions());
+    saveProgress(h, {2, false, false});
+    SelectScene* select = runSelect(h);
+    front::tapNode(h, plateOf(select, 0));
+    h.advanceSeconds(1.0);
+    ASSERT_NE(layerOf<AdvScene>(h), nullptr);
+    NotificationCenter::instance().postNotification(Notification::SelectedMenu);
+    EXPECT_TRUE(h.logged("物語選択に戻るを選択"));
+    h.advanceSeconds(2.2);
+    EXPECT_NE(layerOf<SelectScene>(h), nullptr);
+    EXPECT_EQ(h.store().getInt("StoryChapter"), 2);
 }
 
 struct TutorialButtonCase {
@@ -467,6 +487,47 @@ TEST(SelectSceneTest, TitleBackAndTheBackKeyReturnToTheTitle) {
         h.advanceSeconds(1.0);
         EXPECT_NE(layerOf<TitleScene>(h), nullptr);
         EXPECT_EQ(h.audio().currentMusic(), "bgm_title.mp3") << "the title music goes on";
+    }
+}
+
+TEST(SelectSceneTest, WithoutItsPicturesTheSelectReportsThemAndStillScrollsAndLeaves) {
+    harness::Harness h; // no asset tree
+    saveProgress(h, {3, false, false});
+    SelectScene* select = runSelect(h);
+    ASSERT_NE(select, nullptr);
+    EXPECT_TRUE(h.logged("select_plate.png"));
+    dragList(h, 0.2f, 0.4f, 10);
+    h.stepFrames(20);
+    EXPECT_GT(listY(select), 0.0f);
+    select->callbackSelectMenu(1);
+    h.advanceSeconds(1.0);
+    EXPECT_NE(layerOf<AdvScene>(h), nullptr);
+}
+
+// A page opened from the select, raised to 0.57 of the height, stays whole inside the visible area.
+TEST(SelectSceneTest, TutorialPagesFitTheVisibleAreaOnEveryShape) {
+    for (const Size frame : front::PhoneShapes) {
+        for (int kind = 0; kind < SelectScene::TutorialCount; ++kind) {
+            SCOPED_TRACE(front::shapeName(frame) + " page " + std::to_string(kind));
+            harness::Harness h(front::shapeOptions(frame, kind == 0));
+            saveProgress(h, {0, false, false, {true, true, true}});
+            SelectScene* select = runSelect(h, frame);
+            front::tapNode(
+                h, h.findFrom(select, {SelectScene::TutorialMenuTag, SelectScene::TutorialButtonTag + kind}));
+            Node* overlay = select->getChildByTag(SelectScene::OverlayTag);
+            ASSERT_NE(overlay, nullptr);
+            Node* backdrop = overlay->getChildByTag(MenuLayer::TutorialBackdropTag);
+            Node* page = overlay->getChildByTag(MenuLayer::TutorialPictureTag);
+            ASSERT_NE(backdrop, nullptr);
+            ASSERT_NE(page, nullptr);
+            EXPECT_TRUE(front::insideVisibleArea(front::worldRect(backdrop)));
+            EXPECT_TRUE(front::insideVisibleArea(front::worldRect(page)));
+            const Rect visible = front::visibleRect();
+            EXPECT_NEAR(page->positionY(), visible.minY() + 0.57f * visible.size.height, 1e-3);
+            if (kind == 0) {
+                EXPECT_TRUE(h.saveFrame(front::kept("select_tutorial_" + front::shapeName(frame) + ".png")));
+            }
+        }
     }
 }
 
