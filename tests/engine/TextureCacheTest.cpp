@@ -32,6 +32,9 @@ protected:
         }
         return scene;
     }
+    void TearDown() override {
+        TextureCache::instance().setUnusedBudgetBytes(TextureCache::DefaultUnusedBudgetBytes);
+    }
     static bool cached(const char* name) { return TextureCache::instance().textureForName(name) != nullptr; }
 
     gfx::HeadlessScreen screen;
@@ -61,6 +64,25 @@ TEST_F(TextureCacheTest, EndingASceneFreesThePicturesNoOtherSceneShows) {
     EXPECT_EQ(TextureCache::instance().size(), 2u);
     EXPECT_TRUE(cached("a.png") && cached("c.png"));
     EXPECT_NE(gfx::at(screen.frame(), 144, 256), (Color4B{0, 0, 0, 255})) << "a is on screen";
+}
+
+TEST_F(TextureCacheTest, WhileASceneRunsUnusedPicturesPastTheBudgetGoLeastRecentlyUsedFirst) {
+    TextureCache& cache = TextureCache::instance();
+    cache.setUnusedBudgetBytes(64 * 64 * 4); // one of these pictures
+    engine::Director::instance().replaceScene(sceneShowing({"a.png"}));
+    screen.harness().stepFrames(1);
+    // Shown for a moment each (the release pool lets go of them at the end of the frame).
+    auto glimpse = [&](const char* name) {
+        ASSERT_NE(cache.addImage(name), nullptr);
+        screen.harness().stepFrames(1);
+    };
+    glimpse("b.png");
+    glimpse("c.png");
+    EXPECT_TRUE(cached("b.png") && cached("c.png")) << "b was unused alone when c came in";
+    glimpse("b.png"); // asked for again: c is now the one least recently used
+    glimpse("d.png");
+    EXPECT_FALSE(cached("c.png"));
+    EXPECT_TRUE(cached("a.png") && cached("b.png") && cached("d.png"));
 }
 
 TEST_F(TextureCacheTest, ADrawnPictureKeepsOneCopyOfItsPixels) {
