@@ -4,7 +4,7 @@
 // process (SDL, fonts, the disk cache).
 
 #include "FrameSizes.h"
-#include "HeadlessGame.h"
+#include "GameRun.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -14,7 +14,7 @@ namespace {
 
 void BM_ColdStartToFirstFrame(benchmark::State& state, int frameWidth, int frameHeight) {
     for (auto _ : state) {
-        auto game = std::make_unique<HeadlessGame>(frameWidth, frameHeight);
+        auto game = std::make_unique<GameRun>(frameWidth, frameHeight);
         if (!game->app().applicationDidFinishLaunching()) {
             state.SkipWithError("the game did not launch");
             break;

@@ -1,9 +1,11 @@
 #pragma once
 
-// The real game headless, as the desktop program runs it: the generated asset tree, a fresh data
-// directory, recorded audio and message box, a fixed clock and seed, a software renderer of the
-// frame's size that draws every step. One at a time.
+// The game's services for a benchmark, as the headless program has them: a fresh writable directory
+// with its store, the recording audio and message box, a fixed clock, the director at the frame size
+// on the software renderer, the large set of generated pictures and the frame's correction factors.
+// Logging is silenced. Destroying it ends the scene and lets go of everything.
 
+#include "DataManager.h"
 #include "GameApplication.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
@@ -11,8 +13,8 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/MessageBox.h"
-#include "engine/Random.h"
 #include "engine/RecordingAudio.h"
+#include "engine/Scene.h"
 #include "engine/SdlRenderer.h"
 #include "engine/Store.h"
 #include "engine/TextureCache.h"
@@ -20,86 +22,59 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 class HeadlessGame {
 public:
-    HeadlessGame(int frameWidth, int frameHeight) {
-        engine::setLogLevel(engine::LogLevel::Warning);
+    HeadlessGame(const std::string& assetDirectory, engine::Size frame) {
+        using namespace engine;
         char pattern[] = "/tmp/sorahami-bench-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) {
-            throw std::runtime_error("HeadlessGame: no temporary directory");
-        }
-        m_dir = made;
-        engine::Clock::setFixed(1767225600);
-        engine::setRandomSeed(12345);
-        engine::FileUtils& files = engine::FileUtils::instance();
-        files.setWritablePath(m_dir);
-        files.setResourceRoot(SORAHAMI_ASSET_DIR);
-        engine::Store::setShared(engine::Store::open(m_dir));
-        engine::Audio::setShared(
-            std::make_unique<engine::RecordingAudio>(engine::RecordingAudio::Calls::Dropped));
-        engine::MessageBox::setShared(std::make_unique<engine::RecordingMessageBox>());
+        m_directory = mkdtemp(pattern);
+        setLogSink([](LogLevel, const std::string&) {});
+        Clock::setFixed(1767225600);
+        FileUtils& files = FileUtils::instance();
+        files.setWritablePath(m_directory.string());
+        files.setSearchPaths({assetDirectory + "/resources-large"});
+        Store::setShared(Store::open(m_directory.string()));
+        Audio::setShared(std::make_unique<RecordingAudio>(RecordingAudio::Calls::Dropped));
+        MessageBox::setShared(std::make_unique<RecordingMessageBox>());
 
-        const engine::Size frame{static_cast<float>(frameWidth), static_cast<float>(frameHeight)};
-        engine::Director& director = engine::Director::instance();
-        director.setTargetPlatform(engine::Platform::Linux);
-        engine::GLView* view = engine::GLView::create("bench");
+        Director& director = Director::instance();
+        GLView* view = GLView::create("bench");
         view->setFrameSize(frame);
+        view->setDesignResolutionSize(577, 1024, ResolutionPolicy::NoBorder);
         director.setOpenGLView(view);
-        director.resume();
-        director.startAnimation();
-        m_renderer = engine::SdlRenderer::createHeadless(frame);
-        if (!m_renderer) {
-            throw std::runtime_error("HeadlessGame: no renderer");
-        }
+        director.setTargetPlatform(Platform::Android);
+        director.setAnimationInterval(0.02f);
+        m_renderer = SdlRenderer::createHeadless(frame);
         director.setRenderer(m_renderer.get());
-        m_app = std::make_unique<GameApplication>();
+
+        DataManager* data = DataManager::sharedDataManager();
+        data->firstPlayProcess();
+        data->m_SizeCorrection = GameApplication::sizeCorrection(frame.width, frame.height);
+        data->m_BgCorrection = GameApplication::bgCorrection(data->m_SizeCorrection);
+        data->m_AdHeightCorrection =
+            GameApplication::adHeightCorrection(data->m_SizeCorrection, frame.height);
     }
+
     ~HeadlessGame() {
-        engine::Director& director = engine::Director::instance();
+        using namespace engine;
+        Director& director = Director::instance();
         director.end();
-        engine::ReleasePool::drain();
-        m_app.reset();
+        ReleasePool::drain();
+        director.setDrawing(Director::Drawing::EveryFrame);
         director.setRenderer(nullptr);
         director.setOpenGLView(nullptr);
-        engine::TextureCache::instance().removeAll();
+        TextureCache::instance().removeAll();
         m_renderer.reset();
-        engine::Store::setShared(nullptr);
-        engine::Audio::setShared(nullptr);
-        engine::MessageBox::setShared(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
+        Store::setShared(nullptr);
+        std::filesystem::remove_all(m_directory);
     }
+
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;
 
-    GameApplication& app() { return *m_app; }
-    engine::SdlRenderer& renderer() { return *m_renderer; }
-
-    void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            engine::Director::instance().step();
-        }
-    }
-    void seconds(double s) { step(static_cast<int>(s / 0.02 + 0.5)); }
-    // Press and release at a point given as fractions of the visible area from its bottom left.
-    void tap(float a, float b) {
-        engine::Director& director = engine::Director::instance();
-        const engine::Vec2 origin = director.visibleOrigin();
-        const engine::Size size = director.visibleSize();
-        const engine::Vec2 point{origin.x + a * size.width, origin.y + b * size.height};
-        director.eventDispatcher().touchBegan(m_touchId, point);
-        step();
-        director.eventDispatcher().touchEnded(m_touchId++, point);
-        step();
-    }
-
 private:
-    std::string m_dir;
+    std::filesystem::path m_directory;
     std::unique_ptr<engine::SdlRenderer> m_renderer;
-    std::unique_ptr<GameApplication> m_app;
-    int m_touchId = 1;
 };

@@ -6,7 +6,7 @@
 #include "AdvScene.h"
 #include "DataManager.h"
 #include "FrameSizes.h"
-#include "HeadlessGame.h"
+#include "GameRun.h"
 #include "engine/Scene.h"
 #include "engine/Transition.h"
 
@@ -47,7 +47,7 @@ void BM_WholeGamePeakMemory(benchmark::State& state, int frameWidth, int frameHe
         // Each size is measured on its own: "5" resets the peak to what is resident now.
         std::ofstream("/proc/self/clear_refs") << "5";
         const double atStart = statusMiB("VmHWM");
-        HeadlessGame game(frameWidth, frameHeight);
+        GameRun game(frameWidth, frameHeight);
         engine::Store& store = engine::Store::shared();
         if (!game.app().applicationDidFinishLaunching()) {
             state.SkipWithError("the game did not launch");
