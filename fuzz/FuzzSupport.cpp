@@ -18,6 +18,7 @@ harness::Harness& harnessFor(const harness::Harness::Options& options, int renew
         uses = 0;
         // Millions of inputs each log a few lines: nothing is kept, nothing is printed.
         engine::setLogSink([](engine::LogLevel, const std::string&) {});
+        engine::setLogToStderr(false);
     }
     engine::clearAssertReports();
     return *running;

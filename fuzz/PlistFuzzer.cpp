@@ -32,7 +32,7 @@ size_t walk(const engine::PlistValue& value, int depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
-        engine::setLogSink([](engine::LogLevel, const std::string&) {});
+        engine::setLogToStderr(false);
         return true;
     }();
     (void)quiet;
