@@ -496,16 +496,13 @@ void AdvScene::callbackLog(Node*) {
         return;
     }
     overlay->showLogClose(m_NextBtnY);
-    for (int row = 0; row < MenuLayer::LogEntryCount; ++row) {
-        int page = m_PageNum - 4 + row;
-        if (page < 0) {
+    // The last pages read, newest in the bottom row: walking back from this page, the pages of the
+    // branch not taken are passed over; rows before the chapter's first page stay empty.
+    const int skipped = m_ChoiceResult ? FlowYes : FlowNo;
+    int row = MenuLayer::LogEntryCount - 1;
+    for (int page = m_PageNum; page >= 0 && row >= 0; --page) {
+        if (pageValue(page, Flow) == skipped) {
             continue;
-        }
-        // Pages of the branch not taken stand for the ones actually read, a branch's length earlier.
-        if (m_ChoiceResult && pageValue(page, Flow) == FlowYes) {
-            page -= m_YesPages;
-        } else if (!m_ChoiceResult && pageValue(page, Flow) == FlowNo) {
-            page -= m_NoPages;
         }
         for (int line = 0; line < MaxLines; ++line) {
             const std::string& lineText = text(page, line);
@@ -513,6 +510,7 @@ void AdvScene::callbackLog(Node*) {
                 overlay->setLogText(lineText, row, line);
             }
         }
+        --row;
     }
     overlay->showLog();
 }

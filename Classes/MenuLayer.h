@@ -6,6 +6,10 @@
 #include <functional>
 #include <string>
 
+namespace engine {
+class Menu;
+}
+
 // The modal overlay: one instance shows one kind (the story menu, the message log, a tutorial
 // page; the meditation's boxes and book build on the same frame). While it is in the scene it
 // claims and swallows every touch, so nothing below reacts. It never observes notifications: it
@@ -28,6 +32,35 @@ public:
     static constexpr int TutorialPictureTag = 601;
     static constexpr int TutorialCloseTag = 301;
     static constexpr int TutorialKindCount = 3;
+
+    // Confirmation and level-up boxes. The confirmation buttons are tagged
+    // ConfiButtonTag + 10 * kind + (0 for YES, 1 for NO); the level-up box's are 300 and 301.
+    static constexpr int BoxTag = 100;
+    static constexpr int BoxMenuTag = 110;
+    static constexpr int CostTextTag = 200;
+    static constexpr int ConfiButtonTag = 300;
+    static constexpr int SelectYesTag = 300;
+    static constexpr int SelectNoTag = 301;
+    static constexpr int ConfiKindCount = 4;
+    static constexpr int IconCount = 3;
+
+    // The book of thoughts.
+    static constexpr int BookPageTag = 403;
+    static constexpr int BookCloseTag = 404;
+    static constexpr int BookCloseMarkTag = 405;
+    static constexpr int BookBaseTag = 406;
+    static constexpr int BookPlateTag = 407;
+    static constexpr int BookSpaceTag = 408;
+    static constexpr int BookTextTag = 409;
+    static constexpr int BookHeadingTag = 410;
+    static constexpr int BookFrameTag = 411;
+    static constexpr int BookMenuTag = 412;
+    static constexpr int BookSatiTag = 500;
+    static constexpr int BookWordTag = 510;
+    static constexpr int BookArrowTag = 520;
+    static constexpr int BookPageNumberTag = 522;
+    static constexpr int BookPageCount = 5;
+    static constexpr int BookSatiPerPage = 4;
 
     // Null when initialisation fails.
     static MenuLayer* create();
@@ -54,9 +87,29 @@ public:
     // A tutorial page 0 (choices), 1 (meditation) or 2 (Mara); raised while the chapter select is open.
     void showTutorial(int kind);
 
+    // Confirmation box kind 0 (back to the title), 1 (video), 2 (share) or 3 (review): YES posts
+    // the kind's notification, NO posts "CloseBox".
+    void showConfiBox(int kind);
+    // Level-up box of icon 0 (経), 1 (論) or 2 (律): costs the icon's level in feather pens; YES
+    // posts "LvupIcon" only when the pens cover it.
+    void showSelectBox(int icon);
+    // Sets the cost text and enables or dims YES from the saved pens and level.
+    void checkNeedFeather(int icon);
+    bool canLevelUp() const { return m_CanLevelUp; }
+
+    // The book: showBookClose() first (mask, sound, close button), then showBook(page 0-4).
+    void showBookClose();
+    void showBook(int page);
+    int bookPageNum() const { return m_BookPageNum; }
+
     void callbackClose(engine::Node* sender);
     void callbackMenuBox(engine::Node* sender);
     void callbackTutorial(engine::Node* sender);
+    void callbackConfiBox(engine::Node* sender);
+    void callbackSelectBox(engine::Node* sender);
+    void callbackBook(engine::Node* sender);
+    void callbackArrow(engine::Node* sender);
+    void callbackBookSati(engine::Node* sender);
 
     std::string typeName() const override { return "MenuLayer"; }
 
@@ -66,6 +119,9 @@ protected:
 
     // The screen point (a, b) of the visible area, in the overlay's coordinates.
     engine::Vec2 screenPoint(float a, float b) const;
+    // m_SizeCorrection, but never so large that a picture of that width overflows the visible
+    // width: the factor grows on screens taller than 9:16 while their visible width shrinks.
+    float fittedScale(float pictureWidth) const;
     // Plays an effect once at normal pitch and full gain.
     static void playSound(const char* name);
     // Posts the notification, then removes the overlay from its parent (release waits for the
@@ -85,5 +141,13 @@ protected:
 
 private:
     void addCloseButton(float y, bool mirrored);
+    // Mask, opening sound and the box picture (tag 100); null when the picture is missing.
+    engine::Node* addBox(const char* picture, bool dark);
+    // YES (firstTag) left and NO (firstTag + 1) right below the box, in the menu tagged 110;
+    // false when their picture is missing.
+    bool addBoxButtons(engine::Node* box, float dropFraction, int firstTag,
+                       void (MenuLayer::*handler)(engine::Node*));
+    void addBookArrows(engine::Node* base, engine::Menu* menu, int page);
+    void addBookSati(engine::Node* base, engine::Menu* menu, int page, int i);
     std::function<void()> m_FallbackClose;
 };

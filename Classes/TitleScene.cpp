@@ -67,7 +67,6 @@ bool TitleScene::init() {
     const Director& director = Director::instance();
     m_VisibleSize = director.visibleSize();
     m_VisibleOrigin = director.visibleOrigin();
-    m_Store = &Store::shared();
     Audio::shared().preloadEffect(SelectSound);
 
     const DataManager* data = DataManager::sharedDataManager();
@@ -99,7 +98,8 @@ void TitleScene::createMenu() {
     addChild(menu, MenuTag, MenuTag);
 
     // Nothing read yet: the first entry starts the story, otherwise it continues it.
-    const bool nothingRead = m_Store->getInt("StoryChapter") == 0 && m_Store->getInt("StoryPage") == 0;
+    const Store& store = Store::shared();
+    const bool nothingRead = store.getInt("StoryChapter") == 0 && store.getInt("StoryPage") == 0;
     const int bands[3] = {nothingRead ? StartBand : ContinueBand, SelectBand, OptionBand};
     const float scale = DataManager::sharedDataManager()->m_SizeCorrection;
     for (int j = 0; j < 3; ++j) {
@@ -164,20 +164,23 @@ void TitleScene::callbackMenu(Node* sender) {
     DataManager* data = DataManager::sharedDataManager();
     switch (sender->tag()) {
     case StartButtonTag: {
-        if (m_Store->getBool("MeisoStart")) {
+        // The store is looked up at each use: the host may open it anew while the title is shown.
+        const Store& store = Store::shared();
+        if (store.getBool("MeisoStart")) {
             // NOTE: the meditation scene is not built yet; until it is, the entry stays on the title.
             logWarning("タイトル: 瞑想パートの途中ですが、瞑想シーンはまだ作られていません (MeisoStart)");
             return;
         }
         data->m_ReplayMode = false;
-        data->m_CurrentChapter = m_Store->getInt("StoryChapter");
+        data->m_CurrentChapter = store.getInt("StoryChapter");
         Scene* story = AdvScene::createScene();
         if (!story) {
             logError("タイトル: 物語シーンを作れませんでした (chapter %d)", data->m_CurrentChapter);
             return;
         }
         m_Leaving = true;
-        data->stopBGM();
+        // The music only: stopping the effects would cut the selection sound of this very tap.
+        Audio::shared().stopMusic();
         Director::instance().replaceScene(
             TransitionScene::create(TransitionStyle::FadeThroughBlack, LeaveFadeSeconds, story));
         return;

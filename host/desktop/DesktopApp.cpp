@@ -96,8 +96,9 @@ bool DesktopApp::setUp() {
         engine::Audio::setShared(engine::createMixerAudio());
         engine::MessageBox::setShared(engine::createDialogMessageBox(m_screen->window()));
     }
-    HostServices::setShared(
-        std::make_unique<DesktopHostServices>(m_queue, m_screen->window(), files.writablePath()));
+    HostServices::setShared(std::make_unique<DesktopHostServices>(
+        m_queue, m_screen->window(), files.writablePath(),
+        DesktopHostServices::openReminders(m_options.headless, files.writablePath())));
 
     m_app = std::make_unique<GameApplication>();
     return m_app->applicationDidFinishLaunching();

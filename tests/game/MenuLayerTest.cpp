@@ -4,6 +4,7 @@
 #include "GameAssets.h"
 #include "Harness.h"
 #include "Notifications.h"
+#include "OverlayStage.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Label.h"
@@ -25,62 +26,8 @@ namespace {
 
 constexpr int OverlayTag = 400;
 
-// A story-like scene: a layer below that counts the touches it is offered, and the overlay on top.
-struct OverlayStage {
-    explicit OverlayStage(harness::Harness& h, float sizeCorrection = 0.9f) : h(h) {
-        DataManager* data = DataManager::sharedDataManager();
-        data->m_SizeCorrection = sizeCorrection;
-        data->m_InSelectScene = false;
-        data->m_ReplayPage = 6;
-        scene = Scene::create();
-        Layer* below = Layer::create();
-        TouchListener* listener = TouchListener::create();
-        listener->onTouchBegan = [this](Touch&) {
-            ++touchesBelow;
-            return true;
-        };
-        Director::instance().eventDispatcher().addTouchListener(listener, below);
-        scene->addChild(below, 0);
-        Director::instance().runWithScene(scene.get());
-        h.stepFrames(1);
-    }
-    MenuLayer* open() {
-        MenuLayer* overlay = MenuLayer::create();
-        EXPECT_NE(overlay, nullptr);
-        overlay->setPosition(0, 0);
-        scene->addChild(overlay, OverlayTag, OverlayTag);
-        NotificationCenter::instance().clearPostedNames();
-        h.audio().clearCalls();
-        return overlay;
-    }
-    MenuLayer* overlay() const { return dynamic_cast<MenuLayer*>(scene->getChildByTag(OverlayTag)); }
-    // Taps the middle of a button.
-    void tapItem(const MenuItemSprite* item) {
-        const Rect r = item->worldRect();
-        const Vec2 centre{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
-        const Vec2 origin = Director::instance().visibleOrigin();
-        const Size size = Director::instance().visibleSize();
-        h.tap((centre.x - origin.x) / size.width, (centre.y - origin.y) / size.height);
-    }
-
-    harness::Harness& h;
-    // Kept alive past a replacement of the scene by an observer.
-    RefPtr<Scene> scene;
-    int touchesBelow = 0;
-};
-
 std::vector<std::string> posted() {
-    return NotificationCenter::instance().postedNames();
-}
-
-template <typename T> std::vector<T*> childrenOf(const Node* node) {
-    std::vector<T*> found;
-    for (Node* child : node->children()) {
-        if (auto* typed = dynamic_cast<T*>(child)) {
-            found.push_back(typed);
-        }
-    }
-    return found;
+    return postedNotifications();
 }
 
 // The close button: the only item of the overlay's first menu without a tag.

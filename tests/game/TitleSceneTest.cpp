@@ -12,6 +12,7 @@
 #include "engine/Texture.h"
 #include "engine/Transition.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -169,6 +170,9 @@ TEST(TitleSceneTest, StartEntryOpensTheStoryAtTheSavedChapter) {
 
     tapItem(h, entry(h, TitleScene::StartButtonTag));
     EXPECT_EQ(h.audio().playedEffects().front(), "se_title_select.mp3");
+    // The selection sound is heard: nothing stops it on the way out.
+    EXPECT_EQ(h.audio().liveEffectIds().size(), 1u);
+    EXPECT_EQ(h.audio().countOf("stopAllEffects"), 0);
     EXPECT_FALSE(data->m_ReplayMode);
     EXPECT_EQ(data->m_CurrentChapter, 3);
     EXPECT_FALSE(h.audio().isMusicPlaying());
@@ -177,6 +181,28 @@ TEST(TitleSceneTest, StartEntryOpensTheStoryAtTheSavedChapter) {
     EXPECT_FLOAT_EQ(transition->duration(), 0.8f);
     ASSERT_FALSE(transition->incomingScene()->children().empty());
     EXPECT_NE(dynamic_cast<AdvScene*>(transition->incomingScene()->children().front()), nullptr);
+}
+
+// The host may open the store anew (a second start-up call) while the title is shown: the start
+// entry reads the store in use then, never the one that was closed.
+TEST(TitleSceneTest, StartEntryReadsTheStoreOpenedWhileTheTitleWasShown) {
+    harness::Harness h(largeAssetOptions());
+    h.store().setInt("StoryChapter", 2);
+    h.store().flush();
+    runTitle(h);
+    char pattern[] = "/tmp/sorahami-title-store-XXXXXX";
+    const std::string directory = mkdtemp(pattern);
+    {
+        std::unique_ptr<Store> reopened = Store::open(directory);
+        reopened->setInt("StoryChapter", 4);
+        reopened->flush();
+        Store::setShared(std::move(reopened));
+    }
+    tapItem(h, entry(h, TitleScene::StartButtonTag));
+    EXPECT_EQ(DataManager::sharedDataManager()->m_CurrentChapter, 4);
+    h.advanceSeconds(1.0);
+    h.reopenStore(); // back to the harness's own directory before it is removed
+    std::filesystem::remove_all(directory);
 }
 
 struct StayCase {

@@ -74,6 +74,7 @@ constexpr NativeCallback kCallbacks[] = {
     {"callbackMovieResult", "()V"},
     {"callbackMovieFailed", "()V"},
     {"networkResult", "(Z)V"},
+    {"callbackPostedSocial", "()V"},
     {"nativeInit", "(Ljava/lang/String;)V"},
 };
 
@@ -294,6 +295,10 @@ TEST_F(JniHostTest, CallbacksFromJavaHaveTheirEffectsInTheLibrary) {
     center.removeAllObservers(&observer);
     center.clearPostedNames();
 
+    callJava("shareSent", "()V");
+    EXPECT_EQ(center.postedNames(), std::vector<std::string>{"PostedSocial"});
+    center.clearPostedNames();
+
     callJava("networkChanged", "(Z)V", jvalue{.z = JNI_FALSE});
     m_harness.reopenStore();
     EXPECT_TRUE(m_harness.store().getBool("NetWorkError")) << "not written or not flushed";
@@ -305,7 +310,7 @@ TEST_F(JniHostTest, CallbacksFromJavaHaveTheirEffectsInTheLibrary) {
 
     for (const char* line :
          {"JNI: callbackAlertResult", "JNI: callbackMovieResult", "JNI: callbackMovieFailed",
-          "JNI: networkResult(false)", "JNI: networkResult(true)"}) {
+          "JNI: networkResult(false)", "JNI: networkResult(true)", "JNI: callbackPostedSocial"}) {
         EXPECT_TRUE(m_harness.logged(line)) << line;
     }
 }

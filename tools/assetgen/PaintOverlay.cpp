@@ -41,7 +41,8 @@ void paintLogFrameTop(Canvas& c, PaintContext&) {
 
 void paintBox(Canvas& c, PaintContext&) {
     paperPanel(c, 4, 4, c.width() - 4, c.height() - 4, 24);
-    lotusMotif(c, c.width() / 2, 38, 20, withAlpha(palette::kLotus, 0.5f));
+    // High and small: the level-up box sets its title close under the top edge.
+    lotusMotif(c, c.width() / 2, 24, 14, withAlpha(palette::kLotus, 0.5f));
 }
 
 void paintBoxSelect(Canvas& c, PaintContext&) {

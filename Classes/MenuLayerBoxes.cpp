@@ -1,0 +1,257 @@
+#include "DataManager.h"
+#include "MenuLayer.h"
+#include "Notifications.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/NotificationCenter.h"
+#include "engine/Sprite.h"
+#include "engine/Store.h"
+
+#include <algorithm>
+#include <string>
+
+using namespace engine;
+
+namespace {
+
+struct ConfiBoxTexts {
+    const char* message;
+    const char* question;
+    const char* yesPosts;
+};
+
+constexpr ConfiBoxTexts ConfiBoxes[MenuLayer::ConfiKindCount] = {
+    {"タイトルに戻りますか？", "現在の状況は保存されます", Notification::SelectedMenu},
+    {"動画広告を見ると\n念を生み出すことができます。", "動画広告を見ますか？", Notification::SelectedMovie},
+    {"今シェアすると\n羽根ペンを1枚プレゼント！", "シェアしますか？", Notification::SelectedShare},
+    {"今レビューすると\n羽根ペンを1枚プレゼント！", "レビューしますか？", Notification::SelectedReview},
+};
+
+struct IconTexts {
+    const char* levelKey;
+    const char* title;
+    const char* description;
+};
+
+constexpr IconTexts Icons[MenuLayer::IconCount] = {
+    {"KyouLv", "経レベル", "経レベルを上げると、念の発生と\nサマーディの上昇が早くなります"},
+    {"RonLv", "論レベル", "論レベルを上げると、より高度な\n念を生み出せるようになります"},
+    {"RituLv", "律レベル", "律レベルを上げると、念のランクが\n下がるまでの時間が長くなります"},
+};
+
+constexpr Color4B Black{0, 0, 0, 255};
+constexpr Color4B Pink{255, 75, 150, 255};
+constexpr uint8_t BoxOpacity = 235;
+constexpr uint8_t DimmedOpacity = 128;
+constexpr int MaxIconLevel = 10;
+// Of the visible width, at most, that a box or the book may cover.
+constexpr float MaxWidthFraction = 0.94f;
+
+// Levels start at 1 and stop at 10; a damaged value is shown and charged as the nearest of those.
+int iconLevel(int icon) {
+    const int stored = Store::shared().getInt(Icons[icon].levelKey);
+    const int level = std::clamp(stored, 1, MaxIconLevel);
+    if (level != stored) {
+        logError("MenuLayer: saved %s is %d, outside 1-%d; the level-up box uses %d", Icons[icon].levelKey,
+                 stored, MaxIconLevel, level);
+    }
+    return level;
+}
+
+std::string costText(int level) {
+    return "× " + std::to_string(level);
+}
+
+// A centred label of the box at the box point (a, b).
+Label* addText(Node* box, const std::string& text, float size, Color4B colour, float a, float b) {
+    Label* label = Label::createWithSystemFont(text, "", size);
+    if (!label) {
+        logError("MenuLayer: no system font; the box text \"%s\" is not drawn", text.c_str());
+        return nullptr;
+    }
+    label->setTextColor(colour);
+    const Size boxSize = box->contentSize();
+    label->setPosition(a * boxSize.width, b * boxSize.height);
+    box->addChild(label, 0);
+    return label;
+}
+
+} // namespace
+
+float MenuLayer::fittedScale(float pictureWidth) const {
+    const float scale = DataManager::sharedDataManager()->m_SizeCorrection;
+    if (pictureWidth <= 0) {
+        return scale;
+    }
+    return std::min(scale, MaxWidthFraction * m_VisibleSize.width / pictureWidth);
+}
+
+Node* MenuLayer::addBox(const char* picture, bool dark) {
+    createBlackMask(dark);
+    playSound("se_open_menu.mp3");
+    Sprite* box = Sprite::create(picture);
+    if (!box) {
+        logError("MenuLayer: %s is missing; a tap anywhere answers NO", picture);
+        return nullptr;
+    }
+    box->setScale(fittedScale(box->contentSize().width));
+    box->setOpacity(BoxOpacity);
+    box->setPosition(screenPoint(0.5f, 0.6f));
+    addChild(box, BoxTag, BoxTag);
+    return box;
+}
+
+bool MenuLayer::addBoxButtons(Node* box, float dropFraction, int firstTag,
+                              void (MenuLayer::*handler)(Node*)) {
+    Menu* menu = Menu::create();
+    menu->setPosition(0, 0);
+    addChild(menu, BoxMenuTag, BoxMenuTag);
+
+    // The buttons keep the box's proportions.
+    const float scale = box->scaleX();
+    const char* captions[2] = {"はい", "いいえ"};
+    for (int b = 0; b < 2; ++b) {
+        MenuItemSprite* button = MenuItemSprite::createWithImage(
+            "meiso_box_select.png", [this, handler](Node* sender) { (this->*handler)(sender); });
+        if (!button) {
+            logError("MenuLayer: meiso_box_select.png is missing; a tap anywhere answers NO");
+            return false;
+        }
+        button->setTag(firstTag + b);
+        button->setScale(scale);
+        // YES to the left of the box's centre, NO to the right.
+        const float side = b == 0 ? 1.0f : -1.0f;
+        const Size size = button->contentSize();
+        button->setPosition(box->positionX() - side * (size.width * scale * 0.6f),
+                            box->positionY() - box->contentSize().height * box->scaleY() * dropFraction);
+        if (Label* caption = Label::createWithSystemFont(captions[b], "", 30)) {
+            caption->setTextColor({255, 255, 255, 255});
+            caption->setPosition(0.5f * size.width, 0.5f * size.height);
+            button->addChild(caption, 1);
+        }
+        menu->addItem(button);
+    }
+    return true;
+}
+
+// --- Confirmation box -------------------------------------------------------------------------
+
+void MenuLayer::showConfiBox(int kind) {
+    if (kind < 0 || kind >= ConfiKindCount) {
+        // Nothing to confirm: never post another kind's choice.
+        logError("MenuLayer::showConfiBox: no box kind %d (0-%d); a tap anywhere closes the overlay", kind,
+                 ConfiKindCount - 1);
+        createBlackMask(true);
+        closeOnAnyTap([this] { callbackConfiBox(nullptr); });
+        return;
+    }
+    Node* box = addBox("meiso_box_menu.png", true);
+    if (!box) {
+        closeOnAnyTap([this] { callbackConfiBox(nullptr); });
+        return;
+    }
+    const ConfiBoxTexts& texts = ConfiBoxes[kind];
+    addText(box, texts.message, 26, Black, 0.5f, 0.72f);
+    addText(box, texts.question, 26, Pink, 0.5f, 0.48f);
+    if (!addBoxButtons(box, 0.3f, ConfiButtonTag + 10 * kind, &MenuLayer::callbackConfiBox)) {
+        closeOnAnyTap([this] { callbackConfiBox(nullptr); });
+    }
+}
+
+// A null sender (the fallback of a box that could not be drawn) answers NO.
+void MenuLayer::callbackConfiBox(Node* sender) {
+    const int t = sender ? sender->tag() - ConfiButtonTag : 1;
+    const int kind = t / 10;
+    const bool yes = t % 10 == 0 && kind >= 0 && kind < ConfiKindCount;
+    if (!yes) {
+        playSound("se_cancel.mp3");
+        closeWith(Notification::CloseBox);
+        return;
+    }
+    // The observer of the kind's notification takes over; it posts "CloseBox" itself if it needs to.
+    playSound("se_select.mp3");
+    closeWith(ConfiBoxes[kind].yesPosts);
+}
+
+// --- Level-up box -----------------------------------------------------------------------------
+
+void MenuLayer::showSelectBox(int icon) {
+    if (icon < 0 || icon >= IconCount) {
+        logError("MenuLayer::showSelectBox: no icon %d (0-%d); a tap anywhere closes the overlay", icon,
+                 IconCount - 1);
+        createBlackMask(false);
+        closeOnAnyTap([this] { callbackSelectBox(nullptr); });
+        return;
+    }
+    Node* box = addBox("meiso_box_icon.png", false);
+    if (!box) {
+        closeOnAnyTap([this] { callbackSelectBox(nullptr); });
+        return;
+    }
+    const int level = iconLevel(icon);
+    const IconTexts& texts = Icons[icon];
+    addText(box, texts.title, 30, Black, 0.5f, 0.87f);
+    addText(box, texts.description, 22, Black, 0.5f, 0.7f);
+    Label* needs = addText(box, "必要な羽根ペン", 22, Black, 0.35f, 0.48f);
+    const float rowY = 0.48f * box->contentSize().height;
+
+    // The feather stands at 0.65 of the box's width; the cost starts at its right edge.
+    float costX = 0.8f * box->contentSize().width;
+    if (Sprite* feather = Sprite::create("meiso_feather.png")) {
+        feather->setScale(box->scaleX() * 0.4f);
+        feather->setPosition(0.65f * box->contentSize().width, rowY);
+        box->addChild(feather, 0);
+        costX = feather->positionX() + feather->contentSize().width * feather->scaleX() * 0.5f;
+    } else {
+        logError("MenuLayer: meiso_feather.png is missing; the level-up box shows the cost alone");
+    }
+    if (Label* cost = Label::createWithSystemFont(costText(level), "", 26)) {
+        cost->setTextColor(Black);
+        cost->setAnchorPoint({0.0f, 0.5f});
+        cost->setPosition(costX, needs ? needs->positionY() : rowY);
+        box->addChild(cost, 0, CostTextTag);
+    }
+    addText(box, "レベルアップしますか？", 22, Pink, 0.5f, 0.32f);
+
+    if (!addBoxButtons(box, 0.35f, SelectYesTag, &MenuLayer::callbackSelectBox)) {
+        closeOnAnyTap([this] { callbackSelectBox(nullptr); });
+        return;
+    }
+    checkNeedFeather(icon);
+}
+
+void MenuLayer::checkNeedFeather(int icon) {
+    if (icon < 0 || icon >= IconCount) {
+        m_CanLevelUp = false;
+        return;
+    }
+    const int feathers = Store::shared().getInt("FeatherNum");
+    const int level = iconLevel(icon);
+    if (Node* box = getChildByTag(BoxTag)) {
+        if (auto* cost = dynamic_cast<Label*>(box->getChildByTag(CostTextTag))) {
+            cost->setString(costText(level));
+        }
+    }
+    m_CanLevelUp = feathers >= level;
+    // Dimmed, yet still pressable: a press without enough pens does nothing.
+    if (Node* menu = getChildByTag(BoxMenuTag)) {
+        if (Node* yes = menu->getChildByTag(SelectYesTag)) {
+            yes->setOpacity(m_CanLevelUp ? 255 : DimmedOpacity);
+        }
+    }
+}
+
+void MenuLayer::callbackSelectBox(Node* sender) {
+    if (sender && sender->tag() == SelectYesTag) {
+        if (!m_CanLevelUp) {
+            return;
+        }
+        // The scene's observer deducts the pens, raises the level and posts "CloseBox".
+        playSound("se_lvup.mp3");
+        closeWith(Notification::LvupIcon);
+        return;
+    }
+    playSound("se_cancel.mp3");
+    closeWith(Notification::CloseBox);
+}
