@@ -163,10 +163,6 @@ public:
     float bgHeight() const { return m_BgHeight; }
     float nextBtnY() const { return m_NextBtnY; }
 
-    // Bytes of `text` to show after one reveal step from `shownBytes`: three bytes (one Japanese
-    // character), moved on to the next character boundary so a sequence is never cut.
-    static int nextRevealBytes(const std::string& text, int shownBytes);
-
     // The pending step of the text reveal runs on the scene under this action tag.
     static constexpr int RevealActionTag = 7001;
 

@@ -3,6 +3,7 @@
 #include "AdvScene.h"
 #include "DataManager.h"
 #include "MusicFade.h"
+#include "TextReveal.h"
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
