@@ -8,6 +8,7 @@
 #include "MusicFade.h"
 #include "NativeLauncher.h"
 #include "Notifications.h"
+#include "SelectScene.h"
 #include "TitleScene.h"
 #include "engine/Actions.h"
 #include "engine/Audio.h"
@@ -417,9 +418,7 @@ void AdvScene::endChapter() {
     DataManager* data = DataManager::sharedDataManager();
     data->m_ReplayPage = 0;
     if (data->m_ReplayMode) {
-        // NOTE: the chapter select scene is not built yet; a replay returns to the title.
-        logWarning("物語選択はまだありません: the chapter select is not available yet, going to the title");
-        replaceWithTitle(2.0f);
+        changeScene(SelectScene::createScene(), 2.0f);
         return;
     }
     store().setInt("StoryPage", 0);
@@ -540,11 +539,10 @@ void AdvScene::selectedMenu() {
     Audio::shared().playEffect("se_decision.mp3");
     if (data->m_ReplayMode) {
         logInfo("物語選択に戻るを選択");
-        // NOTE: the chapter select scene is not built yet; a replay returns to the title.
-        logWarning("物語選択はまだありません: the chapter select is not available yet, going to the title");
-    } else {
-        logInfo("タイトルに戻るを選択");
+        changeScene(SelectScene::createScene(), 2.0f);
+        return;
     }
+    logInfo("タイトルに戻るを選択");
     replaceWithTitle(2.0f);
 }
 

@@ -3,6 +3,8 @@
 #include "AdvScene.h"
 #include "DataManager.h"
 #include "NativeLauncher.h"
+#include "OptionScene.h"
+#include "SelectScene.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -186,13 +188,22 @@ void TitleScene::callbackMenu(Node* sender) {
         return;
     }
     case SelectButtonTag:
-        // NOTE: the chapter select scene is not built yet.
-        logWarning("タイトル: 物語選択画面はまだ作られていません");
+    case OptionButtonTag: {
+        // The title music goes on into both screens.
+        Scene* next =
+            sender->tag() == SelectButtonTag ? SelectScene::createScene() : OptionScene::createScene();
+        if (!next) {
+            logError("タイトル: 画面を作れませんでした (entry %d)", sender->tag());
+            return;
+        }
+        if (sender->tag() == SelectButtonTag) {
+            data->m_ReplayMode = true;
+        }
+        m_Leaving = true;
+        Director::instance().replaceScene(
+            TransitionScene::create(TransitionStyle::FadeThroughBlack, LeaveFadeSeconds, next));
         return;
-    case OptionButtonTag:
-        // NOTE: the options scene is not built yet.
-        logWarning("タイトル: オプション画面はまだ作られていません");
-        return;
+    }
     default:
         return;
     }

@@ -4,6 +4,7 @@
 #include "Harness.h"
 #include "MenuLayer.h"
 #include "Notifications.h"
+#include "SelectScene.h"
 #include "TitleScene.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -402,7 +403,7 @@ TEST(AdvSceneFlowTest, ReplayNeverAsksAndWritesNothing) {
     EXPECT_EQ(h.store().getInt("StoryPage"), 9);
     EXPECT_FALSE(h.store().getBool("ChoiceFlag"));
     h.advanceSeconds(2.2);
-    EXPECT_NE(layerOf<TitleScene>(h), nullptr);
+    EXPECT_NE(layerOf<SelectScene>(h), nullptr) << "a replay ends in the chapter select";
 }
 
 TEST(AdvSceneFlowTest, VerseLinesAppearOverElevenAndAHalfSeconds) {
