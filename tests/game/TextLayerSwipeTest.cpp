@@ -7,6 +7,7 @@
 #include "engine/RecordingAudio.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 #ifdef SORAHAMI_ASSET_DIR
 
@@ -177,6 +178,61 @@ TEST(TextLayerSwipeTest, ReleaseSpinsMaraAwayRefusingTouchesThenPostsKilledMara)
     EXPECT_FALSE(layer->isReleasing());
     tapScreen(h);
     EXPECT_EQ(below, 2) << "the layer takes touches again";
+}
+
+// The shipped final battle under the meditation scene's rules: swipe mode from page 2, the release
+// at page 5, and after "KilledMara" a new layer at the same page. Three strikes fade Mara's picture
+// 255 -> 215 -> 175 -> 135.
+TEST(TextLayerSwipeTest, TheShippedBattleTakesThreeStrikesThenMaraIsReleased) {
+    harness::Harness h(largeAssetOptions());
+    TextLayer* layer = dialogue::open(h, 10, 0);
+    ASSERT_NE(layer, nullptr);
+    Node* scene = layer->parent();
+    int token = 0;
+    NotificationCenter& center = NotificationCenter::instance();
+    center.addObserver(
+        &token,
+        [&layer] {
+            if (layer->getPageNum() == 2)
+                layer->swipeMara();
+            else if (layer->getPageNum() == 5)
+                layer->releaseMara();
+        },
+        Notification::CheckScenario);
+    center.addObserver(
+        &token,
+        [&layer, scene] {
+            const int page = layer->getPageNum();
+            layer->setPageNum(page);
+            layer->removeFromParent();
+            layer = TextLayer::create();
+            scene->addChild(layer, TextLayer::SceneTag, TextLayer::SceneTag);
+            layer->setPageNum(page);
+        },
+        Notification::KilledMara);
+
+    std::vector<int> opacities;
+    for (int round = 0; round < 400 && posted(Notification::KilledMara) == 0; ++round) {
+        if (layer->isReleasing()) {
+            h.advanceSeconds(0.5);
+        } else if (layer->isSwipePhase()) {
+            h.drag(0.5f, 0.3f, 0.5f, 0.6f, 0.2);
+            opacities.push_back(layer->maraOpacity());
+        } else if (layer->isPageEnd()) {
+            tapScreen(h);
+        } else {
+            h.advanceSeconds(0.5);
+        }
+    }
+    center.removeAllObservers(&token);
+    EXPECT_EQ(opacities, (std::vector<int>{215, 175, 135}));
+    ASSERT_EQ(posted(Notification::KilledMara), 1);
+    h.stepFrames(20);
+    EXPECT_EQ(layer->getPageNum(), 5);
+    EXPECT_FALSE(layer->isSwipeMode());
+    EXPECT_EQ(layer->getChildByTag(TextLayer::TagCharacter), nullptr) << "Mara is gone from page 5";
+    EXPECT_TRUE(dialogue::window(layer)->isVisible());
+    EXPECT_EQ(scene->children().size(), 1u) << "one dialogue layer";
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "Notifications.h"
 #include "TextLayerHarness.h"
 #include "engine/RecordingAudio.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,6 +155,52 @@ TEST(TextLayerTest, KeepsTheSameCharacterAndFadesAnotherOutBeforeTheNextComesIn)
     EXPECT_EQ(layer->getChildByTag(TextLayer::TagCharacter), nullptr);
     ASSERT_TRUE(waitPageEnd(h, layer));
     EXPECT_EQ(lineText(layer, 0), "なにぬ");
+}
+
+TEST(TextLayerTest, CharacterPictureFollowsTheToneTheChapterAndMara) {
+    struct Case {
+        int chapter;
+        int page;
+        bool finished; // "AnimeToneFlag"
+        const char* picture;
+        const char* mask; // "" when not Mara
+        int opacity;
+        float bottom; // share of the visible height
+    };
+    const Case cases[] = {
+        {1, 0, false, "character_1_rough.png", "", 255, 0.0f},
+        {1, 0, true, "character_1.png", "", 255, 0.0f},
+        {10, 7, true, "character_1.png", "", 180, 0.0f}, // the teacher stands translucent
+        {2, 6, false, "character_5_rough.png", "character_5_mask_rough.png", 255, 0.41f},
+        {10, 0, true, "character_5.png", "character_5_mask.png", 255, 0.41f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.picture) + " in chapter " + std::to_string(c.chapter));
+        harness::Harness h(largeAssetOptions());
+        h.store().setBool("AnimeToneFlag", c.finished);
+        TextLayer* layer = dialogue::open(h, c.chapter, c.page);
+        ASSERT_NE(layer, nullptr);
+        h.stepFrames(12);
+        auto* picture = dynamic_cast<Sprite*>(layer->getChildByTag(TextLayer::TagCharacter));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->texture()->path().ends_with(c.picture)) << picture->texture()->path();
+        EXPECT_EQ(picture->opacity(), c.opacity);
+        const Size visible = Director::instance().visibleSize();
+        const float base = Director::instance().visibleOrigin().y + c.bottom * visible.height;
+        EXPECT_NEAR(picture->positionY(), base, 0.1f * visible.height * 0.08f);
+        auto* mask = dynamic_cast<Sprite*>(picture->getChildByTag(TextLayer::TagStrikeMask));
+        EXPECT_EQ(mask != nullptr, *c.mask != 0);
+        if (!mask)
+            continue;
+        EXPECT_TRUE(mask->texture()->path().ends_with(c.mask)) << mask->texture()->path();
+        EXPECT_FALSE(mask->isVisible());
+        // Mara bobs: up by 0.08 of her scaled height in 2 s, eased, and back in 2 s.
+        const float rise = 0.08f * picture->contentSize().height * picture->scaleY();
+        h.advanceSeconds(2.0);
+        EXPECT_NEAR(picture->positionY(), base + rise, 0.05f * rise);
+        h.advanceSeconds(2.0);
+        EXPECT_NEAR(picture->positionY(), base, 0.05f * rise);
+    }
 }
 
 TEST(TextLayerTest, NamePlateCellAndTextColourFollowTheSpeaker) {
