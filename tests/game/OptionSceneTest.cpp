@@ -313,6 +313,20 @@ TEST(OptionSceneTest, TitleBackAndTheBackKeyReturnToTheTitle) {
     }
 }
 
+TEST(OptionSceneTest, WithoutItsPicturesTheOptionsReportThemAndTheBackKeyStillLeaves) {
+    harness::Harness h; // no asset tree
+    freshGame(h);
+    OptionScene* options = runOptions(h);
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(h.logged("option_icon_plate.png"));
+    NotificationCenter::instance().postNotification(Notification::DataAllInit);
+    h.advanceSeconds(1.0);
+    ASSERT_NE(layerOf<OptionScene>(h), nullptr);
+    h.pressBack();
+    h.advanceSeconds(1.0);
+    EXPECT_NE(layerOf<TitleScene>(h), nullptr);
+}
+
 // Each shape, before and after the game is cleared: every entry, its name, the reset bar and the way
 // back sit inside the visible area, clear of one another.
 TEST(OptionSceneTest, LayoutFitsTheVisibleAreaOnEveryShape) {

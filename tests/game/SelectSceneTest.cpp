@@ -3,9 +3,11 @@
 #include "AdvScene.h"
 #include "FrontSceneSupport.h"
 #include "MenuLayer.h"
+#include "Notifications.h"
 #include "TitleScene.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
+#include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/Transition.h"
@@ -394,6 +396,21 @@ TEST(SelectSceneTest, ReplayedChapterChangesNoSavedKeyAndComesBackToTheSelect) {
     EXPECT_FLOAT_EQ(listY(again), scrolled);
 }
 
+// The story menu's way out of a replay leads back here too, not to the title.
+TEST(SelectSceneTest, StoryMenuDuringAReplayReturnsToTheSelect) {
+    harness::Harness h(largeAssetOptions());
+    saveProgress(h, {2, false, false});
+    SelectScene* select = runSelect(h);
+    front::tapNode(h, plateOf(select, 0));
+    h.advanceSeconds(1.0);
+    ASSERT_NE(layerOf<AdvScene>(h), nullptr);
+    NotificationCenter::instance().postNotification(Notification::SelectedMenu);
+    EXPECT_TRUE(h.logged("物語選択に戻るを選択"));
+    h.advanceSeconds(2.2);
+    EXPECT_NE(layerOf<SelectScene>(h), nullptr);
+    EXPECT_EQ(h.store().getInt("StoryChapter"), 2);
+}
+
 struct TutorialButtonCase {
     int kind;
     bool seen;
@@ -468,6 +485,20 @@ TEST(SelectSceneTest, TitleBackAndTheBackKeyReturnToTheTitle) {
         EXPECT_NE(layerOf<TitleScene>(h), nullptr);
         EXPECT_EQ(h.audio().currentMusic(), "bgm_title.mp3") << "the title music goes on";
     }
+}
+
+TEST(SelectSceneTest, WithoutItsPicturesTheSelectReportsThemAndStillScrollsAndLeaves) {
+    harness::Harness h; // no asset tree
+    saveProgress(h, {3, false, false});
+    SelectScene* select = runSelect(h);
+    ASSERT_NE(select, nullptr);
+    EXPECT_TRUE(h.logged("select_plate.png"));
+    dragList(h, 0.2f, 0.4f, 10);
+    h.stepFrames(20);
+    EXPECT_GT(listY(select), 0.0f);
+    select->callbackSelectMenu(1);
+    h.advanceSeconds(1.0);
+    EXPECT_NE(layerOf<AdvScene>(h), nullptr);
 }
 
 // Each shape: the list at the top, scrolled part way and at its end. What never scrolls sits inside the
