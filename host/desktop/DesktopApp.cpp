@@ -104,7 +104,18 @@ bool DesktopApp::setUp() {
     return m_app->applicationDidFinishLaunching();
 }
 
+void DesktopApp::leave() {
+    // Leaving the program (the window closed, a script's quit, the game's own end) is going away
+    // for good: the background hook runs, while the store is open, so that a meditation left this
+    // way records its time away as it would on a phone.
+    if (m_app && !m_inBackground) {
+        m_inBackground = true;
+        m_app->applicationDidEnterBackground();
+    }
+}
+
 void DesktopApp::tearDown() {
+    leave();
     if (m_app) {
         engine::Director::instance().end();
         engine::ReleasePool::drain();
@@ -149,6 +160,7 @@ int DesktopApp::run() {
             frame();
         }
     }
+    leave();
     if (m_options.dumpStore) {
         dumpStore();
     }

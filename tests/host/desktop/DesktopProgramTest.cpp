@@ -89,6 +89,36 @@ TEST_F(DesktopProgramTest, HeadlessScriptStartsTheGameDumpsTheStoreAndTakesAScre
     EXPECT_NE(second.output.find("TitleSkipFlag = true"), std::string::npos);
 }
 
+int occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// However the program ends, the app's background hook runs once before the end: a meditation left
+// by closing the window records its time away as going to the background would.
+TEST_F(DesktopProgramTest, LeavingTheProgramRunsTheBackgroundHookOnce) {
+    struct Case {
+        const char* script;
+        int hooks;
+    };
+    for (const Case& c :
+         {Case{"frames 5\nquit\n", 1}, Case{"frames 5\n", 1}, Case{"background\nframes 5\nquit\n", 1},
+          Case{"background\nforeground\nquit\n", 2}}) {
+        SCOPED_TRACE(c.script);
+        const ProgramRun run =
+            runProgram("--headless --data-dir " + dir.string() + " --script " + writeScript(c.script));
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(occurrences(run.output, "バッググラウンドに移行"), c.hooks) << run.output;
+        const size_t hook = run.output.rfind("バッググラウンドに移行");
+        const size_t end = run.output.find("アプリ終了");
+        ASSERT_NE(end, std::string::npos) << run.output;
+        EXPECT_LT(hook, end) << "the hook runs before the application ends";
+    }
+}
+
 TEST_F(DesktopProgramTest, DamagedSaveStartsFromDefaultsAndIsKeptAside) {
     std::ofstream(dir / "save.sqlite3", std::ios::binary) << "this is not a database, it was cut short";
     const ProgramRun run = runProgram("--headless --data-dir " + dir.string() + " --dump-store");
