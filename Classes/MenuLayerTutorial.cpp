@@ -41,9 +41,11 @@ void MenuLayer::showTutorial(int kind) {
     const TutorialPage& page = TutorialPages[kind];
     const float offset = data->m_InSelectScene ? SelectSceneOffset : page.offset;
     const Vec2 centre = screenPoint(0.5f, 0.5f + offset);
-    const float scale = data->m_SizeCorrection;
+    // The page lies on its backdrop: both take the scale at which the backdrop fits the visible width.
+    Sprite* backdrop = Sprite::create("tutorial_base_scroll.png");
+    const float scale = backdrop ? fittedScale(backdrop->contentSize().width) : data->m_SizeCorrection;
 
-    if (Sprite* backdrop = Sprite::create("tutorial_base_scroll.png")) {
+    if (backdrop) {
         backdrop->setScale(scale);
         backdrop->setPosition(centre);
         addChild(backdrop, TutorialBackdropTag, TutorialBackdropTag);
@@ -67,7 +69,7 @@ void MenuLayer::showTutorial(int kind) {
         return;
     }
     close->setTag(TutorialCloseTag);
-    close->setScale(scale * 0.9f);
+    close->setScale(data->m_SizeCorrection * 0.9f);
     // In the picture's own coordinates: near its bottom edge.
     close->setPosition(0.5f * picture->contentSize().width, 0.78f * close->contentSize().height);
     Menu* menu = Menu::create({close});
