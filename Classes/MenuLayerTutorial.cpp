@@ -41,11 +41,10 @@ void MenuLayer::showTutorial(int kind) {
     const TutorialPage& page = TutorialPages[kind];
     const float offset = data->m_InSelectScene ? SelectSceneOffset : page.offset;
     const Vec2 centre = screenPoint(0.5f, 0.5f + offset);
-    // The page lies on its backdrop: both take the scale at which the backdrop fits the visible width.
-    Sprite* backdrop = Sprite::create("tutorial_base_scroll.png");
-    const float scale = backdrop ? fittedScale(backdrop->contentSize().width) : data->m_SizeCorrection;
+    // The page lies on its backdrop: both keep to the visible width on screens taller than 9:16.
+    const float scale = fittedScale();
 
-    if (backdrop) {
+    if (Sprite* backdrop = Sprite::create("tutorial_base_scroll.png")) {
         backdrop->setScale(scale);
         backdrop->setPosition(centre);
         addChild(backdrop, TutorialBackdropTag, TutorialBackdropTag);
