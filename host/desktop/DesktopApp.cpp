@@ -1,7 +1,6 @@
 #include "DesktopApp.h"
 
 #include "DesktopHostServices.h"
-#include "GameApplication.h"
 #include "Screen.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
@@ -13,7 +12,6 @@
 #include "engine/RecordingAudio.h"
 #include "engine/Scene.h"
 #include "engine/Store.h"
-#include "engine/TextureCache.h"
 
 #include <SDL.h>
 #include <charconv>
@@ -81,13 +79,6 @@ bool DesktopApp::setUp() {
     if (!m_screen) {
         return false;
     }
-    engine::Director& director = engine::Director::instance();
-    director.setTargetPlatform(platform);
-    engine::GLView* view = engine::GLView::create("Sorahami");
-    view->setFrameSize(m_screen->framePixels());
-    director.setOpenGLView(view);
-    director.setRenderer(m_screen->renderer());
-
     if (m_options.headless) {
         engine::Audio::setShared(
             std::make_unique<engine::RecordingAudio>(engine::RecordingAudio::Calls::Dropped));
@@ -99,24 +90,14 @@ bool DesktopApp::setUp() {
     HostServices::setShared(
         std::make_unique<DesktopHostServices>(m_queue, m_screen->window(), files.writablePath()));
 
-    m_app = std::make_unique<GameApplication>();
-    return m_app->applicationDidFinishLaunching();
+    return m_game.launch(m_screen->framePixels(), platform, m_screen->renderer());
 }
 
 void DesktopApp::tearDown() {
-    if (m_app) {
-        engine::Director::instance().end();
-        engine::ReleasePool::drain();
-        m_app.reset(); // the destruction hook
-    }
-    engine::Director::instance().setRenderer(nullptr);
-    engine::TextureCache::instance().removeAll();
+    m_game.end(); // flushes the store
     HostServices::setShared(nullptr);
     engine::Audio::setShared(nullptr);
     engine::MessageBox::setShared(nullptr);
-    if (engine::Store::hasShared()) {
-        engine::Store::shared().flush();
-    }
     m_screen.reset();
     if (m_sdlStarted) {
         SDL_Quit();
@@ -161,8 +142,7 @@ void DesktopApp::frame() {
     }
     m_queue.runDue();
     engine::Director& director = engine::Director::instance();
-    director.step();
-    if (!director.runningScene()) {
+    if (!m_game.frame()) {
         // The game ended itself (the back key on the title): the program ends as the app would.
         m_running = false;
         return;
@@ -193,17 +173,13 @@ void DesktopApp::pollEvents() {
             m_running = false;
             break;
         case SDL_WINDOWEVENT:
-            if ((event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-                 event.window.event == SDL_WINDOWEVENT_HIDDEN) &&
-                !m_inBackground) {
-                m_inBackground = true;
-                m_app->applicationDidEnterBackground();
-            } else if ((event.window.event == SDL_WINDOWEVENT_RESTORED ||
-                        event.window.event == SDL_WINDOWEVENT_SHOWN ||
-                        event.window.event == SDL_WINDOWEVENT_EXPOSED) &&
-                       m_inBackground) {
-                m_inBackground = false;
-                m_app->applicationWillEnterForeground();
+            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                event.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                m_game.enterBackground();
+            } else if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                       event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                       event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                m_game.enterForeground();
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -312,16 +288,10 @@ bool DesktopApp::runCommand(const ScriptCommand& c) {
         frame();
         return true;
     case Kind::Background:
-        if (!m_inBackground) {
-            m_inBackground = true;
-            m_app->applicationDidEnterBackground();
-        }
+        m_game.enterBackground();
         return true;
     case Kind::Foreground:
-        if (m_inBackground) {
-            m_inBackground = false;
-            m_app->applicationWillEnterForeground();
-        }
+        m_game.enterForeground();
         return true;
     case Kind::Clock:
         engine::Clock::advance(c.clockSeconds);

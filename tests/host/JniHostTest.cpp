@@ -25,7 +25,9 @@ extern "C" jint JNI_OnLoad(JavaVM* vm, void* reserved);
 #if defined(__SANITIZE_ADDRESS__)
 // The JVM takes SIGSEGV for its own ends (null checks, safepoint polls): its handler must be the one
 // installed, not ASan's.
-extern "C" const char* __asan_default_options() { return "handle_segv=0:allow_user_segv_handler=1"; }
+extern "C" const char* __asan_default_options() {
+    return "handle_segv=0:allow_user_segv_handler=1";
+}
 // The JVM lives until the process ends and keeps what it allocated (through os::malloc, and zlib
 // streams for the class path's jar); none of it is the game's. Leaks in our own code are still found.
 extern "C" const char* __lsan_default_suppressions() {
@@ -70,11 +72,8 @@ struct NativeCallback {
     const char* signature;
 };
 constexpr NativeCallback kCallbacks[] = {
-    {"callbackAlertResult", "()V"},
-    {"callbackMovieResult", "()V"},
-    {"callbackMovieFailed", "()V"},
-    {"networkResult", "(Z)V"},
-    {"nativeInit", "(Ljava/lang/String;)V"},
+    {"callbackAlertResult", "()V"}, {"callbackMovieResult", "()V"},          {"callbackMovieFailed", "()V"},
+    {"networkResult", "(Z)V"},      {"nativeInit", "(Ljava/lang/String;)V"},
 };
 
 std::u16string javaString(JNIEnv* env, jstring string) {
