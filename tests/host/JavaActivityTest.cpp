@@ -8,8 +8,10 @@
 #include "engine/Image.h"
 #include "engine/Store.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <elf.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -97,6 +99,61 @@ void expectSameFrame(const fs::path& activityFrame, const fs::path& desktopFrame
         << "pixels beyond the tolerance; worst difference " << worst;
     // Not a black (undrawn) buffer matching a black frame.
     EXPECT_GT(brightness / (static_cast<uint64_t>(Width) * Height), 20u);
+}
+
+// The shared libraries an ELF file names as needed (DT_NEEDED), in order; empty when it cannot be read.
+std::vector<std::string> neededLibraries(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> needed;
+    Elf64_Ehdr header;
+    if (bytes.size() < sizeof header) {
+        return needed;
+    }
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64) {
+        return needed;
+    }
+    auto section = [&](size_t index, Elf64_Shdr& out) {
+        const size_t at = header.e_shoff + index * sizeof(Elf64_Shdr);
+        if (index >= header.e_shnum || at + sizeof out > bytes.size()) {
+            return false;
+        }
+        std::memcpy(&out, bytes.data() + at, sizeof out);
+        return true;
+    };
+    Elf64_Shdr dynamic, strings;
+    for (size_t i = 0; section(i, dynamic); ++i) {
+        if (dynamic.sh_type != SHT_DYNAMIC || !section(dynamic.sh_link, strings) ||
+            dynamic.sh_offset + dynamic.sh_size > bytes.size()) {
+            continue;
+        }
+        for (size_t at = dynamic.sh_offset; at + sizeof(Elf64_Dyn) <= dynamic.sh_offset + dynamic.sh_size;
+             at += sizeof(Elf64_Dyn)) {
+            Elf64_Dyn entry;
+            std::memcpy(&entry, bytes.data() + at, sizeof entry);
+            if (entry.d_tag == DT_NULL) {
+                break;
+            }
+            const size_t name = strings.sh_offset + entry.d_un.d_val;
+            if (entry.d_tag == DT_NEEDED && name < bytes.size()) {
+                needed.emplace_back(bytes.data() + name);
+            }
+        }
+    }
+    return needed;
+}
+
+TEST(JavaActivityTest, TheLibraryNeedsNoDesktopSoundStack) {
+    const std::vector<std::string> needed = neededLibraries(SORAHAMI_NATIVE_LIBRARY);
+    ASSERT_FALSE(needed.empty()) << "cannot read the needed libraries of " << SORAHAMI_NATIVE_LIBRARY;
+    EXPECT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end());
+    for (const std::string& library : needed) {
+        for (const char* sound : {"SDL2_mixer", "libpulse", "libasound", "libpipewire", "libjack"}) {
+            EXPECT_EQ(library.find(sound), std::string::npos)
+                << SORAHAMI_NATIVE_LIBRARY << " needs " << library;
+        }
+    }
 }
 
 TEST(JavaActivityTest, AJavaHostPlaysTheGameAndANewActivityResumesWhereItWas) {
