@@ -8,6 +8,7 @@
 #include "MusicFade.h"
 #include "NativeLauncher.h"
 #include "Notifications.h"
+#include "SelectScene.h"
 #include "TitleScene.h"
 #include "engine/Actions.h"
 #include "engine/Audio.h"
@@ -417,9 +418,7 @@ void AdvScene::endChapter() {
     DataManager* data = DataManager::sharedDataManager();
     data->m_ReplayPage = 0;
     if (data->m_ReplayMode) {
-        // NOTE: the chapter select scene is not built yet; a replay returns to the title.
-        logWarning("物語選択はまだありません: the chapter select is not available yet, going to the title");
-        replaceWithTitle(2.0f);
+        changeScene(SelectScene::createScene(), 2.0f);
         return;
     }
     store().setInt("StoryPage", 0);
@@ -496,16 +495,13 @@ void AdvScene::callbackLog(Node*) {
         return;
     }
     overlay->showLogClose(m_NextBtnY);
-    for (int row = 0; row < MenuLayer::LogEntryCount; ++row) {
-        int page = m_PageNum - 4 + row;
-        if (page < 0) {
+    // The last pages read, newest in the bottom row: walking back from this page, the pages of the
+    // branch not taken are passed over; rows before the chapter's first page stay empty.
+    const int skipped = m_ChoiceResult ? FlowYes : FlowNo;
+    int row = MenuLayer::LogEntryCount - 1;
+    for (int page = m_PageNum; page >= 0 && row >= 0; --page) {
+        if (pageValue(page, Flow) == skipped) {
             continue;
-        }
-        // Pages of the branch not taken stand for the ones actually read, a branch's length earlier.
-        if (m_ChoiceResult && pageValue(page, Flow) == FlowYes) {
-            page -= m_YesPages;
-        } else if (!m_ChoiceResult && pageValue(page, Flow) == FlowNo) {
-            page -= m_NoPages;
         }
         for (int line = 0; line < MaxLines; ++line) {
             const std::string& lineText = text(page, line);
@@ -513,6 +509,7 @@ void AdvScene::callbackLog(Node*) {
                 overlay->setLogText(lineText, row, line);
             }
         }
+        --row;
     }
     overlay->showLog();
 }
@@ -542,11 +539,10 @@ void AdvScene::selectedMenu() {
     Audio::shared().playEffect("se_decision.mp3");
     if (data->m_ReplayMode) {
         logInfo("物語選択に戻るを選択");
-        // NOTE: the chapter select scene is not built yet; a replay returns to the title.
-        logWarning("物語選択はまだありません: the chapter select is not available yet, going to the title");
-    } else {
-        logInfo("タイトルに戻るを選択");
+        changeScene(SelectScene::createScene(), 2.0f);
+        return;
     }
+    logInfo("タイトルに戻るを選択");
     replaceWithTitle(2.0f);
 }
 

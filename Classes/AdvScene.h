@@ -160,10 +160,6 @@ public:
     float bgHeight() const { return m_BgHeight; }
     float nextBtnY() const { return m_NextBtnY; }
 
-    // Bytes of `text` to show after one reveal step from `shownBytes`: three bytes (one Japanese
-    // character), moved on to the next character boundary so a sequence is never cut.
-    static int nextRevealBytes(const std::string& text, int shownBytes);
-
     // The pending step of the text reveal runs on the scene under this action tag.
     static constexpr int RevealActionTag = 7001;
 
@@ -198,9 +194,17 @@ private:
     // Any character picture on the picture layer that is not already leaving; null when none.
     engine::Node* shownCharacter() const;
     void removeCharacterAt(engine::Node* picture);
+    // The talk window's scale: 1, or less where the visible area is narrower than the window.
+    float talkWindowScale(float talkWidth) const;
+    // Narrows a text line that would run past the window's right margin.
+    void fitLineWidth(engine::Label& label, const std::string& line) const;
     void shake(engine::Node* layer, float amplitude, float stepSeconds, bool background, bool longForm);
     void whiteFlash(float seconds, bool triple);
-    void showChosenAnswer(bool no);
+    // The top of the talk window or of the plate above it, whichever is higher.
+    float textWindowTop() const;
+    // The first-choice hint and its button above `floor`; returns the height above them.
+    float showChoiceHint(float floor, float gap);
+    void showChosenAnswer(bool no, engine::Vec2 at, float scale);
     void payChoiceReward(engine::Node* answer, int feathers);
     void replaceWithTitle(float seconds);
     bool onTouchBegan(engine::Touch& touch);
@@ -231,6 +235,8 @@ private:
     // taps before that have nothing to act on.
     bool m_FrameBuilt = false;
     bool m_AdCreated = false;
+    // A background fade has re-created the scene: this one only finishes its music fade.
+    bool m_SceneReplaced = false;
     int m_LineLength = 0;
     int m_ShownBytes = 0;
     int m_LineIndex = 0;
@@ -241,5 +247,8 @@ private:
     float m_TextInterval = 0.06f;
     float m_BgHeight = 0;
     float m_NextBtnY = 0;
+    // Scale of the text lines and the width they may take, set with the window.
+    float m_TextScale = 1;
+    float m_TextWidth = 0;
     std::array<engine::RefPtr<engine::Label>, MaxLines> m_TextLabel;
 };

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 
+#include <array>
 #include <cstdio>
 
 using namespace engine;
@@ -27,6 +28,14 @@ constexpr const char* kVerse[kVerseLines] = {
     "それらの静まるところに安らぎがある",
 };
 
+// Scales the node down, keeping its shape, so that it is at most `width` wide in its parent.
+void fitToWidth(Node& node, float width) {
+    const float shown = node.contentSize().width * node.scaleX();
+    if (shown > width && shown > 0) {
+        node.setScale(node.scaleX() * width / shown, node.scaleY() * width / shown);
+    }
+}
+
 } // namespace
 
 // --- Title card ------------------------------------------------------------------------------------
@@ -46,16 +55,19 @@ void AdvScene::showChapterTitle() {
     addChild(card, TagTitleCard, TagTitleCard);
     const Size cardSize = card->contentSize();
     const float adScale = data->m_AdHeightCorrection;
+    // On a screen narrower than the card the title and the hint narrow to the visible width.
+    const float fitWidth = 0.94f * m_VisibleSize.width / card->scale();
     card->runAction(Sequence::create(
         FadeIn::create(0.3f),
         CallFunc::create([this] { m_TitleJingleId = Audio::shared().playEffect("jin_chapter_title.mp3"); }),
-        DelayTime::create(3.0f), CallFuncN::create([cardSize, adScale](Node* node) {
+        DelayTime::create(3.0f), CallFuncN::create([cardSize, adScale, fitWidth](Node* node) {
             Sprite* hint =
                 makeSprite("chapter_start_advise.png", {0.5f, 0.5f},
                            {0.5f * cardSize.width, 0.15f * cardSize.height}, adScale * 0.9f, adScale * 0.9f);
             if (!hint) {
                 return;
             }
+            fitToWidth(*hint, fitWidth);
             hint->setOpacity(0);
             node->addChild(hint, TagTitleHint, TagTitleHint);
             hint->runAction(
@@ -67,6 +79,7 @@ void AdvScene::showChapterTitle() {
     std::snprintf(title, sizeof title, "chapter_title_%d.png", m_SelectChapter);
     if (Sprite* text = makeSprite(title, {0.5f, 0.5f}, {0.5f * cardSize.width, 0.57f * cardSize.height},
                                   adScale, adScale)) {
+        fitToWidth(*text, fitWidth);
         text->setOpacity(0);
         card->addChild(text, TagTitleText, TagTitleText);
         text->runAction(FadeIn::create(0.3f));
@@ -118,9 +131,18 @@ void AdvScene::showBuddhaMessage() {
         if (Node* mask = pictures->getChildByTag(TagBlackMask)) {
             mask->setVisible(true);
         }
-        const float scale = DataManager::sharedDataManager()->m_SizeCorrection * 0.8f;
+        // One scale for the eight lines: the widest must fit the visible width.
+        float scale = DataManager::sharedDataManager()->m_SizeCorrection * 0.8f;
+        std::array<Label*, kVerseLines> lines{};
         for (int i = 0; i < kVerseLines; ++i) {
-            Label* line = Label::createWithSystemFont(kVerse[i], "", 32);
+            lines[i] = Label::createWithSystemFont(kVerse[i], "", 32);
+            const float width = lines[i] ? lines[i]->contentSize().width : 0;
+            if (width * scale > 0.94f * m_VisibleSize.width) {
+                scale = 0.94f * m_VisibleSize.width / width;
+            }
+        }
+        for (int i = 0; i < kVerseLines; ++i) {
+            Label* line = lines[i];
             if (!line) {
                 continue;
             }

@@ -44,15 +44,24 @@ void centreIn(Node* child, Node* parent) {
 
 } // namespace
 
+float AdvScene::textWindowTop() const {
+    Node* layer = textLayer();
+    float top = m_BgHeight;
+    for (int tag : {TagTalkWindow, TagSpeakerPlate}) {
+        if (Node* node = layer ? layer->getChildByTag(tag) : nullptr) {
+            top = std::max(top, node->positionY() + node->contentSize().height * node->scaleY() *
+                                                        (1 - node->anchorPoint().y));
+        }
+    }
+    return top;
+}
+
 void AdvScene::showChoice() {
     Node* layer = textLayer();
     if (!layer || layer->getChildByTag(TagChoice)) {
         return;
     }
     const DataManager* data = DataManager::sharedDataManager();
-    const float scale = data->m_BgCorrection;
-    const float y = m_BgHeight + (m_VisibleOrigin.y + m_VisibleSize.height - m_BgHeight) * 0.5f / scale;
-
     MenuItemSprite* yes = MenuItemSprite::createWithImage("select_button_yes.png",
                                                           [this](Node* sender) { callbackChoice(sender); });
     MenuItemSprite* no = MenuItemSprite::createWithImage("select_button_no.png",
@@ -67,11 +76,31 @@ void AdvScene::showChoice() {
         return;
     }
     Audio::shared().playEffect("se_open_choice.mp3");
+    const float W = m_VisibleSize.width;
+    const float gap = 0.01f * m_VisibleSize.height;
+    // Each button takes at most its half of the width, less a margin: on tall screens the background
+    // scale would make them overlap and run off both edges.
+    const float widest = std::max(yes->contentSize().width, no->contentSize().width);
+    const float scale =
+        widest > 0 ? std::min(data->m_BgCorrection, 0.46f * W / widest) : data->m_BgCorrection;
+    const float buttonHeight = std::max(yes->contentSize().height, no->contentSize().height) * scale;
+
+    // Halfway up the picture area, divided by the background scale; but above the text window (and
+    // the first-choice hint) and below the top edge.
+    float floor = textWindowTop() + gap;
+    if (m_SelectChapter == 1 && !store().getBool("FirstChoice")) {
+        floor = showChoiceHint(floor, gap);
+    }
+    float y =
+        m_BgHeight + (m_VisibleOrigin.y + m_VisibleSize.height - m_BgHeight) * 0.5f / data->m_BgCorrection;
+    y = std::max(y, floor + buttonHeight / 2);
+    y = std::min(y, m_VisibleOrigin.y + m_VisibleSize.height - gap - buttonHeight / 2);
+
     yes->setTag(0);
-    yes->setPosition(m_VisibleOrigin.x + 0.75f * m_VisibleSize.width, y);
+    yes->setPosition(m_VisibleOrigin.x + 0.75f * W, y);
     yes->setScale(scale);
     no->setTag(1);
-    no->setPosition(m_VisibleOrigin.x + 0.25f * m_VisibleSize.width, y);
+    no->setPosition(m_VisibleOrigin.x + 0.25f * W, y);
     no->setScale(scale);
     if (Sprite* upper = questionHalf(m_SelectChapter, false)) {
         centreIn(upper, yes);
@@ -86,29 +115,45 @@ void AdvScene::showChoice() {
     menu->setPosition(0, 0);
     menu->setOpacity(0);
     layer->addChild(menu, TagChoice, TagChoice);
-
-    if (m_SelectChapter == 1 && !store().getBool("FirstChoice")) {
-        const float centreX = m_VisibleOrigin.x + m_VisibleSize.width / 2;
-        const float infoY =
-            m_VisibleOrigin.y + m_VisibleSize.height * 0.47f * ((1 - data->m_SizeCorrection) / 2 + 1);
-        if (Sprite* info = makeSprite("tutorial_info.png", {0.5f, 0.5f}, {centreX, infoY}, 1, 1)) {
-            layer->addChild(info, TagTutorialInfo, TagTutorialInfo);
-        }
-        MenuItemSprite* tap = MenuItemSprite::createWithImage("tutorial_tap.png",
-                                                              [this](Node* sender) { showTutorial(sender); });
-        Menu* tutorial = tap ? Menu::create() : nullptr;
-        if (tutorial) {
-            tap->setScale(scale);
-            tap->setPosition(centreX, infoY - 0.7f * tap->contentSize().height * scale);
-            tutorial->addChild(tap);
-            tutorial->setPosition(0, 0);
-            tutorial->setOpacity(0);
-            layer->addChild(tutorial, TagTutorialButton, TagTutorialButton);
-            tutorial->runAction(
-                RepeatForever::create(Sequence::create(FadeIn::create(0.6f), FadeOut::create(0.3f))));
-        }
-    }
     menu->runAction(FadeIn::create(0.2f));
+}
+
+float AdvScene::showChoiceHint(float floor, float gap) {
+    Node* layer = textLayer();
+    const DataManager* data = DataManager::sharedDataManager();
+    const float centreX = m_VisibleOrigin.x + m_VisibleSize.width / 2;
+    float infoY = m_VisibleOrigin.y + m_VisibleSize.height * 0.47f * ((1 - data->m_SizeCorrection) / 2 + 1);
+    Sprite* info = makeSprite("tutorial_info.png", {0.5f, 0.5f}, {centreX, infoY}, 1, 1);
+    const float infoHeight = info ? info->contentSize().height : 0;
+    MenuItemSprite* tap =
+        MenuItemSprite::createWithImage("tutorial_tap.png", [this](Node* sender) { showTutorial(sender); });
+    Menu* tutorial = tap ? Menu::create() : nullptr;
+    float tapScale = data->m_BgCorrection;
+    float tapHeight = 0;
+    if (tutorial) {
+        if (tap->contentSize().width > 0) {
+            tapScale = std::min(tapScale, 0.9f * m_VisibleSize.width / tap->contentSize().width);
+        }
+        tapHeight = tap->contentSize().height * tapScale;
+    }
+    // The button hangs just under the hint's picture; the pair is lifted off the text window.
+    const float below = infoHeight / 2 + gap / 2 + tapHeight / 2;
+    infoY = std::max(infoY, floor + below + tapHeight / 2);
+    if (info) {
+        info->setPosition(centreX, infoY);
+        layer->addChild(info, TagTutorialInfo, TagTutorialInfo);
+    }
+    if (tutorial) {
+        tap->setScale(tapScale);
+        tap->setPosition(centreX, infoY - below);
+        tutorial->addChild(tap);
+        tutorial->setPosition(0, 0);
+        tutorial->setOpacity(0);
+        layer->addChild(tutorial, TagTutorialButton, TagTutorialButton);
+        tutorial->runAction(
+            RepeatForever::create(Sequence::create(FadeIn::create(0.6f), FadeOut::create(0.3f))));
+    }
+    return infoY + infoHeight / 2 + gap;
 }
 
 void AdvScene::callbackChoice(Node* sender) {
@@ -129,24 +174,24 @@ void AdvScene::callbackChoice(Node* sender) {
         layer->removeChildByTag(TagTutorialInfo);
         layer->removeChildByTag(TagTutorialButton);
     }
+    // The answer shows where its button was, at the button's scale.
+    const Vec2 at = sender->position();
+    const float scale = sender->scale();
     if (Node* menu = layer->getChildByTag(TagChoice)) {
         // The chosen answer takes the tag while the question fades away.
         menu->setTag(Node::InvalidTag);
         menu->runAction(Sequence::create(FadeOut::create(0.2f), RemoveSelf::create()));
     }
-    showChosenAnswer(m_ChoiceResult);
+    showChosenAnswer(m_ChoiceResult, at, scale);
 }
 
-void AdvScene::showChosenAnswer(bool no) {
+void AdvScene::showChosenAnswer(bool no, Vec2 at, float scale) {
     Node* layer = textLayer();
-    const float scale = DataManager::sharedDataManager()->m_BgCorrection;
-    const float y = m_BgHeight + (m_VisibleOrigin.y + m_VisibleSize.height - m_BgHeight) * 0.5f / scale;
-    const float x = m_VisibleOrigin.x + (no ? 0.25f : 0.75f) * m_VisibleSize.width;
     Node* answer = Sprite::create(no ? "select_button_no.png" : "select_button_yes.png");
     if (!answer) {
         answer = Node::create(); // keeps the timeline of the answer without its picture
     }
-    answer->setPosition(x, y);
+    answer->setPosition(at);
     answer->setScale(scale);
     layer->addChild(answer, TagChoice, TagChoice);
     if (Sprite* half = questionHalf(m_SelectChapter, no)) {

@@ -55,16 +55,6 @@ const std::string& AdvScene::text(int page, int line) const {
     return m_Text[page][line];
 }
 
-int AdvScene::nextRevealBytes(const std::string& text, int shownBytes) {
-    const int length = static_cast<int>(text.size());
-    int next = std::max(shownBytes, 0) + 3;
-    // A UTF-8 continuation byte (10xxxxxx) is never the first byte shown after the cut.
-    while (next < length && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) {
-        ++next;
-    }
-    return std::min(next, length);
-}
-
 void AdvScene::loadTextData() {
     const auto report = [this](const std::string& message) { reportContent(message); };
     // Stale records of a longer chapter loaded before must not stage this one's missing pages.

@@ -3,6 +3,7 @@
 #include "AdvScene.h"
 #include "DataManager.h"
 #include "MusicFade.h"
+#include "TextReveal.h"
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -109,6 +110,13 @@ void AdvScene::refreshScene() {
     if (!next) {
         logError("AdvScene: the story scene could not be re-created");
         return;
+    }
+    // From here the new scene plays the page's cues; it knows the river loop already runs.
+    m_SceneReplaced = true;
+    for (Node* child : next->children()) {
+        if (auto* story = dynamic_cast<AdvScene*>(child)) {
+            story->m_RiverLoop = m_RiverLoop;
+        }
     }
     const bool android = Director::instance().targetPlatform() == Platform::Android;
     struct Fade {
@@ -266,22 +274,34 @@ void AdvScene::deleteCharacter(int mode) {
 
 // --- Text window and reveal -------------------------------------------------------------------
 
+float AdvScene::talkWindowScale(float talkWidth) const {
+    // The window keeps its size where it fits, and narrows to the visible width on tall screens.
+    if (talkWidth <= 0) {
+        return 1;
+    }
+    return std::min(1.0f, m_VisibleSize.width * 0.98f / talkWidth);
+}
+
 void AdvScene::createWindow() {
     Node* layer = textLayer();
     const float centreX = m_VisibleOrigin.x + m_VisibleSize.width / 2;
     Sprite* talk = Sprite::create("talk_window.png");
     Size talkSize;
+    float scale = 1;
     Vec2 talkPosition{centreX, m_BgHeight};
     if (talk) {
-        talkSize = talk->contentSize();
+        scale = talkWindowScale(talk->contentSize().width);
+        talkSize = {talk->contentSize().width * scale, talk->contentSize().height * scale};
         talkPosition.y = m_BgHeight + 0.04f * talkSize.height;
         talk->setAnchorPoint({0.5f, 0});
         talk->setPosition(talkPosition);
+        talk->setScale(scale);
         layer->addChild(talk, TagTalkWindow, TagTalkWindow);
     }
-    Sprite* plate =
-        makeSprite("speaker_window.png", {0, 0},
-                   {centreX - 0.48f * talkSize.width, talkPosition.y + 1.05f * talkSize.height}, 1, 1);
+    // The plate rests on the window's top edge, at its left, and narrows with it.
+    Sprite* plate = makeSprite("speaker_window.png", {0, 0},
+                               {centreX - 0.48f * talkSize.width, talkPosition.y + 1.05f * talkSize.height},
+                               scale, scale);
     if (plate) {
         layer->addChild(plate, TagSpeakerPlate, TagSpeakerPlate);
         if (Sprite* names = Sprite::create("speaker_name.png")) {
@@ -311,11 +331,24 @@ void AdvScene::createText() {
     const Vec2 talkPosition =
         talk ? talk->position() : Vec2{m_VisibleOrigin.x + m_VisibleSize.width / 2, m_BgHeight};
     const float talkWidth = talk ? talk->contentSize().width : 0;
+    const float talkHeight = talk ? talk->contentSize().height : 0;
     const float talkScale = talk ? talk->scale() : 1;
-    float lineSpacing = 26 * 1.2f;
+    float lineHeight = 26;
     if (Label* probe = Label::createWithSystemFont("仮", "", 26)) {
-        lineSpacing = 1.2f * probe->contentSize().height;
+        lineHeight = probe->contentSize().height;
     }
+    // Three lines at a pitch of 1.2 line heights, centred in the window; a font too tall for the
+    // window is drawn smaller rather than spilling over the bar below.
+    const float blockHeight = lineHeight * (1.2f * (MaxLines - 1) + 1);
+    float textScale = talkScale;
+    if (talk && blockHeight > 0.86f * talkHeight) {
+        textScale *= 0.86f * talkHeight / blockHeight;
+    }
+    const float pitch = 1.2f * lineHeight * textScale;
+    const float firstTop = talkPosition.y + (talkHeight * talkScale + blockHeight * textScale) / 2;
+    const float left = talkPosition.x - (talkWidth * 0.5f - m_VisibleSize.width * 0.04f) * talkScale;
+    // The same margin on the right: a line wider than that is narrowed to fit (see showText).
+    m_TextWidth = std::max(0.0f, 2 * (talkPosition.x - left));
     for (int i = 0; i < MaxLines; ++i) {
         Label* label = Label::createWithSystemFont("", "", 26);
         if (!label) {
@@ -323,11 +356,12 @@ void AdvScene::createText() {
         }
         label->setAnchorPoint({0, 1});
         label->setTextColor({255, 255, 255, 255});
-        label->setPosition(talkPosition.x - (talkWidth * 0.5f - m_VisibleSize.width * 0.04f) * talkScale,
-                           talkPosition.y + lineSpacing * (2.15f - static_cast<float>(i)));
+        label->setScale(textScale);
+        label->setPosition(left, firstTop - pitch * static_cast<float>(i));
         layer->addChild(label, TagTextLine + i, TagTextLine + i);
         m_TextLabel[i] = label;
     }
+    m_TextScale = textScale;
 }
 
 void AdvScene::showSpeaker() {
@@ -363,6 +397,9 @@ void AdvScene::showText() {
         label->setTextColor(speaker == 0   ? Color4B{38, 178, 255, 255}
                             : speaker == 7 ? Color4B{255, 75, 150, 255}
                                            : Color4B{255, 255, 255, 255});
+        if (m_ShownBytes == 0) {
+            fitLineWidth(*label, line);
+        }
         label->setString(line.substr(0, static_cast<size_t>(m_ShownBytes)));
     }
     stopActionByTag(RevealActionTag);
@@ -381,6 +418,16 @@ void AdvScene::showText() {
                                     }));
     step->setTag(RevealActionTag);
     runAction(step);
+}
+
+void AdvScene::fitLineWidth(Label& label, const std::string& line) const {
+    // Measured once per line, on the whole line, so the text does not shrink while it appears.
+    label.setString(line);
+    const float width = label.contentSize().width;
+    label.setScale(m_TextScale, m_TextScale);
+    if (width * m_TextScale > m_TextWidth && width > 0) {
+        label.setScale(m_TextWidth / width, m_TextScale);
+    }
 }
 
 // --- Staging effects ---------------------------------------------------------------------------------
@@ -517,6 +564,11 @@ void AdvScene::soundControllerFor(int page) {
         }
     }
 
+    // A scene that has handed over to its re-creation only fades its music out: the new scene plays
+    // the page's cue, which would otherwise sound twice.
+    if (m_SceneReplaced) {
+        return;
+    }
     static constexpr std::pair<int, const char*> cues[] = {
         {101, "jin_bus_start.mp3"},   {102, "jin_knock.mp3"},    {103, "jin_open_door.mp3"},
         {104, "jin_shock_heavy.mp3"}, {105, "jin_light_on.mp3"}, {108, "jin_shock_light.mp3"},
@@ -532,9 +584,6 @@ void AdvScene::soundControllerFor(int page) {
     if (se == 107) {
         audio.stopAllEffects();
         m_RiverLoop = false;
-        return;
-    }
-    if (se == 102 && m_MusicChange) {
         return;
     }
     for (const auto& [number, cue] : cues) {

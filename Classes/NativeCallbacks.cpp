@@ -22,6 +22,11 @@ void callbackMovieFailed() {
     engine::NotificationCenter::instance().postNotification(Notification::MovieCancel);
 }
 
+void callbackPostedSocial() {
+    engine::logInfo("callbackPostedSocial: シェア投稿完了");
+    engine::NotificationCenter::instance().postNotification(Notification::PostedSocial);
+}
+
 void networkResult(bool reachable) {
     engine::logInfo("networkResult: %s", reachable ? "接続あり" : "接続なし");
     engine::Store& store = engine::Store::shared();

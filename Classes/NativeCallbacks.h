@@ -8,5 +8,7 @@ void callbackAlertResult();
 void callbackMovieResult();
 // The rewarded video could not be shown.
 void callbackMovieFailed();
+// The host's share sheet reports that the share was posted.
+void callbackPostedSocial();
 // The host's view of the network: reachable or not.
 void networkResult(bool reachable);

@@ -28,7 +28,7 @@ inline constexpr const char* SelectedMovie = "SelectedMovie";
 inline constexpr const char* MovieResult = "MovieResult";
 inline constexpr const char* MovieCancel = "MovieCancel";
 inline constexpr const char* SelectedShare = "SelectedShare";
-// Nothing in the game posts it: a host that reports completed shares would.
+// Posted by callbackPostedSocial(), when the host reports a completed share.
 inline constexpr const char* PostedSocial = "PostedSocial";
 inline constexpr const char* SelectedReview = "SelectedReview";
 inline constexpr const char* DataAllInit = "DataAllInit";

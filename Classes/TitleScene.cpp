@@ -3,6 +3,8 @@
 #include "AdvScene.h"
 #include "DataManager.h"
 #include "NativeLauncher.h"
+#include "OptionScene.h"
+#include "SelectScene.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -67,7 +69,6 @@ bool TitleScene::init() {
     const Director& director = Director::instance();
     m_VisibleSize = director.visibleSize();
     m_VisibleOrigin = director.visibleOrigin();
-    m_Store = &Store::shared();
     Audio::shared().preloadEffect(SelectSound);
 
     const DataManager* data = DataManager::sharedDataManager();
@@ -99,7 +100,8 @@ void TitleScene::createMenu() {
     addChild(menu, MenuTag, MenuTag);
 
     // Nothing read yet: the first entry starts the story, otherwise it continues it.
-    const bool nothingRead = m_Store->getInt("StoryChapter") == 0 && m_Store->getInt("StoryPage") == 0;
+    const Store& store = Store::shared();
+    const bool nothingRead = store.getInt("StoryChapter") == 0 && store.getInt("StoryPage") == 0;
     const int bands[3] = {nothingRead ? StartBand : ContinueBand, SelectBand, OptionBand};
     const float scale = DataManager::sharedDataManager()->m_SizeCorrection;
     for (int j = 0; j < 3; ++j) {
@@ -164,32 +166,44 @@ void TitleScene::callbackMenu(Node* sender) {
     DataManager* data = DataManager::sharedDataManager();
     switch (sender->tag()) {
     case StartButtonTag: {
-        if (m_Store->getBool("MeisoStart")) {
+        // The store is looked up at each use: the host may open it anew while the title is shown.
+        const Store& store = Store::shared();
+        if (store.getBool("MeisoStart")) {
             // NOTE: the meditation scene is not built yet; until it is, the entry stays on the title.
             logWarning("タイトル: 瞑想パートの途中ですが、瞑想シーンはまだ作られていません (MeisoStart)");
             return;
         }
         data->m_ReplayMode = false;
-        data->m_CurrentChapter = m_Store->getInt("StoryChapter");
+        data->m_CurrentChapter = store.getInt("StoryChapter");
         Scene* story = AdvScene::createScene();
         if (!story) {
             logError("タイトル: 物語シーンを作れませんでした (chapter %d)", data->m_CurrentChapter);
             return;
         }
         m_Leaving = true;
-        data->stopBGM();
+        // The music only: stopping the effects would cut the selection sound of this very tap.
+        Audio::shared().stopMusic();
         Director::instance().replaceScene(
             TransitionScene::create(TransitionStyle::FadeThroughBlack, LeaveFadeSeconds, story));
         return;
     }
     case SelectButtonTag:
-        // NOTE: the chapter select scene is not built yet.
-        logWarning("タイトル: 物語選択画面はまだ作られていません");
+    case OptionButtonTag: {
+        // The title music goes on into both screens.
+        Scene* next =
+            sender->tag() == SelectButtonTag ? SelectScene::createScene() : OptionScene::createScene();
+        if (!next) {
+            logError("タイトル: 画面を作れませんでした (entry %d)", sender->tag());
+            return;
+        }
+        if (sender->tag() == SelectButtonTag) {
+            data->m_ReplayMode = true;
+        }
+        m_Leaving = true;
+        Director::instance().replaceScene(
+            TransitionScene::create(TransitionStyle::FadeThroughBlack, LeaveFadeSeconds, next));
         return;
-    case OptionButtonTag:
-        // NOTE: the options scene is not built yet.
-        logWarning("タイトル: オプション画面はまだ作られていません");
-        return;
+    }
     default:
         return;
     }

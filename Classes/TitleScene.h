@@ -2,10 +2,6 @@
 
 #include "engine/Scene.h"
 
-namespace engine {
-class Store;
-}
-
 // The title screen: background, logo, the three entries (start or continue, story selection,
 // options) and the advertisement band over an opaque black backdrop.
 class TitleScene : public engine::LayerColor {
@@ -41,7 +37,6 @@ private:
 
     engine::Size m_VisibleSize;
     engine::Vec2 m_VisibleOrigin;
-    engine::Store* m_Store = nullptr;
     // A scene change is on its way: further taps only play their sound.
     bool m_Leaving = false;
 };

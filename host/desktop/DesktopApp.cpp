@@ -87,8 +87,9 @@ bool DesktopApp::setUp() {
         engine::Audio::setShared(engine::createMixerAudio());
         engine::MessageBox::setShared(engine::createDialogMessageBox(m_screen->window()));
     }
-    HostServices::setShared(
-        std::make_unique<DesktopHostServices>(m_queue, m_screen->window(), files.writablePath()));
+    HostServices::setShared(std::make_unique<DesktopHostServices>(
+        m_queue, m_screen->window(), files.writablePath(),
+        DesktopHostServices::openReminders(m_options.headless, files.writablePath())));
 
     return m_game.launch(m_screen->framePixels(), platform, m_screen->renderer());
 }

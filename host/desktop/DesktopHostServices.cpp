@@ -1,29 +1,42 @@
 #include "DesktopHostServices.h"
 
 #include "NativeCallbacks.h"
+#include "engine/Clock.h"
 #include "engine/Log.h"
 
 #include <SDL.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 
-extern char** environ;
+namespace {
+
+// "share-20260101-093000", or with "-2", "-3"... when a share of that second exists already.
+std::string freeShareName(const std::filesystem::path& folder) {
+    const std::time_t now = static_cast<std::time_t>(engine::Clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "share-%Y%m%d-%H%M%S", &local);
+    std::string name = stamp;
+    for (int n = 2; std::filesystem::exists(folder / (name + ".jpg")) ||
+                    std::filesystem::exists(folder / (name + ".txt"));
+         ++n) {
+        name = std::string(stamp) + "-" + std::to_string(n);
+    }
+    return name;
+}
+
+} // namespace
 
 bool spawnDetached(const std::string& program, const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (error != 0) {
-        engine::logError("cannot start %s: %s", program.c_str(), std::strerror(error));
+    const pid_t pid = startProgram(program, arguments);
+    if (pid < 0) {
         return false;
     }
     // Reap it when it ends so it leaves no zombie; xdg-open returns quickly.
@@ -32,8 +45,30 @@ bool spawnDetached(const std::string& program, const std::vector<std::string>& a
 }
 
 DesktopHostServices::DesktopHostServices(MainThreadQueue& queue, SDL_Window* window,
-                                         std::string shareDirectory)
-    : m_queue(queue), m_window(window), m_shareDirectory(std::move(shareDirectory)) {}
+                                         std::string dataDirectory, std::unique_ptr<ReminderTimer> reminders)
+    : m_queue(queue), m_window(window), m_dataDirectory(std::move(dataDirectory)),
+      m_reminders(std::move(reminders)) {}
+
+std::unique_ptr<ReminderTimer> DesktopHostServices::openReminders(bool headless,
+                                                                  const std::string& dataDirectory) {
+    std::string whyNot = "the program runs headless";
+    std::unique_ptr<ReminderTimer> reminders;
+    if (!headless) {
+        // One save's reminders never replace another's: the unit names carry a digest of its folder.
+        uint32_t digest = 2166136261u;
+        for (unsigned char c : dataDirectory) {
+            digest = (digest ^ c) * 16777619u;
+        }
+        char scope[9];
+        std::snprintf(scope, sizeof scope, "%08x", digest);
+        reminders = ReminderTimer::open(ReminderTimer::currentEnvironment(scope), whyNot);
+    }
+    if (!reminders) {
+        engine::logWarning("host: reminders are unavailable (%s); the game goes on without them",
+                           whyNot.c_str());
+    }
+    return reminders;
+}
 
 void DesktopHostServices::showAlert() {
     engine::logInfo("host: showAlert");
@@ -78,21 +113,51 @@ void DesktopHostServices::sendSocial(const std::string& text, const std::string&
                                      const std::string& links, const std::string& imagePath) {
     engine::logInfo("host: sendSocial text=\"%s\" hashtag=\"%s\" links=\"%s\" image=%s", text.c_str(),
                     hashtag.c_str(), links.c_str(), imagePath.c_str());
-    // The desktop's share sheet: a file beside the saved data that holds what would be shared.
-    const std::string path = m_shareDirectory + "share.txt";
-    std::ofstream file(path, std::ios::trunc);
-    file << text << "\n" << hashtag << "\n" << links << "\n" << imagePath << "\n";
-    if (!file) {
-        engine::logError("host: cannot write %s", path.c_str());
+    // The desktop's share sheet: the picture and its text side by side, where the player can pick
+    // them up and post them. One pair per share; nothing counts as posted unless both are whole.
+    const std::filesystem::path folder = std::filesystem::path(m_dataDirectory) / "shares";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        engine::logError("host: cannot make %s: %s; nothing is shared", folder.c_str(),
+                         error.message().c_str());
+        return;
     }
+    const std::filesystem::path stem = folder / freeShareName(folder);
+    std::filesystem::path picture = stem;
+    picture += ".jpg";
+    std::filesystem::path words = stem;
+    words += ".txt";
+    std::filesystem::copy_file(imagePath, picture, error);
+    if (error) {
+        engine::logError("host: cannot copy the picture %s: %s; nothing is shared", imagePath.c_str(),
+                         error.message().c_str());
+        return;
+    }
+    std::ofstream file(words, std::ios::trunc);
+    file << text << "\n" << hashtag << "\n" << links << "\n";
+    file.close();
+    if (!file) {
+        engine::logError("host: cannot write %s; nothing is shared", words.c_str());
+        std::filesystem::remove(picture, error);
+        return;
+    }
+    engine::logInfo("host: shared as %s and %s", picture.c_str(), words.c_str());
+    m_queue.post(callbackPostedSocial);
 }
 
 void DesktopHostServices::showLocalNotification(const std::string& text, int delaySeconds, int id) {
     engine::logInfo("host: showLocalNotification id=%d in %d s: %s", id, delaySeconds, text.c_str());
+    if (m_reminders) {
+        m_reminders->schedule(text, delaySeconds, id);
+    }
 }
 
 void DesktopHostServices::cancelLocalNotification(int id) {
     engine::logInfo("host: cancelLocalNotification id=%d", id);
+    if (m_reminders) {
+        m_reminders->cancel(id);
+    }
 }
 
 void DesktopHostServices::showIntersAd() {

@@ -2,7 +2,9 @@
 
 #include "HostServices.h"
 #include "MainThreadQueue.h"
+#include "ReminderTimer.h"
 
+#include <memory>
 #include <string>
 
 struct SDL_Window;
@@ -10,9 +12,18 @@ struct SDL_Window;
 // The desktop's answers to the game's host requests. In a window the data-reset alert is a real
 // dialog and links open in the browser; headless, every request is only logged. Adverts are
 // placeholders; the rewarded video is a demo that answers like a phone host after a short while.
+// Local notifications are reminders of the session's service manager, which fire after the
+// program has ended; a share is a picture and a text file in the "shares" folder of the data
+// directory, and counts as posted once both are written.
 class DesktopHostServices final : public HostServices {
 public:
-    DesktopHostServices(MainThreadQueue& queue, SDL_Window* window, std::string shareDirectory);
+    // `dataDirectory` ends with a slash; `reminders` is null where the session offers none.
+    DesktopHostServices(MainThreadQueue& queue, SDL_Window* window, std::string dataDirectory,
+                        std::unique_ptr<ReminderTimer> reminders);
+
+    // The session's reminders, or null after logging once why there are none. Headless programs
+    // (tests, automation) never set any.
+    static std::unique_ptr<ReminderTimer> openReminders(bool headless, const std::string& dataDirectory);
 
     void showAlert() override;
     void launchUrl(const std::string& url) override;
@@ -32,7 +43,8 @@ public:
 private:
     MainThreadQueue& m_queue;
     SDL_Window* m_window;
-    std::string m_shareDirectory;
+    std::string m_dataDirectory;
+    std::unique_ptr<ReminderTimer> m_reminders;
 };
 
 // Starts `program` with the arguments, without a shell, and does not wait. False when it could not start.

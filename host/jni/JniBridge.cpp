@@ -59,4 +59,9 @@ JNIEXPORT void JNICALL SORAHAMI_JNI_CALLBACK(networkResult)(JNIEnv* /*env*/, job
     networkResult(reachable != JNI_FALSE);
 }
 
+JNIEXPORT void JNICALL SORAHAMI_JNI_CALLBACK(callbackPostedSocial)(JNIEnv* /*env*/, jobject /*caller*/) {
+    engine::logInfo("JNI: callbackPostedSocial");
+    callbackPostedSocial();
+}
+
 } // extern "C"

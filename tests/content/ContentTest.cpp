@@ -26,9 +26,8 @@ TEST_P(ShippedChapter, ObeysLoaderAndBranchRules) {
 
 INSTANTIATE_TEST_SUITE_P(Content, ShippedChapter, testing::Range(0, 12));
 
-// The dialogue layer that will load these files is not built yet: until it is, the checker's rules
-// (read through the engine's plist reader) are the only check of the meditation dialogues. Once it
-// exists, load them through it here as ShippedStoryLoadTest.cpp does for the story chapters.
+// The writers' rules for the meditation dialogues; ShippedDialogueLoadTest.cpp loads the same files
+// through the dialogue layer's own loader.
 TEST_P(ShippedDialogue, ObeysLimitsAndFitsTheScenePages) {
     ContentChecker checker(SORAHAMI_RESOURCES);
     checker.checkDialogue(GetParam());

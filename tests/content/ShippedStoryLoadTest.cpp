@@ -1,7 +1,6 @@
 // The shipped chapters through the game's own loader: the scene the title creates must load each one
 // without a content error and build the same pages that the checker read from the same files. The
-// meditation dialogues (chapter/meiso_%d.plist) have no game loader yet, so ContentTest.cpp checks them
-// with the checker's rules alone, still through the engine's plist reader.
+// meditation dialogues are loaded the same way in ShippedDialogueLoadTest.cpp.
 #include "AdvScene.h"
 #include "ContentChecker.h"
 #include "DataManager.h"

@@ -4,6 +4,7 @@
 #include "Harness.h"
 #include "MenuLayer.h"
 #include "Notifications.h"
+#include "SelectScene.h"
 #include "TitleScene.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -337,16 +338,20 @@ TEST(AdvSceneFlowTest, ChoiceAnswerRewardBranchAndLog) {
         EXPECT_EQ(characterCount(h), 1);
         EXPECT_EQ(lineText(h, 0), "合流");
 
-        if (answer == 1) {
-            tapNode(h, inStory(h, {AdvScene::TagBarLayer, AdvScene::TagBarMenu, AdvScene::TagLogButton}));
-            auto* log = dynamic_cast<MenuLayer*>(inStory(h, {AdvScene::TagOverlay}));
-            ASSERT_NE(log, nullptr);
-            EXPECT_FALSE(inStory(h, {AdvScene::TagTextLayer})->isVisible());
-            const char* expected[] = {"零の頁", "一の頁", "いいえの一", "いいえの二", "合流"};
-            for (int row = 0; row < 5; ++row) {
-                EXPECT_EQ(log->logText(row, 0), expected[row]) << row;
-            }
-        } else {
+        // The log lists the last five pages read, in reading order, for either answer.
+        tapNode(h, inStory(h, {AdvScene::TagBarLayer, AdvScene::TagBarMenu, AdvScene::TagLogButton}));
+        auto* log = dynamic_cast<MenuLayer*>(inStory(h, {AdvScene::TagOverlay}));
+        ASSERT_NE(log, nullptr);
+        EXPECT_FALSE(inStory(h, {AdvScene::TagTextLayer})->isVisible());
+        const std::vector<std::string> expected =
+            answer == 0 ? std::vector<std::string>{"零の頁", "一の頁", "はいの一", "はいの二", "合流"}
+                        : std::vector<std::string>{"零の頁", "一の頁", "いいえの一", "いいえの二", "合流"};
+        for (int row = 0; row < 5; ++row) {
+            EXPECT_EQ(log->logText(row, 0), expected[row]) << row;
+        }
+        h.pressBack(); // closes the log
+        h.stepFrames(1);
+        if (answer == 0) {
             // The end of chapter 1 hands over to the meditation part, which is not there yet: the title.
             turnPage(h);
             turnPage(h);
@@ -398,7 +403,7 @@ TEST(AdvSceneFlowTest, ReplayNeverAsksAndWritesNothing) {
     EXPECT_EQ(h.store().getInt("StoryPage"), 9);
     EXPECT_FALSE(h.store().getBool("ChoiceFlag"));
     h.advanceSeconds(2.2);
-    EXPECT_NE(layerOf<TitleScene>(h), nullptr);
+    EXPECT_NE(layerOf<SelectScene>(h), nullptr) << "a replay ends in the chapter select";
 }
 
 TEST(AdvSceneFlowTest, VerseLinesAppearOverElevenAndAHalfSeconds) {
@@ -490,6 +495,14 @@ TEST(AdvSceneFlowTest, BackgroundFadeRecreatesTheSceneWithItsSoundAndMusic) {
     EXPECT_NE(picture(h, AdvScene::TagBackground), nullptr);
     EXPECT_EQ(h.audio().currentMusic(), "bgm_2.mp3");
     EXPECT_TRUE(h.audio().isMusicPlaying());
+    // The cue of the re-created page sounds once, although both scenes live through the fade.
+    EXPECT_EQ(played(h, "jin_bus_start.mp3"), 1);
+    // The river loop of page 1 runs on: the new scene does not start a second one at page 3.
+    turnPage(h);
+    h.advanceSeconds(0.5);
+    EXPECT_EQ(story(h)->pageNum(), 3);
+    EXPECT_TRUE(story(h)->isRiverLoop());
+    EXPECT_EQ(played(h, "jin_rivier.mp3"), 1);
 }
 
 TEST(AdvSceneFlowTest, LastChapterClearsTheGameAndPlaysTheEnding) {

@@ -1,6 +1,7 @@
 #include "AdvScene.h"
 #include "DataManager.h"
 #include "Harness.h"
+#include "TextReveal.h"
 #include "engine/Assert.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
@@ -153,7 +154,7 @@ TEST(AdvSceneLoaderTest, RevealStepsNeverCutACharacter) {
         {"", 0, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(AdvScene::nextRevealBytes(c.text, c.shown), c.next) << c.text << " from " << c.shown;
+        EXPECT_EQ(nextRevealBytes(c.text, c.shown), c.next) << c.text << " from " << c.shown;
     }
 }
 

@@ -4,7 +4,9 @@
 #include "DataManager.h"
 #include "GameAssets.h"
 #include "Harness.h"
+#include "OptionScene.h"
 #include "RecordingHostServices.h"
+#include "SelectScene.h"
 #include "engine/Director.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
@@ -12,6 +14,7 @@
 #include "engine/Texture.h"
 #include "engine/Transition.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -169,6 +172,9 @@ TEST(TitleSceneTest, StartEntryOpensTheStoryAtTheSavedChapter) {
 
     tapItem(h, entry(h, TitleScene::StartButtonTag));
     EXPECT_EQ(h.audio().playedEffects().front(), "se_title_select.mp3");
+    // The selection sound is heard: nothing stops it on the way out.
+    EXPECT_EQ(h.audio().liveEffectIds().size(), 1u);
+    EXPECT_EQ(h.audio().countOf("stopAllEffects"), 0);
     EXPECT_FALSE(data->m_ReplayMode);
     EXPECT_EQ(data->m_CurrentChapter, 3);
     EXPECT_FALSE(h.audio().isMusicPlaying());
@@ -179,43 +185,90 @@ TEST(TitleSceneTest, StartEntryOpensTheStoryAtTheSavedChapter) {
     EXPECT_NE(dynamic_cast<AdvScene*>(transition->incomingScene()->children().front()), nullptr);
 }
 
-struct StayCase {
+// The host may open the store anew (a second start-up call) while the title is shown: the start
+// entry reads the store in use then, never the one that was closed.
+TEST(TitleSceneTest, StartEntryReadsTheStoreOpenedWhileTheTitleWasShown) {
+    harness::Harness h(largeAssetOptions());
+    h.store().setInt("StoryChapter", 2);
+    h.store().flush();
+    runTitle(h);
+    char pattern[] = "/tmp/sorahami-title-store-XXXXXX";
+    const std::string directory = mkdtemp(pattern);
+    {
+        std::unique_ptr<Store> reopened = Store::open(directory);
+        reopened->setInt("StoryChapter", 4);
+        reopened->flush();
+        Store::setShared(std::move(reopened));
+    }
+    tapItem(h, entry(h, TitleScene::StartButtonTag));
+    EXPECT_EQ(DataManager::sharedDataManager()->m_CurrentChapter, 4);
+    h.advanceSeconds(1.0);
+    h.reopenStore(); // back to the harness's own directory before it is removed
+    std::filesystem::remove_all(directory);
+}
+
+// A meditation part in progress: the meditation scene is not there yet, so the entry stays on the title.
+TEST(TitleSceneTest, StartDuringAMeditationPartStaysOnTheTitle) {
+    harness::Harness h(largeAssetOptions());
+    h.store().setBool("MeisoStart", true);
+    h.store().setInt("StoryChapter", 2);
+    h.store().flush();
+    DataManager* data = DataManager::sharedDataManager();
+    data->m_ReplayMode = true;
+    data->m_CurrentChapter = 7;
+    runTitle(h);
+    h.audio().playMusic("bgm_title.mp3", Loop::Forever);
+    Scene* before = Director::instance().runningScene();
+    h.audio().clearCalls();
+
+    tapItem(h, entry(h, TitleScene::StartButtonTag));
+    h.stepFrames(2);
+    EXPECT_EQ(h.audio().playedEffects(), std::vector<std::string>{"se_title_select.mp3"});
+    EXPECT_TRUE(h.logged("瞑想シーンはまだ作られていません"));
+    EXPECT_EQ(Director::instance().runningScene(), before);
+    EXPECT_TRUE(data->m_ReplayMode);
+    EXPECT_EQ(data->m_CurrentChapter, 7);
+}
+
+struct FrontCase {
     const char* name;
     int tag;
-    bool meisoStart;
-    const char* logLine;
+    bool replayAfter;
 };
 
-// Entries whose screens are not there yet stay on the title and say so; nothing else changes.
-TEST(TitleSceneTest, EntriesToScreensNotYetBuiltStayOnTheTitle) {
-    const StayCase cases[] = {
-        {"start during a meditation part", TitleScene::StartButtonTag, true,
-         "瞑想シーンはまだ作られていません"},
-        {"story selection", TitleScene::SelectButtonTag, false, "物語選択画面はまだ作られていません"},
-        {"options", TitleScene::OptionButtonTag, false, "オプション画面はまだ作られていません"},
+// Story selection and options fade to their screens with the title music still playing; only the
+// story selection turns replay mode on.
+TEST(TitleSceneTest, StorySelectionAndOptionsOpenTheirScreens) {
+    const FrontCase cases[] = {
+        {"story selection", TitleScene::SelectButtonTag, true},
+        {"options", TitleScene::OptionButtonTag, false},
     };
-    for (const StayCase& c : cases) {
+    for (const FrontCase& c : cases) {
         SCOPED_TRACE(c.name);
         harness::Harness h(largeAssetOptions());
-        h.store().setBool("MeisoStart", c.meisoStart);
-        h.store().setInt("StoryChapter", 2);
-        h.store().flush();
         DataManager* data = DataManager::sharedDataManager();
-        data->m_ReplayMode = true;
-        data->m_CurrentChapter = 7;
+        data->m_ReplayMode = false;
+        data->m_CurrentChapter = 4;
         runTitle(h);
         h.audio().playMusic("bgm_title.mp3", Loop::Forever);
-        Scene* before = Director::instance().runningScene();
         h.audio().clearCalls();
 
         tapItem(h, entry(h, c.tag));
-        h.stepFrames(2);
         EXPECT_EQ(h.audio().playedEffects(), std::vector<std::string>{"se_title_select.mp3"});
-        EXPECT_TRUE(h.logged(c.logLine));
-        EXPECT_EQ(Director::instance().runningScene(), before);
+        EXPECT_EQ(data->m_ReplayMode, c.replayAfter);
+        auto* transition = dynamic_cast<TransitionScene*>(Director::instance().runningScene());
+        ASSERT_NE(transition, nullptr);
+        EXPECT_FLOAT_EQ(transition->duration(), 0.8f);
+        h.advanceSeconds(1.0);
+        Node* layer = h.scene()->children().front();
+        if (c.tag == TitleScene::SelectButtonTag) {
+            EXPECT_NE(dynamic_cast<SelectScene*>(layer), nullptr);
+        } else {
+            EXPECT_NE(dynamic_cast<OptionScene*>(layer), nullptr);
+        }
         EXPECT_EQ(h.audio().currentMusic(), "bgm_title.mp3");
-        EXPECT_TRUE(data->m_ReplayMode);
-        EXPECT_EQ(data->m_CurrentChapter, 7);
+        EXPECT_TRUE(h.audio().isMusicPlaying());
+        EXPECT_EQ(data->m_CurrentChapter, 4);
     }
 }
 

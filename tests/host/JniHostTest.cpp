@@ -25,9 +25,7 @@ extern "C" jint JNI_OnLoad(JavaVM* vm, void* reserved);
 #if defined(__SANITIZE_ADDRESS__)
 // The JVM takes SIGSEGV for its own ends (null checks, safepoint polls): its handler must be the one
 // installed, not ASan's.
-extern "C" const char* __asan_default_options() {
-    return "handle_segv=0:allow_user_segv_handler=1";
-}
+extern "C" const char* __asan_default_options() { return "handle_segv=0:allow_user_segv_handler=1"; }
 // The JVM lives until the process ends and keeps what it allocated (through os::malloc, and zlib
 // streams for the class path's jar); none of it is the game's. Leaks in our own code are still found.
 extern "C" const char* __lsan_default_suppressions() {
@@ -72,8 +70,12 @@ struct NativeCallback {
     const char* signature;
 };
 constexpr NativeCallback kCallbacks[] = {
-    {"callbackAlertResult", "()V"}, {"callbackMovieResult", "()V"},          {"callbackMovieFailed", "()V"},
-    {"networkResult", "(Z)V"},      {"nativeInit", "(Ljava/lang/String;)V"},
+    {"callbackAlertResult", "()V"},
+    {"callbackMovieResult", "()V"},
+    {"callbackMovieFailed", "()V"},
+    {"networkResult", "(Z)V"},
+    {"callbackPostedSocial", "()V"},
+    {"nativeInit", "(Ljava/lang/String;)V"},
 };
 
 std::u16string javaString(JNIEnv* env, jstring string) {
@@ -293,6 +295,10 @@ TEST_F(JniHostTest, CallbacksFromJavaHaveTheirEffectsInTheLibrary) {
     center.removeAllObservers(&observer);
     center.clearPostedNames();
 
+    callJava("shareSent", "()V");
+    EXPECT_EQ(center.postedNames(), std::vector<std::string>{"PostedSocial"});
+    center.clearPostedNames();
+
     callJava("networkChanged", "(Z)V", jvalue{.z = JNI_FALSE});
     m_harness.reopenStore();
     EXPECT_TRUE(m_harness.store().getBool("NetWorkError")) << "not written or not flushed";
@@ -304,7 +310,7 @@ TEST_F(JniHostTest, CallbacksFromJavaHaveTheirEffectsInTheLibrary) {
 
     for (const char* line :
          {"JNI: callbackAlertResult", "JNI: callbackMovieResult", "JNI: callbackMovieFailed",
-          "JNI: networkResult(false)", "JNI: networkResult(true)"}) {
+          "JNI: networkResult(false)", "JNI: networkResult(true)", "JNI: callbackPostedSocial"}) {
         EXPECT_TRUE(m_harness.logged(line)) << line;
     }
 }

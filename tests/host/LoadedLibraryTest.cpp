@@ -33,7 +33,7 @@ TEST_F(LoadedLibraryTest, AJvmLoadsTheLibraryAndTheHostsCallsReachIt) {
     for (const char* line :
          {"JNI: library loaded; host class", "JNI: nativeInit(", "JNI: networkResult(false)",
           "JNI: callbackMovieFailed", "message box []: 動画広告の取得が完了していません",
-          "JNI: callbackMovieResult", "JNI: callbackAlertResult"}) {
+          "JNI: callbackMovieResult", "JNI: callbackAlertResult", "JNI: callbackPostedSocial"}) {
         EXPECT_NE(run.output.find(line), std::string::npos) << line << " missing from:\n" << run.output;
     }
     EXPECT_EQ(run.output.find("before the host installed a store"), std::string::npos) << run.output;

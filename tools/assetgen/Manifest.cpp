@@ -256,31 +256,31 @@ std::vector<AssetEntry> buildManifest(const Content& content) {
             [](Canvas& c, PaintContext& ctx) {
                 paintBands(c, ctx, {"スタート", "つづきから", "物語選択", "オプション"}, 34, false);
             }));
-    add(jpeg("select_bg_under.jpg", 768, 180, "chapter select lower frame",
+    add(jpeg("select_bg_under.jpg", 768, 140, "chapter select lower frame",
              [](Canvas& c, PaintContext& ctx) { paintSelectFrame(c, ctx, 0); }));
-    add(jpeg("select_bg_middle.jpg", 768, 680, "chapter select backdrop",
+    add(jpeg("select_bg_middle.jpg", 768, 740, "chapter select backdrop",
              [](Canvas& c, PaintContext& ctx) { paintSelectFrame(c, ctx, 1); }));
-    add(jpeg("select_bg_top.jpg", 768, 120, "chapter select upper frame",
+    add(jpeg("select_bg_top.jpg", 768, 100, "chapter select upper frame",
              [](Canvas& c, PaintContext& ctx) { paintSelectFrame(c, ctx, 2); }));
-    add(png("select_plate.png", 480, 100, "open chapter plate",
+    add(png("select_plate.png", 360, 100, "open chapter plate",
             [](Canvas& c, PaintContext& ctx) { paintSelectPlate(c, ctx, true); }));
-    add(png("select_plate_black.png", 480, 100, "locked chapter plate",
+    add(png("select_plate_black.png", 360, 100, "locked chapter plate",
             [](Canvas& c, PaintContext& ctx) { paintSelectPlate(c, ctx, false); }));
     add(png("select_scrollbar.png", 12, 160, "scroll bar",
             [](Canvas& c, PaintContext& ctx) { paintScrollBar(c, ctx); }));
-    add(png("select_tutorial_name.png", 260, 50, "caption of the tutorial row",
+    add(png("select_tutorial_name.png", 170, 50, "caption of the tutorial row",
             [](Canvas& c, PaintContext& ctx) { paintBands(c, ctx, {"チュートリアル"}, 30, false); }));
-    add(png("select_help_box.png", 64, 64, "seen tutorial button",
+    add(png("select_help_box.png", 44, 44, "seen tutorial button",
             [](Canvas& c, PaintContext& ctx) { paintHelpBox(c, ctx, true); }));
-    add(png("select_help_box_black.png", 64, 64, "unseen tutorial button",
+    add(png("select_help_box_black.png", 44, 44, "unseen tutorial button",
             [](Canvas& c, PaintContext& ctx) { paintHelpBox(c, ctx, false); }));
-    add(png("title_back.png", 200, 64, "back to the title (chapter select and options)",
+    add(png("title_back.png", 144, 64, "back to the title (chapter select and options)",
             [](Canvas& c, PaintContext& ctx) { paintTitleBack(c, ctx); }));
     add(jpeg("option_bg.jpg", 768, 980, "options background",
              [](Canvas& c, PaintContext& ctx) { paintOptionBackground(c, ctx); }));
-    add(png("option_icon_plate.png", 150, 150, "option plate",
+    add(png("option_icon_plate.png", 112, 112, "option plate",
             [](Canvas& c, PaintContext& ctx) { paintOptionPlate(c, ctx); }));
-    add(png("option_icon_name.png", 180, 36 * 10, "10 bands: the option names, band 9 the locked bonus",
+    add(png("option_icon_name.png", 110, 36 * 10, "10 bands: the option names, band 9 the locked bonus",
             [](Canvas& c, PaintContext& ctx) {
                 paintBands(c, ctx,
                            {"BGM音量", "SE音量", "通知", "タイトル省略", "レビュー", "SNS", "ウェブサイト",
@@ -314,7 +314,7 @@ std::vector<AssetEntry> buildManifest(const Content& content) {
         add(png(i.name, 110, 110, i.why,
                 [icon](Canvas& c, PaintContext& ctx) { paintOptionIcon(c, ctx, icon); }));
     }
-    add(png("option_longbar.png", 520, 70, "data reset bar",
+    add(png("option_longbar.png", 380, 70, "data reset bar",
             [](Canvas& c, PaintContext& ctx) { paintLongBar(c, ctx); }));
     for (int n = 1; n <= 7; ++n) {
         add(png(format("staff_roll_%d.png", n), 520, 720, "staff roll screen",

@@ -1,6 +1,7 @@
 #include "Audio.h"
 #include "Painters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -90,7 +91,10 @@ void paintTitleBack(Canvas& c, PaintContext& ctx) {
     c.fill([tab](float x, float y) { return std::abs(tab(x, y) + 1.5f) - 1.2f; },
            withAlpha(palette::kGold, 0.9f), all);
     c.fill(polygon({{18, h / 2}, {34, h / 2 - 12}, {34, h / 2 + 12}}), palette::kWhite, all);
-    ctx.text.draw(c, "タイトルへ", captionStyle(24), w / 2 + 14, h / 2);
+    // Narrow screens leave little room beside the chapter select's tutorial row: the caption fits the tab.
+    TextStyle s = captionStyle(24);
+    s.size = std::min(s.size, ctx.text.fitSize("タイトルへ", s, w - 44));
+    ctx.text.draw(c, "タイトルへ", s, w / 2 + 14, h / 2);
 }
 
 void paintOptionBackground(Canvas& c, PaintContext&) {

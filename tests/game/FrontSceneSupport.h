@@ -1,0 +1,112 @@
+#pragma once
+
+// Shared by the tests of the chapter select and the options: running a front scene on the
+// generated assets at a phone's shape, finding its layer, tapping its nodes, and where nodes end
+// up on screen.
+#include "DataManager.h"
+#include "GameApplication.h"
+#include "GameAssets.h"
+#include "Harness.h"
+#include "engine/Director.h"
+#include "engine/Scene.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+#ifdef SORAHAMI_ASSET_DIR
+
+namespace front {
+
+// The generated assets at a frame size, with the correction factors start-up computes for it.
+inline harness::Harness::Options shapeOptions(engine::Size framePixels, bool render = false) {
+    harness::Harness::Options options = largeAssetOptions();
+    options.framePixels = framePixels;
+    options.render = render;
+    return options;
+}
+
+inline void applyCorrections(engine::Size framePixels) {
+    DataManager* data = DataManager::sharedDataManager();
+    data->m_SizeCorrection = GameApplication::sizeCorrection(framePixels.width, framePixels.height);
+    data->m_BgCorrection = GameApplication::bgCorrection(data->m_SizeCorrection);
+    data->m_AdHeightCorrection =
+        GameApplication::adHeightCorrection(data->m_SizeCorrection, framePixels.height);
+}
+
+template <typename T> T* layerOf(const harness::Harness& h) {
+    engine::Scene* scene = h.scene();
+    if (!scene) {
+        return nullptr;
+    }
+    for (engine::Node* child : scene->children()) {
+        if (T* layer = dynamic_cast<T*>(child)) {
+            return layer;
+        }
+    }
+    return nullptr;
+}
+
+// The node's content rectangle in world coordinates (no rotation in these scenes).
+inline engine::Rect worldRect(const engine::Node* node) {
+    const engine::Size size = node->contentSize();
+    const engine::Vec2 a = node->convertToWorldSpace({0, 0});
+    const engine::Vec2 b = node->convertToWorldSpace({size.width, size.height});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+inline engine::Rect visibleRect() {
+    const engine::Director& director = engine::Director::instance();
+    return {director.visibleOrigin().x, director.visibleOrigin().y, director.visibleSize().width,
+            director.visibleSize().height};
+}
+
+// Inside the visible area, allowing for rounding.
+inline bool insideVisibleArea(const engine::Rect& r) {
+    const engine::Rect v = visibleRect();
+    constexpr float slack = 0.5f;
+    return r.minX() >= v.minX() - slack && r.maxX() <= v.maxX() + slack && r.minY() >= v.minY() - slack &&
+           r.maxY() <= v.maxY() + slack;
+}
+
+// More than rounding in common: nodes that only touch do not overlap.
+inline bool overlap(const engine::Rect& a, const engine::Rect& b) {
+    constexpr float slack = 0.5f;
+    return a.minX() + slack < b.maxX() && b.minX() + slack < a.maxX() && a.minY() + slack < b.maxY() &&
+           b.minY() + slack < a.maxY();
+}
+
+// A world point as the harness's fractions of the visible area.
+inline engine::Vec2 fractionOf(engine::Vec2 world) {
+    const engine::Rect v = visibleRect();
+    return {(world.x - v.minX()) / v.size.width, (world.y - v.minY()) / v.size.height};
+}
+
+inline engine::Vec2 centreOf(const engine::Node* node) {
+    const engine::Rect r = worldRect(node);
+    return {r.minX() + r.size.width / 2, r.minY() + r.size.height / 2};
+}
+
+inline void tapNode(harness::Harness& h, const engine::Node* node) {
+    ASSERT_NE(node, nullptr);
+    const engine::Vec2 f = fractionOf(centreOf(node));
+    h.tap(f.x, f.y);
+}
+
+// Screenshots stay in the test's working directory (the build tree), for people to look at.
+inline std::string kept(const std::string& name) {
+    return (std::filesystem::current_path() / name).string();
+}
+
+inline std::string shapeName(engine::Size framePixels) {
+    return std::to_string(static_cast<int>(framePixels.width)) + "x" +
+           std::to_string(static_cast<int>(framePixels.height));
+}
+
+// The shapes a player's screen has: 9:16, 3:4 and 9:20.
+inline constexpr engine::Size PhoneShapes[] = {{640, 1136}, {768, 1024}, {1080, 2400}};
+
+} // namespace front
+
+#endif // SORAHAMI_ASSET_DIR
