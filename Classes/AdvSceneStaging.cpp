@@ -235,7 +235,9 @@ void AdvScene::createCharacter() {
 
 void AdvScene::deleteCharacter(int mode) {
     const int charafade = pageValue(m_PageNum - 1, CharaFade);
-    if (charafade > 0 || mode == 1) {
+    // While a character leaves the window is hidden, which also turns taps away: a tap in a fade of
+    // charafade 0 would otherwise reveal the new page's text under the old speaker's plate.
+    if (mode != 2) {
         setTextLayerVisible(false);
     }
     Node* picture = pictureLayer()->getChildByTag(characterTag(pageValue(m_PageNum - 1, Face)));

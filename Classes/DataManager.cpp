@@ -212,8 +212,9 @@ void DataManager::processBackground() {
         return;
     }
     m_PassageTime = 0;
+    // "SaveDay" is the daily reset's alone: written here, going away after midnight would mark the
+    // new day as seen and its bonuses would never reopen.
     s.setInt("SaveTime", nowSeconds());
-    s.setInt("SaveDay", getDay());
     s.flush();
     post(Notification::SaveSatiStatus);
 

@@ -119,9 +119,10 @@ protected:
 
     // The screen point (a, b) of the visible area, in the overlay's coordinates.
     engine::Vec2 screenPoint(float a, float b) const;
-    // m_SizeCorrection, but never so large that a picture of that width overflows the visible
-    // width: the factor grows on screens taller than 9:16 while their visible width shrinks.
-    float fittedScale(float pictureWidth) const;
+    // m_SizeCorrection, but never wider, in proportion to the visible width, than on a 9:16 screen:
+    // the factor grows on taller screens while their visible width shrinks. The meditation scene
+    // scales its controls the same way, so the book's close button covers its book button.
+    float fittedScale() const;
     // Plays an effect once at normal pitch and full gain.
     static void playSound(const char* name);
     // Posts the notification, then removes the overlay from its parent (release waits for the

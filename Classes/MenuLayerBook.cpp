@@ -95,7 +95,7 @@ void MenuLayer::showBookClose() {
         return;
     }
     close->setTag(BookCloseTag);
-    close->setScale(DataManager::sharedDataManager()->m_SizeCorrection);
+    close->setScale(fittedScale());
     close->setAnchorPoint({0.0f, 0.0f});
     close->setPosition(m_VisibleOrigin.x, m_VisibleOrigin.y + 0.23f * m_VisibleSize.height);
     if (Sprite* mark = Sprite::create("meiso_book_close.png")) {
@@ -124,7 +124,7 @@ void MenuLayer::showBook(int page) {
         logError("MenuLayer: meiso_book_dodai.png is missing; the book shows no page");
         return;
     }
-    base->setScale(fittedScale(base->contentSize().width));
+    base->setScale(fittedScale());
     base->setPosition(screenPoint(0.5f, 0.6f));
     container->addChild(base, BookBaseTag, BookBaseTag);
 

@@ -1,6 +1,7 @@
 #include "DataManager.h"
 #include "MenuLayer.h"
 #include "Notifications.h"
+#include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
@@ -45,8 +46,6 @@ constexpr Color4B Pink{255, 75, 150, 255};
 constexpr uint8_t BoxOpacity = 235;
 constexpr uint8_t DimmedOpacity = 128;
 constexpr int MaxIconLevel = 10;
-// Of the visible width, at most, that a box or the book may cover.
-constexpr float MaxWidthFraction = 0.94f;
 
 // Levels start at 1 and stop at 10; a damaged value is shown and charged as the nearest of those.
 int iconLevel(int icon) {
@@ -79,12 +78,14 @@ Label* addText(Node* box, const std::string& text, float size, Color4B colour, f
 
 } // namespace
 
-float MenuLayer::fittedScale(float pictureWidth) const {
+float MenuLayer::fittedScale() const {
     const float scale = DataManager::sharedDataManager()->m_SizeCorrection;
-    if (pictureWidth <= 0) {
+    const GLView* view = Director::instance().openGLView();
+    const float designWidth = view ? view->designResolutionSize().width : 0;
+    if (designWidth <= 0 || m_VisibleSize.width <= 0) {
         return scale;
     }
-    return std::min(scale, MaxWidthFraction * m_VisibleSize.width / pictureWidth);
+    return std::min(scale, m_VisibleSize.width / designWidth);
 }
 
 Node* MenuLayer::addBox(const char* picture, bool dark) {
@@ -95,7 +96,7 @@ Node* MenuLayer::addBox(const char* picture, bool dark) {
         logError("MenuLayer: %s is missing; a tap anywhere answers NO", picture);
         return nullptr;
     }
-    box->setScale(fittedScale(box->contentSize().width));
+    box->setScale(fittedScale());
     box->setOpacity(BoxOpacity);
     box->setPosition(screenPoint(0.5f, 0.6f));
     addChild(box, BoxTag, BoxTag);

@@ -41,7 +41,8 @@ void MenuLayer::showTutorial(int kind) {
     const TutorialPage& page = TutorialPages[kind];
     const float offset = data->m_InSelectScene ? SelectSceneOffset : page.offset;
     const Vec2 centre = screenPoint(0.5f, 0.5f + offset);
-    const float scale = data->m_SizeCorrection;
+    // The page lies on its backdrop: both keep to the visible width on screens taller than 9:16.
+    const float scale = fittedScale();
 
     if (Sprite* backdrop = Sprite::create("tutorial_base_scroll.png")) {
         backdrop->setScale(scale);
@@ -67,7 +68,7 @@ void MenuLayer::showTutorial(int kind) {
         return;
     }
     close->setTag(TutorialCloseTag);
-    close->setScale(scale * 0.9f);
+    close->setScale(data->m_SizeCorrection * 0.9f);
     // In the picture's own coordinates: near its bottom edge.
     close->setPosition(0.5f * picture->contentSize().width, 0.78f * close->contentSize().height);
     Menu* menu = Menu::create({close});

@@ -25,7 +25,7 @@ bool GameRunner::launch(engine::Size framePixels, engine::Platform platform, eng
     m_inBackground = false;
     m_app = std::make_unique<GameApplication>();
     if (!m_app->applicationDidFinishLaunching()) {
-        end();
+        shutDown();
         return false;
     }
     return true;
@@ -58,6 +58,11 @@ void GameRunner::enterForeground() {
 }
 
 void GameRunner::end() {
+    enterBackground();
+    shutDown();
+}
+
+void GameRunner::shutDown() {
     if (!m_app) {
         return;
     }

@@ -37,11 +37,16 @@ public:
     void enterBackground();
     void enterForeground();
     bool inBackground() const { return m_inBackground; }
-    // Ends the running scene, runs the destruction hook, lets go of the pictures, drops the renderer
-    // and flushes the store. The host's services stay installed. Nothing happens before a launch.
+    // Ends the game for good: runs the background hook unless the game is already away (so that a
+    // meditation left this way records its time away, as on a phone), ends the running scene, runs the
+    // destruction hook, lets go of the pictures, drops the renderer and flushes the store. The host's
+    // services stay installed. Nothing happens before a launch.
     void end();
 
 private:
+    // end() without the background hook.
+    void shutDown();
+
     std::unique_ptr<GameApplication> m_app;
     bool m_inBackground = false;
 };

@@ -94,6 +94,13 @@ bool DesktopApp::setUp() {
     return m_game.launch(m_screen->framePixels(), platform, m_screen->renderer());
 }
 
+void DesktopApp::leave() {
+    // Leaving the program (the window closed, a script's quit, the game's own end) is going away
+    // for good: the background hook runs, while the store is open, so that a meditation left this
+    // way records its time away as it would on a phone.
+    m_game.enterBackground();
+}
+
 void DesktopApp::tearDown() {
     m_game.end(); // flushes the store
     HostServices::setShared(nullptr);
@@ -130,6 +137,7 @@ int DesktopApp::run() {
             frame();
         }
     }
+    leave();
     if (m_options.dumpStore) {
         dumpStore();
     }

@@ -23,6 +23,8 @@ public:
 private:
     bool setUp();
     void tearDown();
+    // The background hook, once, when the program ends.
+    void leave();
     // One frame: host answers, the game's step, presentation; in a window also events and pacing.
     void frame();
     void pollEvents();

@@ -1,6 +1,7 @@
 #include "AdvScene.h"
 #include "DataManager.h"
 #include "EndingScene.h"
+#include "GameScene.h"
 #include "Harness.h"
 #include "MenuLayer.h"
 #include "Notifications.h"
@@ -125,16 +126,32 @@ int played(const harness::Harness& h, const std::string& name) {
     return static_cast<int>(std::count(effects.begin(), effects.end(), name));
 }
 
-TEST(AdvSceneFlowTest, ResumesAtTheSavedPageWithoutTitleCard) {
+TEST(AdvSceneFlowTest, ResumesAtThePageReachedWithoutTitleCard) {
     harness::Harness h(flowOptions());
-    AdvScene* scene = start(h, 0, 2);
+    start(h, 9, 0);
+    tapScreen(h); // dismisses the title card
+    turnPage(h);
+    turnPage(h);
+    turnPage(h);
+    ASSERT_EQ(story(h)->pageNum(), 3);
+    ASSERT_TRUE(waitReady(h));
+
+    // A restart: the scene goes, the store is read again from its file, start-up takes the chapter.
+    Director::instance().end();
+    ReleasePool::drain();
+    h.reopenStore();
+    EXPECT_EQ(h.store().getInt("StoryChapter"), 9);
+    EXPECT_EQ(h.store().getInt("StoryPage"), 3);
+    DataManager::sharedDataManager()->firstPlayProcess();
+    Director::instance().runWithScene(AdvScene::createScene());
+    h.stepFrames(1);
+    AdvScene* scene = story(h);
     ASSERT_NE(scene, nullptr);
-    EXPECT_EQ(scene->pageNum(), 2);
+    EXPECT_EQ(scene->selectChapter(), 9);
+    EXPECT_EQ(scene->pageNum(), 3);
     EXPECT_EQ(inStory(h, {AdvScene::TagTitleCard}), nullptr);
-    EXPECT_EQ(h.store().getInt("StoryPage"), 2);
-    EXPECT_EQ(h.store().getInt("StoryChapter"), 0);
     EXPECT_TRUE(waitReady(h));
-    EXPECT_EQ(lineText(h, 0), "二の頁");
+    EXPECT_EQ(lineText(h, 0), "頁3");
     EXPECT_TRUE(h.asserts().empty());
 }
 
@@ -171,8 +188,13 @@ TEST(AdvSceneFlowTest, TitleCardJingleHintAndDismissal) {
         EXPECT_NE(picture(h, AdvScene::TagBackground), nullptr);
         EXPECT_EQ(h.audio().countOf("playMusic"), 2);
         EXPECT_EQ(h.audio().currentMusic(), "bgm_1.mp3");
-        // Page 0 is the chapter's start and is not saved.
-        EXPECT_EQ(h.store().getInt("StoryPage"), 0);
+        // The chapter was saved when its scene was made, and page 1 is saved once it is reached.
+        h.reopenStore();
+        EXPECT_EQ(h.store().getInt("StoryChapter"), 1);
+        turnPage(h);
+        EXPECT_EQ(story(h)->pageNum(), 1);
+        h.reopenStore();
+        EXPECT_EQ(h.store().getInt("StoryPage"), 1);
     }
 }
 
@@ -352,13 +374,15 @@ TEST(AdvSceneFlowTest, ChoiceAnswerRewardBranchAndLog) {
         h.pressBack(); // closes the log
         h.stepFrames(1);
         if (answer == 0) {
-            // The end of chapter 1 hands over to the meditation part, which is not there yet: the title.
+            // The end of chapter 1 hands over to its meditation part.
             turnPage(h);
             turnPage(h);
             EXPECT_EQ(h.store().getInt("SaveTime"), static_cast<int>(Clock::now()));
             EXPECT_TRUE(h.logged("瞑想パート開始時間を保存"));
             h.advanceSeconds(2.2);
-            EXPECT_NE(layerOf<TitleScene>(h), nullptr);
+            auto* meditation = layerOf<GameScene>(h);
+            ASSERT_NE(meditation, nullptr);
+            EXPECT_EQ(meditation->chapter(), 1);
         }
     }
 }
@@ -377,9 +401,35 @@ TEST(AdvSceneFlowTest, TutorialHintOpensTheOverlayAndCloseBoxShowsTheWindow) {
     EXPECT_EQ(inStory(h, {AdvScene::TagTextLayer, AdvScene::TagTutorialButton}), nullptr);
     EXPECT_NE(inStory(h, {AdvScene::TagOverlay}), nullptr);
     EXPECT_FALSE(inStory(h, {AdvScene::TagTextLayer})->isVisible());
-    NotificationCenter::instance().postNotification(Notification::CloseBox);
+    // The tutorial page's own close button.
+    h.advanceSeconds(0.5);
+    Node* page = inStory(h, {AdvScene::TagOverlay, MenuLayer::TutorialPictureTag});
+    ASSERT_NE(page, nullptr);
+    Node* close = nullptr;
+    for (Node* child : page->children()) {
+        close = close ? close : child->getChildByTag(MenuLayer::TutorialCloseTag);
+    }
+    tapNode(h, close);
+    h.stepFrames(1);
+    EXPECT_EQ(inStory(h, {AdvScene::TagOverlay}), nullptr);
     EXPECT_TRUE(inStory(h, {AdvScene::TagTextLayer})->isVisible());
     EXPECT_NE(inStory(h, {AdvScene::TagTextLayer, AdvScene::TagChoice}), nullptr) << "the question waits";
+}
+
+TEST(AdvSceneFlowTest, TapsDuringACharacterChangeWithoutFadeTimeAreIgnored) {
+    harness::Harness h(flowOptions());
+    start(h, 1, 6); // page 6 has a character with charafade 0; page 7 has none
+    turnPage(h);
+    ASSERT_EQ(story(h)->pageNum(), 7);
+    h.stepFrames(1);
+    EXPECT_FALSE(inStory(h, {AdvScene::TagTextLayer})->isVisible()) << "the character is leaving";
+    tapScreen(h); // inside the 0.2 s of the fade
+    h.stepFrames(3);
+    EXPECT_EQ(lineText(h, 0), "") << "the tap revealed the next page under the old plate";
+    EXPECT_NE(picture(h, AdvScene::TagCharacter), nullptr) << "still fading";
+    ASSERT_TRUE(waitReady(h));
+    EXPECT_EQ(lineText(h, 0), "終わり");
+    EXPECT_EQ(picture(h, AdvScene::TagCharacter), nullptr);
 }
 
 TEST(AdvSceneFlowTest, ReplayNeverAsksAndWritesNothing) {
@@ -535,7 +585,8 @@ TEST(AdvSceneFlowTest, MissingPicturesOnlyLogAndTheChapterStillEnds) {
     data->m_CurrentChapter = 1;
     Director::instance().runWithScene(AdvScene::createScene());
     h.stepFrames(1);
-    for (int tap = 0; tap < 80; ++tap) {
+    // Until the hand-over: the meditation part that follows has no dialogue file in this fixture.
+    for (int tap = 0; tap < 80 && !h.logged("瞑想パート開始時間を保存"); ++tap) {
         h.tap(0.5f, 0.92f);
         h.advanceSeconds(1);
     }

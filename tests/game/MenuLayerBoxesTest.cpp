@@ -167,17 +167,18 @@ TEST(MenuLayerBoxesTest, LevelUpBoxChargesTheLevelAndConfirmsOnlyWhenThePensCove
         // The cost starts at the feather's right edge, on the row of "必要な羽根ペン".
         std::vector<Sprite*> feathers = childrenOf<Sprite>(box);
         ASSERT_EQ(feathers.size(), 1u);
-        EXPECT_FLOAT_EQ(feathers[0]->scale(), 0.4f);
+        EXPECT_FLOAT_EQ(feathers[0]->scale(), box->scale() * 0.4f);
         EXPECT_FLOAT_EQ(feathers[0]->positionX(), 0.65f * box->contentSize().width);
-        EXPECT_FLOAT_EQ(costLabel->positionX(),
-                        feathers[0]->positionX() + feathers[0]->contentSize().width * 0.4f * 0.5f);
+        EXPECT_FLOAT_EQ(costLabel->positionX(), feathers[0]->positionX() + feathers[0]->contentSize().width *
+                                                                               feathers[0]->scale() * 0.5f);
         EXPECT_FLOAT_EQ(costLabel->positionY(), labelWithText(box, "必要な羽根ペン")->positionY());
         EXPECT_EQ(labelWithText(box, "レベルアップしますか？")->textColor(), (Color4B{255, 75, 150, 255}));
 
         MenuItemSprite* yes = boxButton(overlay, 300);
         MenuItemSprite* no = boxButton(overlay, 301);
         ASSERT_TRUE(yes && no);
-        EXPECT_FLOAT_EQ(yes->positionY(), box->positionY() - box->contentSize().height * 0.35f);
+        EXPECT_FLOAT_EQ(yes->positionY(),
+                        box->positionY() - box->contentSize().height * box->scale() * 0.35f);
         EXPECT_EQ(yes->opacity(), c.canLevelUp ? 255 : 128);
         EXPECT_TRUE(yes->isEnabled()) << "dimmed, still pressable";
 
@@ -241,9 +242,9 @@ TEST(MenuLayerBoxesTest, BoxesAndTheBookStayInsideTheVisibleWidthOnEveryScreenSh
             const float width = picture->contentSize().width * picture->scaleX();
             const Size visible = Director::instance().visibleSize();
             EXPECT_LE(width, visible.width);
-            // Screens up to 9:16 keep the shared factor as it is.
+            // Screens up to 9:16 keep the shared factor (up to the rounding of the visible width).
             if (frame.height / frame.width <= 16.0f / 9.0f + 1e-3f) {
-                EXPECT_FLOAT_EQ(picture->scaleX(), sizeCorrection);
+                EXPECT_NEAR(picture->scaleX(), sizeCorrection, 1e-3);
             }
         }
     }

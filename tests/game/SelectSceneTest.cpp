@@ -394,6 +394,9 @@ TEST(SelectSceneTest, ReplayedChapterChangesNoSavedKeyAndComesBackToTheSelect) {
     EXPECT_TRUE(DataManager::sharedDataManager()->m_InSelectScene);
     EXPECT_EQ(DataManager::sharedDataManager()->m_ReplayPage, 0);
     EXPECT_FLOAT_EQ(listY(again), scrolled);
+    h.advanceSeconds(2.5);
+    EXPECT_EQ(h.audio().currentMusic(), "bgm_title.mp3") << "the title music again once the select is in";
+    EXPECT_TRUE(h.audio().isMusicPlaying());
 }
 
 // The story menu's way out of a replay leads back here too, not to the title.
@@ -499,6 +502,33 @@ TEST(SelectSceneTest, WithoutItsPicturesTheSelectReportsThemAndStillScrollsAndLe
     select->callbackSelectMenu(1);
     h.advanceSeconds(1.0);
     EXPECT_NE(layerOf<AdvScene>(h), nullptr);
+}
+
+// A page opened from the select, raised to 0.57 of the height, stays whole inside the visible area.
+TEST(SelectSceneTest, TutorialPagesFitTheVisibleAreaOnEveryShape) {
+    for (const Size frame : front::PhoneShapes) {
+        for (int kind = 0; kind < SelectScene::TutorialCount; ++kind) {
+            SCOPED_TRACE(front::shapeName(frame) + " page " + std::to_string(kind));
+            harness::Harness h(front::shapeOptions(frame, kind == 0));
+            saveProgress(h, {0, false, false, {true, true, true}});
+            SelectScene* select = runSelect(h, frame);
+            front::tapNode(
+                h, h.findFrom(select, {SelectScene::TutorialMenuTag, SelectScene::TutorialButtonTag + kind}));
+            Node* overlay = select->getChildByTag(SelectScene::OverlayTag);
+            ASSERT_NE(overlay, nullptr);
+            Node* backdrop = overlay->getChildByTag(MenuLayer::TutorialBackdropTag);
+            Node* page = overlay->getChildByTag(MenuLayer::TutorialPictureTag);
+            ASSERT_NE(backdrop, nullptr);
+            ASSERT_NE(page, nullptr);
+            EXPECT_TRUE(front::insideVisibleArea(front::worldRect(backdrop)));
+            EXPECT_TRUE(front::insideVisibleArea(front::worldRect(page)));
+            const Rect visible = front::visibleRect();
+            EXPECT_NEAR(page->positionY(), visible.minY() + 0.57f * visible.size.height, 1e-3);
+            if (kind == 0) {
+                EXPECT_TRUE(h.saveFrame(front::kept("select_tutorial_" + front::shapeName(frame) + ".png")));
+            }
+        }
+    }
 }
 
 // Each shape: the list at the top, scrolled part way and at its end. What never scrolls sits inside the

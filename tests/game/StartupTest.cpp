@@ -148,6 +148,40 @@ TEST(StartupTest, BackgroundOutsideTheMeditationOnlyPausesEngineAndMusic) {
     HostServices::setShared(nullptr);
 }
 
+// A run killed while away leaves "IsSaveFlag" set: the next start and its lifecycle outside the
+// meditation neither record nor measure, so the time away waits for the meditation scene's entry.
+TEST(StartupTest, LaterStartWithALeftoverIsSaveFlagKeepsTheTimeAwayForTheMeditation) {
+    harness::Harness h;
+    RecordingHostServices& host = RecordingHostServices::install();
+    DataManager* data = DataManager::sharedDataManager();
+    data->firstPlayProcess();
+    const int savedAt = static_cast<int>(Clock::now()) - 7200;
+    for (const char* key : {"Tutorial1", "MeisoStart", "IsSaveFlag"}) {
+        h.store().setBool(key, true);
+    }
+    h.store().setInt("SaveTime", savedAt);
+    h.store().flush();
+    h.reopenStore();
+
+    GameApplication app(namedScenes());
+    app.applicationDidFinishLaunching();
+    h.stepFrames(1);
+    ASSERT_EQ(h.scene()->name(), "title");
+    app.applicationDidEnterBackground();
+    Clock::advance(600);
+    app.applicationWillEnterForeground();
+    EXPECT_TRUE(h.store().getBool("IsSaveFlag"));
+    EXPECT_EQ(h.store().getInt("SaveTime"), savedAt);
+    EXPECT_FALSE(h.logged("バックグラウンド移行処理 実行"));
+    EXPECT_FALSE(h.logged("経過時間加算処理 実行"));
+    EXPECT_TRUE(host.calls().empty());
+
+    data->passageTimeAdd(); // the meditation scene's entry
+    EXPECT_EQ(data->m_PassageTime, 7800);
+    EXPECT_FALSE(h.store().getBool("IsSaveFlag"));
+    HostServices::setShared(nullptr);
+}
+
 TEST(StartupTest, ContextAttributesAndDestructionLog) {
     const GLContextAttributes attrs = GameApplication::initGLContextAttrs();
     EXPECT_EQ((std::vector<int>{attrs.redBits, attrs.greenBits, attrs.blueBits, attrs.alphaBits,

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace engine;
 
@@ -107,8 +108,60 @@ TEST_F(TimeAwayTest, GoingAwaySchedulesTheReminderThatComesFirst) {
         EXPECT_EQ(handled, c.born ? (std::vector<std::string>{"save", "mara", "samadhi"})
                                   : (std::vector<std::string>{"save", "samadhi"}));
         EXPECT_EQ(h.store().getInt("SaveTime"), Clock::now());
-        EXPECT_EQ(h.store().getInt("SaveDay"), data->getDay());
+        EXPECT_EQ(h.store().getInt("SaveDay"), 0) << "the daily reset's key is left alone";
         EXPECT_EQ(data->m_PassageTime, 0);
+        EXPECT_TRUE(h.logged("バックグラウンド移行処理 実行"));
+        EXPECT_TRUE(
+            h.logged(std::string(c.expected.arguments[2] == "1" ? "執着の通知を" : "サマーディの通知を") +
+                     c.expected.arguments[1] + "秒後に予約"));
+    }
+}
+
+// A day's bonuses reopen on that day even when the player went away after midnight and came back.
+TEST_F(TimeAwayTest, GoingAwayAfterMidnightKeepsTheDailyReset) {
+    Clock::setFixed(1723075200 - 600); // 2024-08-07 23:50 UTC
+    data->updateSaveDay();
+    h.store().setBool("OpenLogin", true);
+    h.store().setBool("PostedShare", true);
+    h.store().flush();
+    Clock::advance(1200); // 00:10 on the 8th
+    data->processBackground();
+    Clock::advance(3600);
+    data->passageTimeAdd();
+    data->updateSaveDay(); // as the meditation scene does once the time away is processed
+    h.reopenStore();
+    EXPECT_FALSE(h.store().getBool("OpenLogin"));
+    EXPECT_FALSE(h.store().getBool("PostedShare"));
+    EXPECT_EQ(h.store().getInt("SaveDay"), 20240808);
+    for (const char* line : {"前回ログイン日:20240807", "現在の日付:20240808", "現在の羽根ペン獲得枚数：0"}) {
+        EXPECT_TRUE(h.logged(line)) << line;
+    }
+}
+
+// What going away and coming back write is on disk when they return, as a process killed right
+// after would leave it: a second store reads the file while the game's own is still open (closing
+// that one would write what it holds unflushed).
+TEST_F(TimeAwayTest, GoingAwayAndComingBackAreOnDiskWhenTheyReturn) {
+    samadhiSeconds = 900;
+    h.store().flush();
+    Clock::advance(42);
+    const int64_t away = Clock::now();
+    data->processBackground();
+    {
+        const std::unique_ptr<Store> disk = Store::open(h.dataDirectory());
+        EXPECT_TRUE(disk->getBool("IsSaveFlag"));
+        EXPECT_EQ(disk->getInt("SaveTime"), away);
+    }
+    Clock::advance(3 * 3600);
+    data->passageTimeAdd();
+    {
+        const std::unique_ptr<Store> disk = Store::open(h.dataDirectory());
+        EXPECT_FALSE(disk->getBool("IsSaveFlag"));
+        EXPECT_EQ(disk->getInt("SaveTime"), away) << "coming back measures, it does not record";
+    }
+    EXPECT_EQ(data->m_PassageTime, 10800);
+    for (const char* line : {"経過時間加算処理 実行", "差分の時間:10800秒"}) {
+        EXPECT_TRUE(h.logged(line)) << line;
     }
 }
 
