@@ -2,7 +2,7 @@
 // frame as the desktop program runs it. The JNI side is a JVM in this process that loads
 // libsorahami.so and drives the stand-in activity: each iteration is a call into Java that calls
 // nativeFrame with the activity's direct buffer. The desktop side is the desktop's own frame: the
-// shared game runner's step on a headless renderer. The two sides are separate copies of the
+// shared game runner's step on a headless renderer, drawn every frame as in a window. The two sides are separate copies of the
 // engine (the library keeps its own symbols inside), so they do not disturb each other.
 // Beside them, the entry point's own cost: nativeFrame while the game is in the background, which
 // steps and draws nothing.
@@ -159,6 +159,8 @@ void BM_DesktopFrame(benchmark::State& state) {
             state.SkipWithError("the game did not launch");
             return;
         }
+        // As in a window: every frame drawn (headless, the program draws only for screenshots).
+        engine::Director::instance().setDrawing(engine::Director::Drawing::EveryFrame);
         for (int i = 0; i < WarmUpFrames; ++i) {
             game.frame();
         }

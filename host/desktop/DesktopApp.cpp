@@ -79,6 +79,12 @@ bool DesktopApp::setUp() {
     if (!m_screen) {
         return false;
     }
+    // Headless, nobody looks at the frames: a long script runs many times faster drawing only what a
+    // screenshot (or the game's own capture) needs.
+    engine::Director::instance().setDrawing(m_options.headless && !m_options.drawEveryFrame
+                                                ? engine::Director::Drawing::OnRequest
+                                                : engine::Director::Drawing::EveryFrame);
+
     if (m_options.headless) {
         engine::Audio::setShared(
             std::make_unique<engine::RecordingAudio>(engine::RecordingAudio::Calls::Dropped));
@@ -326,6 +332,9 @@ bool DesktopApp::runCommand(const ScriptCommand& c) {
         std::printf("%s = %s\n", c.key.c_str(), store.describe(c.key).c_str());
         return true;
     case Kind::Screenshot:
+        if (engine::Director::instance().drawing() == engine::Director::Drawing::OnRequest) {
+            engine::Director::instance().drawNow();
+        }
         if (!m_screen->saveLastFrame(c.file)) {
             std::fprintf(stderr, "sorahami: cannot write the screenshot %s\n", c.file.c_str());
             return false;

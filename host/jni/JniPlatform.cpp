@@ -145,6 +145,8 @@ JNIEXPORT jboolean JNICALL SORAHAMI_JNI_CALLBACK(nativeStart)(JNIEnv* env, jclas
     }
     openWritableDirectory(writable);
     engine::FileUtils::instance().setResourceRoot(assets);
+    // The host shows every frame.
+    engine::Director::instance().setDrawing(engine::Director::Drawing::EveryFrame);
     engine::Audio::setShared(createDeviceAudio());
     g_session = std::make_unique<Session>();
     g_session->platform = chosen;
