@@ -120,6 +120,23 @@ TEST_F(DesktopProgramTest, LeavingTheProgramRunsTheBackgroundHookOnce) {
     }
 }
 
+// Ending the program in the meditation records the time away, as going to the background would:
+// the moment is saved and the next start measures from it.
+TEST_F(DesktopProgramTest, QuittingDuringTheMeditationRecordsTheTimeAway) {
+    const std::string common = "--headless --clock 1767225600 --data-dir " + dir.string();
+    ASSERT_EQ(runProgram(common + " --script " +
+                         writeScript("set TitleSkipFlag true\nset MeisoStart true\nset Tutorial1 true\n"
+                                     "set StoryChapter 1\nquit\n"))
+                  .exitCode,
+              0);
+    const ProgramRun run =
+        runProgram(common + " --dump-store --script " + writeScript("frames 100\nclock +600\nquit\n"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("バックグラウンド移行処理 実行"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("IsSaveFlag = true"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("SaveTime = 1767226200"), std::string::npos) << run.output;
+}
+
 std::string fileBytes(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
