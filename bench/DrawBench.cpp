@@ -100,6 +100,7 @@ public:
         m_real.drawTriangles(texture, vertices, vertexCount, indices, indexCount, blend);
     }
     void beginFrame() override { m_real.beginFrame(); }
+    void endFrame() override { m_real.endFrame(); }
     bool pushRenderTarget(engine::Texture* t) override { return m_real.pushRenderTarget(t); }
     void popRenderTarget() override { m_real.popRenderTarget(); }
     engine::Size framePixels() const override { return m_real.framePixels(); }

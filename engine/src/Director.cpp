@@ -176,6 +176,8 @@ void Director::switchToPendingScene() {
         if (old) {
             if (transition) {
                 transition->setOutgoingScene(old);
+                // Both scenes' pictures are about to be held at once: the unused ones go first.
+                m_sceneEnded = true;
             } else {
                 old->onExitTransitionDidStart();
                 old->onExit();
@@ -221,6 +223,7 @@ void Director::drawScene() {
     if (m_runningScene) {
         m_runningScene->visit(*m_renderer, DrawState{});
     }
+    m_renderer->endFrame();
 }
 
 void Director::end() {

@@ -83,6 +83,14 @@ TEST_F(TextureCacheTest, WhileASceneRunsUnusedPicturesPastTheBudgetGoLeastRecent
     glimpse("d.png");
     EXPECT_FALSE(cached("c.png"));
     EXPECT_TRUE(cached("a.png") && cached("b.png") && cached("d.png"));
+
+    // A transition starting holds two scenes' pictures at once: the unused ones go, within budget or not.
+    engine::Director::instance().replaceScene(engine::TransitionScene::create(
+        engine::TransitionStyle::FadeThroughBlack, 0.5f, sceneShowing({"d.png"})));
+    screen.harness().stepFrames(1);
+    EXPECT_TRUE(engine::Director::instance().isInTransition());
+    EXPECT_FALSE(cached("b.png"));
+    EXPECT_TRUE(cached("a.png") && cached("d.png"));
 }
 
 TEST_F(TextureCacheTest, ADrawnPictureKeepsOneCopyOfItsPixels) {

@@ -36,8 +36,9 @@ public:
     // renderer's end.
     static std::unique_ptr<SdlRenderer> createForBuffer(uint32_t* pixels, int width, int height,
                                                         int stridePixels);
-    // Later frames go into this memory (another buffer, a new surface size). Only for a renderer made
-    // by createForBuffer; false (and nothing changed) for a null buffer or a bad size.
+    // Later frames go into this memory (another buffer, a new surface size); the next one is drawn in
+    // full even if unchanged. Only for a renderer made by createForBuffer; false (and nothing changed)
+    // for a null buffer or a bad size.
     bool setFrameBuffer(uint32_t* pixels, int width, int height, int stridePixels);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
@@ -46,6 +47,7 @@ public:
     void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                        int indexCount, BlendMode blend) override;
     void beginFrame() override;
+    void endFrame() override;
     bool pushRenderTarget(Texture* target) override;
     void popRenderTarget() override;
     Size framePixels() const override;
@@ -56,8 +58,8 @@ public:
     void saveLastFrame(const std::string& filename, std::function<void(bool, const std::string&)> callback);
 
     // Runs every queued draw now (SDL may batch them until a read or a present). The software path
-    // records a frame as it is visited and draws it here, on a present or a read, or when the next
-    // frame begins; a frame that asks for exactly what the last drawn one did is not drawn again.
+    // records a frame as it is visited and draws it at its end (endFrame, a flush, a present or a
+    // read); a frame that asks for exactly what the last drawn one did is not drawn again.
     void flush();
 
     // Shows the frame in the window (nothing headless) when it differs from the one shown. Call once

@@ -470,7 +470,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createHeadless(Size framePixels) {
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createForBuffer(uint32_t* pixels, int width, int height,
-                                                       int stridePixels) {
+                                                          int stridePixels) {
     auto impl = std::make_unique<Impl>();
     impl->software = true;
     std::unique_ptr<SdlRenderer> renderer(new SdlRenderer(std::move(impl)));
@@ -493,14 +493,18 @@ bool SdlRenderer::setFrameBuffer(uint32_t* pixels, int width, int height, int st
                  width, height, stridePixels);
         return false;
     }
-    if (!impl.targetStack.empty() || !impl.rasterTargets.empty()) {
+    if (!impl.targetStack.empty() || impl.pushedTargets != 0) {
         logError("SdlRenderer::setFrameBuffer: called while drawing into a render target");
         return false;
     }
+    // A frame recorded for the old memory is drawn there first.
+    impl.finishFrame();
     impl.external = {pixels, width, height, stridePixels};
     impl.width = width;
     impl.height = height;
-    impl.raster.setTarget(impl.external);
+    // Whatever the memory holds now (even at the same address: a host may swap buffers), the next
+    // frame is drawn into it in full.
+    impl.frameBufferValid = false;
     return true;
 }
 
@@ -551,6 +555,12 @@ void SdlRenderer::resetStats() {
 
 void SdlRenderer::beginFrame() {
     m_impl->beginFrame();
+}
+
+void SdlRenderer::endFrame() {
+    if (m_impl->software) {
+        m_impl->finishFrame();
+    }
 }
 
 namespace {
