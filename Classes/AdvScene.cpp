@@ -86,6 +86,7 @@ bool AdvScene::init() {
     KeyListener* keys = KeyListener::create();
     keys->onKeyReleased = [this](KeyCode key) { onKeyReleased(key); };
     Director::instance().eventDispatcher().addKeyListener(keys, this);
+    schedule([this](float dt) { updateReader(dt); }, "reader");
     return true;
 }
 
@@ -302,6 +303,7 @@ void AdvScene::showNextBtn(bool lit) {
 }
 
 bool AdvScene::onTouchBegan(Touch&) {
+    stopAutoAdvance();
     if (!m_FrameBuilt) {
         return true;
     }
@@ -365,6 +367,7 @@ void AdvScene::goNextPage() {
     showNextBtn(false);
 
     // 2. The page being left.
+    markPageRead();
     m_PrevBg = pageValue(m_PageNum, Bg);
     m_PrevChara = pageValue(m_PageNum, Chara);
     ++m_PageNum;
@@ -412,6 +415,7 @@ void AdvScene::goNextPage() {
 }
 
 void AdvScene::endChapter() {
+    markPageRead();
     Audio::shared().playEffect("se_next_page.mp3");
     runAction(Sequence::create(MusicFade::create(2.0f, 0.0f, false),
                                CallFunc::create([] { Audio::shared().stopMusic(); })));
@@ -519,6 +523,7 @@ void AdvScene::onKeyReleased(KeyCode key) {
         return;
     }
     logInfo("バックキーを押した");
+    stopAutoAdvance();
     if (Node* overlay = getChildByTag(TagOverlay)) {
         overlay->removeFromParent();
         setTextLayerVisible(true);

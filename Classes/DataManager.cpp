@@ -2,6 +2,7 @@
 
 #include "NativeLauncher.h"
 #include "Notifications.h"
+#include "ReadPages.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -103,6 +104,7 @@ void DataManager::firstPlayProcess() {
 void DataManager::resetAllData() {
     store().setBool("FirstPlay", false);
     store().flush();
+    ReadPages::clear(store());
     firstPlayProcess();
     NativeLauncher::stopLocalNotification(MaraNotificationId);
     NativeLauncher::stopLocalNotification(SamadhiNotificationId);

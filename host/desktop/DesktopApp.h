@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+class DesktopInput;
 class GameApplication;
 class Screen;
 
@@ -28,6 +29,7 @@ private:
     // One frame: host answers, the game's step, presentation; in a window also events and pacing.
     void frame();
     void pollEvents();
+    void toggleFullscreen();
     bool runScript(const std::vector<ScriptCommand>& commands);
     bool runCommand(const ScriptCommand& command);
     void touchAt(int phase, float a, float b);
@@ -36,10 +38,10 @@ private:
     CommandLine m_options;
     std::unique_ptr<Screen> m_screen;
     std::unique_ptr<GameApplication> m_app;
+    std::unique_ptr<DesktopInput> m_input;
     MainThreadQueue m_queue;
     bool m_running = true;
     bool m_inBackground = false;
-    bool m_mouseDown = false;
     bool m_sdlStarted = false;
     uint64_t m_nextFrameTicks = 0;
     int m_scriptTouchId = 1000;
