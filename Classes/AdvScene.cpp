@@ -4,6 +4,7 @@
 
 #include "DataManager.h"
 #include "EndingScene.h"
+#include "GameScene.h"
 #include "MenuLayer.h"
 #include "MusicFade.h"
 #include "NativeLauncher.h"
@@ -441,9 +442,7 @@ void AdvScene::startMeisoProduction() {
     store().setInt("SaveTime", DataManager::savedTimeNow());
     store().flush();
     logInfo("瞑想パート開始時間を保存");
-    // NOTE: the meditation scene is not built yet; until it is, the story goes to the title.
-    logWarning("瞑想パートはまだありません: the meditation part is not available yet, going to the title");
-    replaceWithTitle(2.0f);
+    changeScene(GameScene::createScene(), 2.0f);
 }
 
 void AdvScene::processGameClear() {

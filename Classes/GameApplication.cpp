@@ -2,6 +2,7 @@
 
 #include "AdvScene.h"
 #include "DataManager.h"
+#include "GameScene.h"
 #include "NativeLauncher.h"
 #include "TitleScene.h"
 #include "engine/Director.h"
@@ -41,6 +42,19 @@ float GameApplication::bgCorrection(float sizeCorrection) {
 
 float GameApplication::adHeightCorrection(float sizeCorrection, float frameHeight) {
     return frameHeight < 1136 ? 1.0f : sizeCorrection;
+}
+
+bool GameApplication::meditationRunning() {
+    if (!engine::Store::shared().getBool("GameFlag")) {
+        return false;
+    }
+    // A run killed while meditating leaves "GameFlag" set: any other scene must not consume or
+    // record time away for it.
+    if (!GameScene::running()) {
+        engine::logInfo("GameFlag は立っていますが瞑想シーンは動いていません: 経過時間は扱いません");
+        return false;
+    }
+    return true;
 }
 
 bool GameApplication::applicationDidFinishLaunching() {
@@ -100,7 +114,7 @@ void GameApplication::applicationDidEnterBackground() {
     NativeLauncher::responseOff();
     DataManager* data = DataManager::sharedDataManager();
     data->pauseBGM();
-    if (engine::Store::shared().getBool("GameFlag")) {
+    if (meditationRunning()) {
         data->processBackground();
     }
     // The app may be killed while away: make what was flushed safe against a power cut too.
@@ -115,7 +129,7 @@ void GameApplication::applicationWillEnterForeground() {
     NativeLauncher::responseOn();
     DataManager* data = DataManager::sharedDataManager();
     data->resumeBGM();
-    if (engine::Store::shared().getBool("GameFlag")) {
+    if (meditationRunning()) {
         data->passageTimeAdd();
     }
 }
@@ -123,12 +137,7 @@ void GameApplication::applicationWillEnterForeground() {
 GameApplication::FirstScenes GameApplication::gameScenes() {
     return {
         TitleScene::createScene,
-        // The meditation scene is not built yet: a meditation in progress opens on the title instead.
-        [] {
-            engine::logWarning(
-                "瞑想シーンは未実装のためタイトルを表示します (the meditation scene is not built yet)");
-            return TitleScene::createScene();
-        },
+        GameScene::createScene,
         AdvScene::createScene,
     };
 }

@@ -54,6 +54,8 @@ public:
     static float adHeightCorrection(float sizeCorrection, float frameHeight);
 
 private:
+    // "GameFlag" is set and the meditation scene is really on screen.
+    static bool meditationRunning();
     FirstScenes m_Scenes;
     const Resource* m_Resource = nullptr;
     bool m_Launched = false;

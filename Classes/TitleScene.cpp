@@ -2,6 +2,7 @@
 
 #include "AdvScene.h"
 #include "DataManager.h"
+#include "GameScene.h"
 #include "NativeLauncher.h"
 #include "OptionScene.h"
 #include "SelectScene.h"
@@ -168,23 +169,20 @@ void TitleScene::callbackMenu(Node* sender) {
     case StartButtonTag: {
         // The store is looked up at each use: the host may open it anew while the title is shown.
         const Store& store = Store::shared();
-        if (store.getBool("MeisoStart")) {
-            // NOTE: the meditation scene is not built yet; until it is, the entry stays on the title.
-            logWarning("タイトル: 瞑想パートの途中ですが、瞑想シーンはまだ作られていません (MeisoStart)");
-            return;
-        }
         data->m_ReplayMode = false;
         data->m_CurrentChapter = store.getInt("StoryChapter");
-        Scene* story = AdvScene::createScene();
-        if (!story) {
-            logError("タイトル: 物語シーンを作れませんでした (chapter %d)", data->m_CurrentChapter);
+        const bool meditating = store.getBool("MeisoStart");
+        Scene* next = meditating ? GameScene::createScene() : AdvScene::createScene();
+        if (!next) {
+            logError("タイトル: %sシーンを作れませんでした (chapter %d)", meditating ? "瞑想" : "物語",
+                     data->m_CurrentChapter);
             return;
         }
         m_Leaving = true;
         // The music only: stopping the effects would cut the selection sound of this very tap.
         Audio::shared().stopMusic();
         Director::instance().replaceScene(
-            TransitionScene::create(TransitionStyle::FadeThroughBlack, LeaveFadeSeconds, story));
+            TransitionScene::create(TransitionStyle::FadeThroughBlack, LeaveFadeSeconds, next));
         return;
     }
     case SelectButtonTag:

@@ -4,6 +4,27 @@
 
 namespace engine {
 
+void NotificationRecorder::record(const std::string& name) {
+    // Dropping the oldest half at once keeps a post's cost constant on average.
+    if (m_capacity > 0 && m_names.size() >= 2 * m_capacity) {
+        m_names.erase(m_names.begin(), m_names.end() - static_cast<std::ptrdiff_t>(m_capacity) + 1);
+    }
+    if (m_capacity > 0) {
+        m_names.push_back(name);
+    }
+}
+
+const std::vector<std::string>& NotificationCenter::postedNames() const {
+    static const std::vector<std::string> none;
+    return m_recorder ? m_recorder->names() : none;
+}
+
+void NotificationCenter::clearPostedNames() {
+    if (m_recorder) {
+        m_recorder->clear();
+    }
+}
+
 NotificationCenter& NotificationCenter::instance() {
     static NotificationCenter* center = new NotificationCenter;
     return *center;
@@ -42,7 +63,9 @@ void NotificationCenter::removeAllObservers(const void* target) {
 }
 
 void NotificationCenter::postNotification(const std::string& name) {
-    m_posted.push_back(name);
+    if (m_recorder) {
+        m_recorder->record(name);
+    }
     std::vector<std::shared_ptr<Observer>> receivers;
     for (const auto& observer : m_observers) {
         if (!observer->removed && observer->name == name) {

@@ -11,6 +11,7 @@
 #include "NativeCallbacks.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/MessageBox.h"
 #include "engine/Store.h"
 
 #include <cstdint>
@@ -64,9 +65,12 @@ std::string utf8FromJava(JNIEnv* env, jstring text) {
 
 extern "C" {
 
-// The JavaVM stays with the installed host services for the life of the process.
+// The JavaVM stays with the installed host services for the life of the process. The host class is
+// looked up here, where FindClass sees the application's classes, and kept for every later call.
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
-    HostServices::setShared(std::make_unique<JniHostServices>(vm, SORAHAMI_JNI_HOST_CLASS));
+    auto calls = std::make_shared<JniHostCalls>(vm, SORAHAMI_JNI_HOST_CLASS);
+    HostServices::setShared(std::make_unique<JniHostServices>(calls));
+    engine::MessageBox::setShared(std::make_unique<JniMessageBox>(calls));
     engine::logInfo("JNI: library loaded; host class %s", SORAHAMI_JNI_HOST_CLASS);
     return JNI_VERSION_1_6;
 }

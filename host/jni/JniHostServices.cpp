@@ -73,10 +73,32 @@ std::string toModifiedUtf8(const std::string& utf8, bool& replaced) {
 
 } // namespace
 
-JniHostServices::JniHostServices(JavaVM* vm, std::string hostClass)
-    : m_vm(vm), m_hostClass(std::move(hostClass)) {}
+JniHostCalls::JniHostCalls(JavaVM* vm, std::string classPath) : m_vm(vm), m_classPath(std::move(classPath)) {
+    JNIEnv* env = attachedEnv();
+    if (!env) {
+        engine::logError("JNI: host class %s not looked up: this thread is not attached to the JVM; host "
+                         "calls are skipped",
+                         m_classPath.c_str());
+        return;
+    }
+    jclass found = env->FindClass(m_classPath.c_str());
+    if (!found) {
+        env->ExceptionClear();
+        engine::logError("JNI: host class %s not found; host calls are skipped", m_classPath.c_str());
+        return;
+    }
+    m_class = static_cast<jclass>(env->NewGlobalRef(found));
+    env->DeleteLocalRef(found);
+}
 
-JNIEnv* JniHostServices::attachedEnv() const {
+JniHostCalls::~JniHostCalls() {
+    // At the end of the process no thread may be attached any more; the JVM takes the reference with it.
+    if (JNIEnv* env = m_class ? attachedEnv() : nullptr) {
+        env->DeleteGlobalRef(m_class);
+    }
+}
+
+JNIEnv* JniHostCalls::attachedEnv() const {
     JNIEnv* env = nullptr;
     if (!m_vm || m_vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) {
         return nullptr;
@@ -84,31 +106,25 @@ JNIEnv* JniHostServices::attachedEnv() const {
     return env;
 }
 
-void JniHostServices::callStatic(const char* method, const char* signature,
-                                 std::initializer_list<Argument> arguments) {
+bool JniHostCalls::callStatic(const char* method, const char* signature,
+                              std::initializer_list<Argument> arguments) {
+    if (!m_class) {
+        return false;
+    }
     JNIEnv* env = attachedEnv();
     if (!env) {
         engine::logError(
             "JNI: %s not called: this thread is not attached to the JVM (host calls belong on the "
             "main thread)",
             method);
-        return;
+        return false;
     }
-    jclass hostClass = env->FindClass(m_hostClass.c_str());
-    if (!hostClass) {
-        env->ExceptionClear();
-        if (!m_reportedMissingClass) {
-            engine::logError("JNI: host class %s not found; host calls are skipped", m_hostClass.c_str());
-            m_reportedMissingClass = true;
-        }
-        return;
-    }
+    jclass hostClass = m_class;
     const jmethodID id = env->GetStaticMethodID(hostClass, method, signature);
     if (!id) {
         // A host without this service: the NoSuchMethodError must not stay pending.
         env->ExceptionClear();
-        env->DeleteLocalRef(hostClass);
-        return;
+        return false;
     }
 
     std::vector<jvalue> values;
@@ -146,10 +162,12 @@ void JniHostServices::callStatic(const char* method, const char* signature,
         values.push_back(value);
     }
 
+    bool called = false;
     if (!converted) {
         env->ExceptionClear();
         engine::logError("JNI: %s not called: the JVM could not make a string argument", method);
     } else {
+        called = true;
         env->CallStaticVoidMethodA(hostClass, id, values.data());
         if (env->ExceptionCheck()) {
             // The host's failure is the host's: report it and keep the game running.
@@ -162,42 +180,55 @@ void JniHostServices::callStatic(const char* method, const char* signature,
     for (jstring string : strings) {
         env->DeleteLocalRef(string);
     }
-    env->DeleteLocalRef(hostClass);
+    return called;
+}
+
+JniHostServices::JniHostServices(JavaVM* vm, std::string hostClass)
+    : m_calls(std::make_shared<JniHostCalls>(vm, std::move(hostClass))) {}
+
+JniHostServices::JniHostServices(std::shared_ptr<JniHostCalls> calls) : m_calls(std::move(calls)) {}
+
+void JniMessageBox::show(const std::string& text, const std::string& title) {
+    if (!m_calls->callStatic("showMessageBox", "(Ljava/lang/String;Ljava/lang/String;)V", {text, title})) {
+        engine::logWarning("message box [%s]: %s (the host shows no message box)", title.c_str(),
+                           text.c_str());
+    }
 }
 
 void JniHostServices::showAlert() {
-    callStatic("showAlert", "()V", {});
+    m_calls->callStatic("showAlert", "()V", {});
 }
 
 void JniHostServices::launchUrl(const std::string& url) {
-    callStatic("launchUrl", "(Ljava/lang/String;)V", {url});
+    m_calls->callStatic("launchUrl", "(Ljava/lang/String;)V", {url});
 }
 
 void JniHostServices::sendSocial(const std::string& text, const std::string& hashtag,
                                  const std::string& links, const std::string& imagePath) {
-    callStatic("sendSocial", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
-               {text, hashtag, links, imagePath});
+    m_calls->callStatic("sendSocial",
+                        "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+                        {text, hashtag, links, imagePath});
 }
 
 void JniHostServices::showLocalNotification(const std::string& text, int delaySeconds, int id) {
-    callStatic("showLocalNotification", "(Ljava/lang/String;II)V", {text, delaySeconds, id});
+    m_calls->callStatic("showLocalNotification", "(Ljava/lang/String;II)V", {text, delaySeconds, id});
 }
 
 void JniHostServices::cancelLocalNotification(int id) {
-    callStatic("cancelLocalNotification", "(I)V", {id});
+    m_calls->callStatic("cancelLocalNotification", "(I)V", {id});
 }
 void JniHostServices::showIntersAd() {
-    callStatic("showIntersAd", "()V", {});
+    m_calls->callStatic("showIntersAd", "()V", {});
 }
 void JniHostServices::hideIntersAd() {
-    callStatic("hideIntersAd", "()V", {});
+    m_calls->callStatic("hideIntersAd", "()V", {});
 }
 void JniHostServices::showBannerAd(bool large) {
-    callStatic("showBannerAd", "(Z)V", {large});
+    m_calls->callStatic("showBannerAd", "(Z)V", {large});
 }
 void JniHostServices::hideBannerAd() {
-    callStatic("hideBannerAd", "()V", {});
+    m_calls->callStatic("hideBannerAd", "()V", {});
 }
 void JniHostServices::showMovieAd() {
-    callStatic("showMovieAd", "()V", {});
+    m_calls->callStatic("showMovieAd", "()V", {});
 }

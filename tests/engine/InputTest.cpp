@@ -116,4 +116,26 @@ TEST(NotificationCenterTest, DeliveryOrderNestedPostsAndRemovalDuringDelivery) {
     EXPECT_EQ(centre.observerCount(), 0u);
 }
 
+// An idle game posts for as long as it runs: the centre keeps nothing of it, and the recorder the
+// tests install keeps a bounded tail.
+TEST(NotificationCenterTest, PostsAreKeptOnlyByABoundedRecorder) {
+    harness::Harness h;
+    NotificationCenter& centre = NotificationCenter::instance();
+    ASSERT_NE(centre.recorder(), nullptr) << "the harness installs one";
+    const size_t capacity = centre.recorder()->capacity();
+    for (int i = 0; i < 100000; ++i) {
+        centre.postNotification("AddGaugeRing" + std::to_string(i));
+    }
+    const std::vector<std::string>& names = centre.postedNames();
+    EXPECT_GE(names.size(), capacity);
+    EXPECT_LE(names.size(), 2 * capacity);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), "AddGaugeRing99999");
+    EXPECT_EQ(names[names.size() - 2], "AddGaugeRing99998") << "oldest first";
+
+    centre.setRecorder(nullptr); // as in the game
+    centre.postNotification("AddGaugeRing");
+    EXPECT_TRUE(centre.postedNames().empty());
+}
+
 } // namespace

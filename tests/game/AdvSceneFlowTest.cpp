@@ -1,6 +1,7 @@
 #include "AdvScene.h"
 #include "DataManager.h"
 #include "EndingScene.h"
+#include "GameScene.h"
 #include "Harness.h"
 #include "MenuLayer.h"
 #include "Notifications.h"
@@ -373,13 +374,15 @@ TEST(AdvSceneFlowTest, ChoiceAnswerRewardBranchAndLog) {
         h.pressBack(); // closes the log
         h.stepFrames(1);
         if (answer == 0) {
-            // The end of chapter 1 hands over to the meditation part, which is not there yet: the title.
+            // The end of chapter 1 hands over to its meditation part.
             turnPage(h);
             turnPage(h);
             EXPECT_EQ(h.store().getInt("SaveTime"), static_cast<int>(Clock::now()));
             EXPECT_TRUE(h.logged("瞑想パート開始時間を保存"));
             h.advanceSeconds(2.2);
-            EXPECT_NE(layerOf<TitleScene>(h), nullptr);
+            auto* meditation = layerOf<GameScene>(h);
+            ASSERT_NE(meditation, nullptr);
+            EXPECT_EQ(meditation->chapter(), 1);
         }
     }
 }
@@ -582,7 +585,8 @@ TEST(AdvSceneFlowTest, MissingPicturesOnlyLogAndTheChapterStillEnds) {
     data->m_CurrentChapter = 1;
     Director::instance().runWithScene(AdvScene::createScene());
     h.stepFrames(1);
-    for (int tap = 0; tap < 80; ++tap) {
+    // Until the hand-over: the meditation part that follows has no dialogue file in this fixture.
+    for (int tap = 0; tap < 80 && !h.logged("瞑想パート開始時間を保存"); ++tap) {
         h.tap(0.5f, 0.92f);
         h.advanceSeconds(1);
     }

@@ -1,13 +1,19 @@
 #include "AdvScene.h"
 #include "DataManager.h"
+#include "EndingScene.h"
 #include "GameApplication.h"
+#include "GameScenePlay.h"
 #include "Harness.h"
+#include "MenuLayer.h"
 #include "RecordingHostServices.h"
+#include "TitleScene.h"
+#include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <vector>
 
 #ifdef SORAHAMI_ASSET_DIR
 
@@ -100,8 +106,8 @@ TEST(EndToEndTest, EveryChapterPlaysToItsEndWithoutAContentErrorOrAMissingAsset)
         h.stepFrames(1);
         ASSERT_NE(storyOnScreen(h), nullptr);
 
-        // The chapter has ended when the prologue has led into chapter 1, or the title (the meditation
-        // part is not built yet) or the ending is on screen.
+        // The chapter has ended when the prologue has led into chapter 1, or the meditation part or
+        // the ending is on screen.
         auto ended = [&] {
             if (chapter == 0) {
                 return h.store().getInt("StoryChapter") == 1;
@@ -126,6 +132,189 @@ TEST(EndToEndTest, EveryChapterPlaysToItsEndWithoutAContentErrorOrAMissingAsset)
         }
         HostServices::setShared(nullptr);
     }
+}
+
+// One player's moves in the meditation scene, one at a time: close a tutorial page, take the hint,
+// read the dialogue, touch or drag across thoughts, level a skill up when the pens allow, or, when
+// there is nothing to do, leave the app for some hours and come back.
+class MeditationPlayer {
+public:
+    MeditationPlayer(harness::Harness& h, GameApplication& app) : m_h(h), m_app(app) {}
+
+    void step() {
+        GameScene* scene = meditation::scene(m_h);
+        if (Node* overlay = scene->getChildByTag(GameScene::TagOverlay)) {
+            // A tutorial page (the only overlay this player opens without answering at once).
+            if (!meditation::pressButton(m_h, overlay, MenuLayer::TutorialCloseTag)) {
+                m_h.pressBack();
+            }
+            ++tutorialPages;
+            m_h.advanceSeconds(0.3);
+            return;
+        }
+        Node* under = scene->getChildByTag(GameScene::TagUnderLayer);
+        if (under && under->isVisible() && under->getChildByTag(GameScene::TagTutorialMenu)) {
+            tapHint(under);
+            m_h.advanceSeconds(0.3);
+            return;
+        }
+        if (meditation::dialogue(m_h)) {
+            swipes += meditation::wantsSwipe(m_h) ? 1 : 0;
+            meditation::readOn(m_h);
+            m_h.advanceSeconds(0.25);
+            return;
+        }
+        if (scene->isClearStarted() || !scene->getChildByTag(GameScene::TagSatiLayer)) {
+            m_h.advanceSeconds(0.5);
+            return;
+        }
+        if (levelUp(scene)) {
+            return;
+        }
+        const std::vector<Vec2> thoughts = meditation::touchableThoughts(m_h);
+        if (thoughts.size() >= 2) {
+            dissolved += meditation::dragAcrossThoughts(m_h);
+            ++drags;
+        } else if (thoughts.size() == 1) {
+            dissolved += meditation::touchThought(m_h) ? 1 : 0;
+        } else if (mayGoAway(scene)) {
+            goAwayFor(6 * 3600);
+        }
+        m_h.advanceSeconds(0.2);
+    }
+
+    int dissolved = 0;
+    int drags = 0;
+    int swipes = 0;
+    int trips = 0;
+    int levelUps = 0;
+    int tutorialPages = 0;
+
+private:
+    void tapHint(Node* under) {
+        Node* menu = under->getChildByTag(GameScene::TagTutorialMenu);
+        if (menu && !menu->children().empty()) {
+            if (auto* item = dynamic_cast<MenuItemSprite*>(menu->children().front())) {
+                const Rect r = item->worldRect();
+                meditation::tapWorld(m_h, {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
+            }
+        }
+    }
+
+    // 経 first (thoughts come faster), then 論; a pen-less player just meditates.
+    bool levelUp(GameScene* scene) {
+        for (int icon : {0, 1}) {
+            const int level = scene->iconLv(icon);
+            if (level >= GameScene::MaxLevel || m_h.store().getInt("FeatherNum") < level) {
+                continue;
+            }
+            if (!meditation::pressButton(m_h, scene, GameScene::TagIconButton + icon)) {
+                return false;
+            }
+            m_h.stepFrames(1);
+            Node* box = scene->getChildByTag(GameScene::TagOverlay);
+            if (!box || !meditation::pressButton(m_h, box, MenuLayer::SelectYesTag)) {
+                return false;
+            }
+            m_h.stepFrames(1);
+            levelUps += scene->iconLv(icon) > level ? 1 : 0;
+            return true;
+        }
+        return false;
+    }
+
+    bool mayGoAway(GameScene* scene) const {
+        const Store& s = m_h.store();
+        const bool tutorialsDone =
+            s.getBool("Tutorial1") && (scene->chapter() != 2 || s.getBool("Tutorial2"));
+        return tutorialsDone && !s.getBool("MaraAppearFlag") && scene->gauge() < 0.99f * scene->clearGauge();
+    }
+
+    void goAwayFor(int seconds) {
+        m_app.applicationDidEnterBackground();
+        Clock::advance(seconds);
+        m_app.applicationWillEnterForeground();
+        ++trips;
+    }
+
+    harness::Harness& m_h;
+    GameApplication& m_app;
+};
+
+// A fresh save played from the title to the staff roll: every chapter read with taps, every
+// meditation part played by touching and dragging across thoughts, with the tutorials answered,
+// Mara driven away, time spent away from the app, and the last chapter's swipe fight won.
+TEST(EndToEndTest, FreshSaveFromTheTitleThroughEveryMeditationToTheStaffRoll) {
+    harness::Harness::Options options;
+    options.framePixels = {640, 1136};
+    options.platform = Platform::Android;
+    options.resourceRoot = SORAHAMI_ASSET_DIR;
+    harness::Harness h(options);
+    RecordingHostServices::install();
+    GameApplication app;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    h.advanceSeconds(1.0);
+    h.tap(0.5f, 0.3f); // スタート
+    h.advanceSeconds(1.5);
+
+    MeditationPlayer player(h, app);
+    DataManager* data = DataManager::sharedDataManager();
+    std::vector<int> chaptersAfterMeditation;
+    int meditatingIn = 0;
+    bool sawStaffRoll = false;
+    bool endingShown = false;
+    bool maraSeen = false;
+    for (int moves = 0; moves < 40000; ++moves) {
+        if (Director::instance().isInTransition()) {
+            h.advanceSeconds(0.2);
+            continue;
+        }
+        if (meditation::scene(h)) {
+            meditatingIn = meditation::scene(h)->chapter();
+            maraSeen = maraSeen || h.store().getBool("MaraAppearFlag");
+            player.step();
+            continue;
+        }
+        if (meditatingIn != 0) {
+            chaptersAfterMeditation.push_back(data->m_CurrentChapter);
+            meditatingIn = 0;
+        }
+        if (auto* ending = meditation::layerOf<EndingScene>(h)) {
+            endingShown = true;
+            sawStaffRoll = sawStaffRoll || ending->scriptStep() >= 2;
+            h.tap(0.5f, 0.5f);
+            h.advanceSeconds(0.5);
+            continue;
+        }
+        if (endingShown && meditation::layerOf<TitleScene>(h)) {
+            break;
+        }
+        // Right of centre, above the text window: turns the page, and picks the right-hand answer.
+        h.tap(0.75f, 0.59f);
+        h.advanceSeconds(0.4);
+    }
+
+    EXPECT_EQ(chaptersAfterMeditation, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_TRUE(sawStaffRoll);
+    EXPECT_NE(meditation::layerOf<TitleScene>(h), nullptr) << "the ending returns to the title";
+    EXPECT_TRUE(h.store().getBool("GameClear"));
+    EXPECT_TRUE(maraSeen);
+    EXPECT_GE(player.swipes, 3) << "the last fight takes three strikes";
+    EXPECT_GE(player.tutorialPages, 2) << "the meditation and Mara tutorials";
+    EXPECT_GT(player.drags, 0);
+    EXPECT_GT(player.trips, 0);
+    EXPECT_TRUE(h.logged("スワイプされた"));
+    RecordProperty("dissolved", player.dissolved);
+    RecordProperty("trips", player.trips);
+    RecordProperty("levelUps", player.levelUps);
+
+    EXPECT_TRUE(FileUtils::instance().missingNames().empty())
+        << (FileUtils::instance().missingNames().empty() ? "" : FileUtils::instance().missingNames()[0]);
+    for (const AssertReport& report : h.asserts()) {
+        ADD_FAILURE() << "content error: " << report.source << " " << report.function << ": "
+                      << report.message;
+    }
+    HostServices::setShared(nullptr);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "AdvScene.h"
 #include "DataManager.h"
 #include "GameAssets.h"
+#include "GameScene.h"
 #include "Harness.h"
 #include "OptionScene.h"
 #include "RecordingHostServices.h"
@@ -158,31 +159,44 @@ TEST(TitleSceneTest, EntryTransitionStartsTheTitleMusicAndTheBanner) {
     }
 }
 
-TEST(TitleSceneTest, StartEntryOpensTheStoryAtTheSavedChapter) {
-    harness::Harness h(largeAssetOptions());
-    h.store().setInt("StoryChapter", 3);
-    h.store().setInt("StoryPage", 5);
-    h.store().flush();
-    DataManager* data = DataManager::sharedDataManager();
-    data->m_ReplayMode = true;
-    data->m_CurrentChapter = 0;
-    runTitle(h);
-    h.audio().playMusic("bgm_title.mp3", Loop::Forever);
-    h.audio().clearCalls();
+// The start entry opens the story at the saved chapter, or the meditation part in progress.
+TEST(TitleSceneTest, StartEntryOpensTheStoryOrTheMeditationInProgress) {
+    for (bool meditating : {false, true}) {
+        SCOPED_TRACE(meditating ? "meditation in progress" : "story");
+        harness::Harness h(largeAssetOptions());
+        RecordingHostServices::install();
+        h.store().setInt("StoryChapter", 3);
+        h.store().setInt("StoryPage", 5);
+        h.store().setBool("MeisoStart", meditating);
+        h.store().flush();
+        DataManager* data = DataManager::sharedDataManager();
+        data->m_ReplayMode = true;
+        data->m_CurrentChapter = 0;
+        runTitle(h);
+        h.audio().playMusic("bgm_title.mp3", Loop::Forever);
+        h.audio().clearCalls();
 
-    tapItem(h, entry(h, TitleScene::StartButtonTag));
-    EXPECT_EQ(h.audio().playedEffects().front(), "se_title_select.mp3");
-    // The selection sound is heard: nothing stops it on the way out.
-    EXPECT_EQ(h.audio().liveEffectIds().size(), 1u);
-    EXPECT_EQ(h.audio().countOf("stopAllEffects"), 0);
-    EXPECT_FALSE(data->m_ReplayMode);
-    EXPECT_EQ(data->m_CurrentChapter, 3);
-    EXPECT_FALSE(h.audio().isMusicPlaying());
-    auto* transition = dynamic_cast<TransitionScene*>(Director::instance().runningScene());
-    ASSERT_NE(transition, nullptr);
-    EXPECT_FLOAT_EQ(transition->duration(), 0.8f);
-    ASSERT_FALSE(transition->incomingScene()->children().empty());
-    EXPECT_NE(dynamic_cast<AdvScene*>(transition->incomingScene()->children().front()), nullptr);
+        tapItem(h, entry(h, TitleScene::StartButtonTag));
+        EXPECT_EQ(h.audio().playedEffects().front(), "se_title_select.mp3");
+        // The selection sound is heard: nothing stops it on the way out.
+        EXPECT_EQ(h.audio().liveEffectIds().size(), 1u);
+        EXPECT_EQ(h.audio().countOf("stopAllEffects"), 0);
+        EXPECT_FALSE(data->m_ReplayMode);
+        EXPECT_EQ(data->m_CurrentChapter, 3);
+        EXPECT_FALSE(h.audio().isMusicPlaying());
+        auto* transition = dynamic_cast<TransitionScene*>(Director::instance().runningScene());
+        ASSERT_NE(transition, nullptr);
+        EXPECT_FLOAT_EQ(transition->duration(), 0.8f);
+        ASSERT_FALSE(transition->incomingScene()->children().empty());
+        Node* next = transition->incomingScene()->children().front();
+        EXPECT_EQ(dynamic_cast<AdvScene*>(next) != nullptr, !meditating);
+        auto* meditation = dynamic_cast<GameScene*>(next);
+        EXPECT_EQ(meditation != nullptr, meditating);
+        if (meditation) {
+            EXPECT_EQ(meditation->chapter(), 3);
+        }
+        HostServices::setShared(nullptr);
+    }
 }
 
 // The host may open the store anew (a second start-up call) while the title is shown: the start
@@ -205,29 +219,6 @@ TEST(TitleSceneTest, StartEntryReadsTheStoreOpenedWhileTheTitleWasShown) {
     h.advanceSeconds(1.0);
     h.reopenStore(); // back to the harness's own directory before it is removed
     std::filesystem::remove_all(directory);
-}
-
-// A meditation part in progress: the meditation scene is not there yet, so the entry stays on the title.
-TEST(TitleSceneTest, StartDuringAMeditationPartStaysOnTheTitle) {
-    harness::Harness h(largeAssetOptions());
-    h.store().setBool("MeisoStart", true);
-    h.store().setInt("StoryChapter", 2);
-    h.store().flush();
-    DataManager* data = DataManager::sharedDataManager();
-    data->m_ReplayMode = true;
-    data->m_CurrentChapter = 7;
-    runTitle(h);
-    h.audio().playMusic("bgm_title.mp3", Loop::Forever);
-    Scene* before = Director::instance().runningScene();
-    h.audio().clearCalls();
-
-    tapItem(h, entry(h, TitleScene::StartButtonTag));
-    h.stepFrames(2);
-    EXPECT_EQ(h.audio().playedEffects(), std::vector<std::string>{"se_title_select.mp3"});
-    EXPECT_TRUE(h.logged("瞑想シーンはまだ作られていません"));
-    EXPECT_EQ(Director::instance().runningScene(), before);
-    EXPECT_TRUE(data->m_ReplayMode);
-    EXPECT_EQ(data->m_CurrentChapter, 7);
 }
 
 struct FrontCase {

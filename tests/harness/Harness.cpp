@@ -43,6 +43,7 @@ void Harness::boot() {
     engine::clearAssertReports();
     engine::Clock::setFixed(m_options.clockEpochSeconds);
     engine::setRandomSeed(m_options.seed);
+    engine::NotificationCenter::instance().setRecorder(std::make_unique<engine::NotificationRecorder>());
 
     engine::FileUtils& files = engine::FileUtils::instance();
     files.setWritablePath(m_dataDirectory);
@@ -119,7 +120,7 @@ Harness::~Harness() {
     engine::Clock::useSystem();
     engine::FileUtils::instance().setResourceRoot("");
     engine::FileUtils::instance().setSearchPaths({});
-    engine::NotificationCenter::instance().clearPostedNames();
+    engine::NotificationCenter::instance().setRecorder(nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(m_dataDirectory, ignored);
     g_harnessAlive = false;

@@ -16,7 +16,8 @@
 namespace harness {
 
 // Boots a headless director in a fresh temporary writable directory, with the recording audio
-// and message box, a fixed clock and a fixed random seed. Destroying it ends the director and
+// and message box, a fixed clock and a fixed random seed, and a recorder of the notifications posted
+// (NotificationCenter::postedNames). Destroying it ends the director and
 // removes the directory. One harness at a time.
 class Harness {
 public:

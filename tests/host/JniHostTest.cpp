@@ -8,8 +8,10 @@
 #include "NativeLauncher.h"
 #include "Notifications.h"
 #include "engine/FileUtils.h"
+#include "engine/MessageBox.h"
 #include "engine/NotificationCenter.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <dlfcn.h>
@@ -25,7 +27,9 @@ extern "C" jint JNI_OnLoad(JavaVM* vm, void* reserved);
 #if defined(__SANITIZE_ADDRESS__)
 // The JVM takes SIGSEGV for its own ends (null checks, safepoint polls): its handler must be the one
 // installed, not ASan's.
-extern "C" const char* __asan_default_options() { return "handle_segv=0:allow_user_segv_handler=1"; }
+extern "C" const char* __asan_default_options() {
+    return "handle_segv=0:allow_user_segv_handler=1";
+}
 // The JVM lives until the process ends and keeps what it allocated (through os::malloc, and zlib
 // streams for the class path's jar); none of it is the game's. Leaks in our own code are still found.
 extern "C" const char* __lsan_default_suppressions() {
@@ -70,12 +74,8 @@ struct NativeCallback {
     const char* signature;
 };
 constexpr NativeCallback kCallbacks[] = {
-    {"callbackAlertResult", "()V"},
-    {"callbackMovieResult", "()V"},
-    {"callbackMovieFailed", "()V"},
-    {"networkResult", "(Z)V"},
-    {"callbackPostedSocial", "()V"},
-    {"nativeInit", "(Ljava/lang/String;)V"},
+    {"callbackAlertResult", "()V"}, {"callbackMovieResult", "()V"},  {"callbackMovieFailed", "()V"},
+    {"networkResult", "(Z)V"},      {"callbackPostedSocial", "()V"}, {"nativeInit", "(Ljava/lang/String;)V"},
 };
 
 std::u16string javaString(JNIEnv* env, jstring string) {
@@ -86,15 +86,16 @@ std::u16string javaString(JNIEnv* env, jstring string) {
     return text;
 }
 
-// The calls a stand-in class recorded since the last drain, as "method|argument|...".
-std::vector<std::u16string> drainCalls(const char* classPath) {
+// The calls a stand-in class recorded since the last drain, as "method|argument|...". The class by
+// its path (FindClass on this thread), or the class object itself.
+std::vector<std::u16string> drainCalls(const char* classPath, jclass hostClass = nullptr) {
     JNIEnv* env = g_env;
     std::vector<std::u16string> calls;
     if (env->PushLocalFrame(8) != JNI_OK) {
         ADD_FAILURE() << "PushLocalFrame failed";
         return calls;
     }
-    jclass host = env->FindClass(classPath);
+    jclass host = hostClass ? hostClass : env->FindClass(classPath);
     const jmethodID drain =
         host ? env->GetStaticMethodID(host, "drainCalls", "()[Ljava/lang/String;") : nullptr;
     if (!drain) {
@@ -374,6 +375,129 @@ TEST_F(JniHostTest, WhatTheHostCannotTakeIsSkippedAndTheGameGoesOn) {
     std::thread([] { NativeLauncher::showIntersAd(); }).join();
     EXPECT_TRUE(m_harness.logged("showIntersAd not called: this thread is not attached"));
     EXPECT_TRUE(drainCalls(SORAHAMI_JNI_HOST_CLASS).empty());
+}
+
+TEST_F(JniHostTest, TheMessageBoxReachesTheHostBeforeTheVideoIsCancelled) {
+    engine::MessageBox::setShared(
+        std::make_unique<JniMessageBox>(std::make_shared<JniHostCalls>(g_vm, SORAHAMI_JNI_HOST_CLASS)));
+    std::vector<std::u16string> callsWhenCancelled;
+    int observer = 0;
+    engine::NotificationCenter::instance().addObserver(
+        &observer, [&] { callsWhenCancelled = drainCalls(SORAHAMI_JNI_HOST_CLASS); },
+        Notification::MovieCancel);
+    callJava("movieFailed", "()V");
+    engine::NotificationCenter::instance().removeAllObservers(&observer);
+    EXPECT_EQ(callsWhenCancelled,
+              std::vector<std::u16string>{u"showMessageBox|動画広告の取得が完了していません|"});
+
+    // A host without the method: the text goes to the log rather than nowhere.
+    engine::MessageBox::setShared(std::make_unique<JniMessageBox>(
+        std::make_shared<JniHostCalls>(g_vm, SORAHAMI_HOST_STANDIN_WITHOUT_NOTIFICATIONS)));
+    engine::MessageBox::shared().show("動画広告の取得が完了していません", "");
+    EXPECT_TRUE(
+        m_harness.logged("message box []: 動画広告の取得が完了していません (the host shows no message box)"));
+    EXPECT_TRUE(drainCalls(SORAHAMI_HOST_STANDIN_WITHOUT_NOTIFICATIONS).empty());
+}
+
+// The host class under a class loader of its own, as an application's classes are on Android.
+// FindClass sees it only from Java code of that loader; a thread attached later sees the system
+// class loader, which here knows another class of the same name (the stand-in on the class path).
+jclass g_loaderHost = nullptr;
+
+// Bound to a native method of the loader's class: runs where JNI_OnLoad runs on a device.
+void JNICALL makeHostServicesHere(JNIEnv*, jclass) {
+    HostServices::setShared(std::make_unique<JniHostServices>(g_vm, SORAHAMI_JNI_HOST_CLASS));
+}
+
+jclass hostClassUnderItsOwnLoader(JNIEnv* env) {
+    std::string binaryName = SORAHAMI_JNI_HOST_CLASS;
+    std::replace(binaryName.begin(), binaryName.end(), '/', '.');
+    if (env->PushLocalFrame(16) != JNI_OK) {
+        return nullptr;
+    }
+    // Each step checks for an exception before the next JNI call, as -Xcheck:jni wants.
+    const auto failed = [env] {
+        if (!env->ExceptionCheck()) {
+            return false;
+        }
+        env->ExceptionDescribe();
+        env->ExceptionClear();
+        return true;
+    };
+    jobject loaded = nullptr;
+    do {
+        jclass fileClass = env->FindClass("java/io/File");
+        jclass uriClass = env->FindClass("java/net/URI");
+        jclass urlClass = env->FindClass("java/net/URL");
+        jclass loaderClass = env->FindClass("java/net/URLClassLoader");
+        if (failed()) {
+            break;
+        }
+        jobject file =
+            env->NewObject(fileClass, env->GetMethodID(fileClass, "<init>", "(Ljava/lang/String;)V"),
+                           env->NewStringUTF(SORAHAMI_HOST_STANDIN_JAR));
+        if (failed()) {
+            break;
+        }
+        jobject uri = env->CallObjectMethod(file, env->GetMethodID(fileClass, "toURI", "()Ljava/net/URI;"));
+        if (failed()) {
+            break;
+        }
+        jobject url = env->CallObjectMethod(uri, env->GetMethodID(uriClass, "toURL", "()Ljava/net/URL;"));
+        if (failed()) {
+            break;
+        }
+        jobjectArray urls = env->NewObjectArray(1, urlClass, url);
+        if (failed()) {
+            break;
+        }
+        // No parent: the loader defines the stand-in itself instead of handing it to the system loader.
+        jobject loader = env->NewObject(
+            loaderClass, env->GetMethodID(loaderClass, "<init>", "([Ljava/net/URL;Ljava/lang/ClassLoader;)V"),
+            urls, nullptr);
+        if (failed()) {
+            break;
+        }
+        jobject found = env->CallObjectMethod(
+            loader, env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;"),
+            env->NewStringUTF(binaryName.c_str()));
+        if (!failed()) {
+            loaded = env->NewGlobalRef(found);
+        }
+    } while (false);
+    env->PopLocalFrame(nullptr);
+    return static_cast<jclass>(loaded);
+}
+
+TEST_F(JniHostTest, AThreadAttachedLaterReachesTheHostClassFoundAtStartUp) {
+    if (!g_loaderHost) {
+        g_loaderHost = hostClassUnderItsOwnLoader(g_env);
+    }
+    ASSERT_NE(g_loaderHost, nullptr);
+    jclass systemHost = g_env->FindClass(SORAHAMI_JNI_HOST_CLASS);
+    ASSERT_FALSE(g_env->IsSameObject(systemHost, g_loaderHost)) << "two classes of the same name";
+    g_env->DeleteLocalRef(systemHost);
+
+    // The start-up: the loader's class calls into native code, which makes the host services there.
+    JNINativeMethod start{const_cast<char*>("callbackAlertResult"), const_cast<char*>("()V"),
+                          reinterpret_cast<void*>(&makeHostServicesHere)};
+    ASSERT_EQ(g_env->RegisterNatives(g_loaderHost, &start, 1), JNI_OK);
+    g_env->CallStaticVoidMethod(g_loaderHost,
+                                g_env->GetStaticMethodID(g_loaderHost, "playerConfirmedAlert", "()V"));
+    ASSERT_FALSE(g_env->ExceptionCheck());
+    drainCalls(SORAHAMI_JNI_HOST_CLASS, g_loaderHost);
+
+    std::thread([] {
+        JNIEnv* env = nullptr;
+        JavaVMAttachArgs arguments{JNI_VERSION_1_6, const_cast<char*>("game thread"), nullptr};
+        ASSERT_EQ(g_vm->AttachCurrentThread(reinterpret_cast<void**>(&env), &arguments), JNI_OK);
+        NativeLauncher::showIntersAd();
+        NativeLauncher::showBannerAd(true);
+        g_vm->DetachCurrentThread();
+    }).join();
+    const std::vector<std::u16string> expected = {u"showIntersAd", u"showBannerAd|true"};
+    EXPECT_EQ(drainCalls(SORAHAMI_JNI_HOST_CLASS, g_loaderHost), expected);
+    EXPECT_TRUE(drainCalls(SORAHAMI_JNI_HOST_CLASS).empty()) << "the calls went to another class";
 }
 
 } // namespace

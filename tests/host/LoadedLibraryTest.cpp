@@ -136,7 +136,7 @@ TEST_F(LoadedLibraryTest, AJvmLoadsTheLibraryAndTheHostsCallsReachIt) {
     // The JVM ran the library's JNI_OnLoad itself, and each native ran the library's code.
     for (const char* line :
          {"JNI: library loaded; host class", "JNI: nativeInit(", "JNI: networkResult(false)",
-          "JNI: callbackMovieFailed", "message box []: 動画広告の取得が完了していません",
+          "JNI: callbackMovieFailed", "host call: showMessageBox|動画広告の取得が完了していません|",
           "JNI: callbackMovieResult", "JNI: callbackAlertResult", "JNI: callbackPostedSocial"}) {
         EXPECT_NE(run.output.find(line), std::string::npos) << line << " missing from:\n" << run.output;
     }

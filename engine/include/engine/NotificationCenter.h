@@ -7,6 +7,22 @@
 
 namespace engine {
 
+// Keeps the latest posted names for tests: at least the last `capacity`, never more than twice as
+// many, oldest first. The game runs without one, so that an idle game's posts cost no memory.
+class NotificationRecorder {
+public:
+    static constexpr size_t DefaultCapacity = 1024;
+    explicit NotificationRecorder(size_t capacity = DefaultCapacity) : m_capacity(capacity) {}
+    void record(const std::string& name);
+    const std::vector<std::string>& names() const { return m_names; }
+    void clear() { m_names.clear(); }
+    size_t capacity() const { return m_capacity; }
+
+private:
+    size_t m_capacity;
+    std::vector<std::string> m_names;
+};
+
 // Named notifications without payload, delivered synchronously on the main thread.
 // A post reaches every observer of the name in registration order. A post made during a post
 // is delivered in full before the outer one goes on; an observer removed during a post is not
@@ -29,9 +45,12 @@ public:
 
     size_t observerCount(const std::string& name) const;
     size_t observerCount() const;
-    // Every name posted since the last clear, in order (tests).
-    const std::vector<std::string>& postedNames() const { return m_posted; }
-    void clearPostedNames() { m_posted.clear(); }
+    // Test support: the recorder sees every post while it is installed (null removes it).
+    void setRecorder(std::unique_ptr<NotificationRecorder> recorder) { m_recorder = std::move(recorder); }
+    NotificationRecorder* recorder() const { return m_recorder.get(); }
+    // The recorder's names (empty without one), oldest first.
+    const std::vector<std::string>& postedNames() const;
+    void clearPostedNames();
 
 private:
     struct Observer {
@@ -41,7 +60,7 @@ private:
         bool removed = false;
     };
     std::vector<std::shared_ptr<Observer>> m_observers;
-    std::vector<std::string> m_posted;
+    std::unique_ptr<NotificationRecorder> m_recorder;
     int m_postDepth = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace {
@@ -184,6 +185,49 @@ TEST_F(DesktopProgramTest, BadCommandLinesAndScriptLinesAreRefused) {
     const ProgramRun version = runProgram("--version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.output.rfind("sorahami ", 0), 0u);
+}
+
+// The thought field's 17 slots in percent of the visible area; on a 9:16 frame no correction applies.
+constexpr int kSlots[17][2] = {{26, 38}, {14, 47}, {28, 55}, {50, 59}, {72, 55}, {86, 47},
+                               {74, 38}, {11, 61}, {28, 68}, {50, 71}, {72, 68}, {89, 61},
+                               {13, 75}, {29, 82}, {50, 83}, {71, 82}, {87, 75}};
+
+std::string tapEverySlot() {
+    std::ostringstream taps;
+    for (const auto& slot : kSlots) {
+        taps << "tap " << slot[0] / 100.0 << ' ' << slot[1] / 100.0 << "\nframes 2\n";
+    }
+    return taps.str();
+}
+
+// Through a meditation part by script: taps on the screen points of the thought field's slots, a trip
+// to the background with the clock moved on, and the clear that hands over to the next story chapter.
+TEST_F(DesktopProgramTest, AScriptPlaysAMeditationPartToTheNextChapter) {
+    const std::string common = "--headless --frame-size 320x568 --seed 11 --clock 1767225600 --data-dir " +
+                               dir.string() + " --script ";
+    auto script = [&](const std::string& name, const std::string& text) { return writeScript(text, name); };
+
+    // A save in the middle of chapter 3's meditation, the title skipped.
+    const ProgramRun setup =
+        runProgram(common + script("setup.txt", "set TitleSkipFlag true\nset MeisoStart true\n"
+                                                "set StoryChapter 3\nset Tutorial1 true\n"
+                                                "set SamadhiGuage 60.0\nquit\n"));
+    ASSERT_EQ(setup.exitCode, 0) << setup.output;
+
+    const std::string shot = (dir / "meditation.png").string();
+    // Six hours away bring the gauge just below full; touching the thought that then appears clears it.
+    const std::string playScript = "wait 1\nget GameFlag\nbackground\nclock +21600\nforeground\n"
+                                   "get SamadhiGuage\nwait 4\nscreenshot " +
+                                   shot + "\n" + tapEverySlot() +
+                                   "wait 9\nget StoryChapter\nget MeisoStart\nget GameFlag\nquit\n";
+    const ProgramRun play = runProgram(common + script("play.txt", playScript) + " --dump-store");
+    ASSERT_EQ(play.exitCode, 0) << play.output;
+    EXPECT_NE(play.output.find("GameFlag = true"), std::string::npos) << play.output;
+    EXPECT_NE(play.output.find("経過時間加算処理 実行"), std::string::npos) << play.output;
+    EXPECT_NE(play.output.find("SamadhiGuage = 69.9"), std::string::npos) << play.output;
+    EXPECT_NE(play.output.find("StoryChapter = 4"), std::string::npos) << play.output;
+    EXPECT_NE(play.output.find("MeisoStart = false"), std::string::npos) << play.output;
+    EXPECT_TRUE(std::filesystem::exists(shot));
 }
 
 TEST(ScriptTest, EveryCommandParsesAndErrorsNameTheLine) {

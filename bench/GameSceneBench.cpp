@@ -1,0 +1,116 @@
+// One frame of the live meditation scene at its fullest, update and draw, on the software renderer at
+// 640 x 1136 with the generated assets: all 17 thoughts on the field, Mara present (red tint, her
+// thoughts trembling, a new burst every 29 frames) and her dialogue open over it.
+#include "DataManager.h"
+#include "GameApplication.h"
+#include "GameScene.h"
+#include "Notifications.h"
+#include "engine/Audio.h"
+#include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/MessageBox.h"
+#include "engine/NotificationCenter.h"
+#include "engine/RecordingAudio.h"
+#include "engine/Scene.h"
+#include "engine/SdlRenderer.h"
+#include "engine/Store.h"
+#include "engine/TextureCache.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+using namespace engine;
+
+namespace {
+
+constexpr Size kFrame{640, 1136};
+
+void fillTheField(Store& store) {
+    store.setBool("Tutorial1", true);
+    store.setBool("Tutorial2", true);
+    store.setBool("MaraBornFlag", true);
+    store.setFloat("SamadhiGuage", 80);
+    for (int slot = 0; slot < DataManager::SatiSlotCount; ++slot) {
+        store.setBool(DataManager::numberedKey("SatiSpawnFlag", slot), true);
+        store.setInt(DataManager::numberedKey("SatiType", slot), slot % 4);
+        store.setInt(DataManager::numberedKey("SatiLabel", slot), slot % 4);
+        store.setInt(DataManager::numberedKey("SatiLife", slot), 0);
+    }
+    store.flush();
+}
+
+void liveMeditationFrame(benchmark::State& state) {
+#ifdef SORAHAMI_ASSET_DIR
+    char pattern[] = "/tmp/sorahami-bench-XXXXXX";
+    const std::filesystem::path directory = mkdtemp(pattern);
+    setLogSink([](LogLevel, const std::string&) {});
+    Clock::setFixed(1767225600);
+    FileUtils& files = FileUtils::instance();
+    files.setWritablePath(directory.string());
+    files.setSearchPaths({std::string(SORAHAMI_ASSET_DIR) + "/resources-large"});
+    Store::setShared(Store::open(directory.string()));
+    Audio::setShared(std::make_unique<RecordingAudio>());
+    MessageBox::setShared(std::make_unique<RecordingMessageBox>());
+
+    Director& director = Director::instance();
+    GLView* view = GLView::create("bench");
+    view->setFrameSize(kFrame);
+    view->setDesignResolutionSize(577, 1024, ResolutionPolicy::NoBorder);
+    director.setOpenGLView(view);
+    director.setTargetPlatform(Platform::Android);
+    director.setAnimationInterval(0.02f);
+    std::unique_ptr<SdlRenderer> renderer = SdlRenderer::createHeadless(kFrame);
+    director.setRenderer(renderer.get());
+
+    DataManager* data = DataManager::sharedDataManager();
+    data->firstPlayProcess();
+    data->m_SizeCorrection = GameApplication::sizeCorrection(kFrame.width, kFrame.height);
+    data->m_BgCorrection = GameApplication::bgCorrection(data->m_SizeCorrection);
+    data->m_AdHeightCorrection = GameApplication::adHeightCorrection(data->m_SizeCorrection, kFrame.height);
+    data->m_CurrentChapter = 4;
+    fillTheField(Store::shared());
+    director.runWithScene(GameScene::createScene());
+    for (int frame = 0; frame < 150; ++frame) {
+        director.step(); // the thoughts fade in
+    }
+    NotificationCenter::instance().postNotification(Notification::RedTintMara);
+    for (int frame = 0; frame < 100; ++frame) {
+        director.step(); // the tint and the first line of the talk
+    }
+
+    for (auto _ : state) {
+        director.step();
+    }
+    GameScene* scene = GameScene::running();
+    Node* field = scene ? scene->getChildByTag(GameScene::TagSatiLayer) : nullptr;
+    state.counters["thoughts"] = 0;
+    if (field) {
+        for (int slot = 0; slot < DataManager::SatiSlotCount; ++slot) {
+            state.counters["thoughts"] += field->getChildByTag(250 + slot) ? 1 : 0;
+        }
+    }
+    state.counters["dialogue"] = scene && scene->getChildByTag(GameScene::TagTextLayer) ? 1 : 0;
+    state.counters["mara"] = Store::shared().getBool("MaraAppearFlag") ? 1 : 0;
+
+    director.end();
+    ReleasePool::drain();
+    director.setRenderer(nullptr);
+    director.setOpenGLView(nullptr);
+    TextureCache::instance().removeAll();
+    renderer.reset();
+    Store::setShared(nullptr);
+    std::filesystem::remove_all(directory);
+#else
+    state.SkipWithError("built without the generated assets");
+#endif
+}
+
+} // namespace
+
+BENCHMARK(liveMeditationFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+BENCHMARK_MAIN();
