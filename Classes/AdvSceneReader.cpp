@@ -1,6 +1,7 @@
 // The story scene's reader modes: the record of read pages, skipping them while held, and
 // turning complete pages by themselves (auto-advance).
 #include "AdvScene.h"
+#include "DataManager.h"
 #include "ReadPages.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Label.h"
@@ -27,7 +28,10 @@ int AdvScene::pageCharacters() const {
 }
 
 void AdvScene::markPageRead() {
-    ReadPages::markRead(store(), m_SelectChapter, m_PageNum);
+    // A replay from the chapter select changes nothing saved; its pages were read to get there.
+    if (!DataManager::sharedDataManager()->m_ReplayMode) {
+        ReadPages::markRead(store(), m_SelectChapter, m_PageNum);
+    }
 }
 
 void AdvScene::readerCommand(ReaderCommand command) {

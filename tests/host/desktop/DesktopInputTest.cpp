@@ -4,6 +4,7 @@
 
 #include "AdvScene.h"
 #include "DataManager.h"
+#include "GameScene.h"
 #include "Harness.h"
 #include "ReadPages.h"
 #include "TextLayer.h"
@@ -427,26 +428,31 @@ TEST(DesktopInputTest, ClicksMapThroughTheBarsAfterAResize) {
     EXPECT_EQ(story(h)->pageNum(), page + 1);
 }
 
-// The meditation dialogue takes taps but no reading keys: they never reach it.
+// The meditation scene takes taps but no reading keys: they never reach its dialogue, field or boxes.
 TEST(DesktopInputTest, ReadingKeysDoNotReachTheMeditationScreen) {
     harness::Harness::Options options;
     options.searchPaths = {std::string(SORAHAMI_ASSET_DIR) + "/resources-large"};
     harness::Harness h(options);
-    DataManager::sharedDataManager()->firstPlayProcess();
-    DataManager::sharedDataManager()->m_CurrentChapter = 1;
-    Scene* scene = Scene::create();
-    Director::instance().runWithScene(scene);
-    TextLayer* dialogue = TextLayer::create();
-    ASSERT_NE(dialogue, nullptr);
-    dialogue->setPosition(0, 0);
-    scene->addChild(dialogue, TextLayer::SceneTag, TextLayer::SceneTag);
-    dialogue->setPageNum(0);
+    DataManager* data = DataManager::sharedDataManager();
+    data->firstPlayProcess();
+    h.store().setInt("SaveDay", data->getDay());
+    h.store().flush();
+    data->m_CurrentChapter = 1;
+    Director::instance().runWithScene(GameScene::createScene());
     h.stepFrames(1);
-    for (int frame = 0; frame < 500 && !dialogue->isPageEnd(); ++frame) {
+    GameScene* meditation = nullptr;
+    for (Node* child : h.scene()->children()) {
+        meditation = meditation ? meditation : dynamic_cast<GameScene*>(child);
+    }
+    ASSERT_NE(meditation, nullptr);
+    const auto talk = [&] {
+        return dynamic_cast<TextLayer*>(meditation->getChildByTag(GameScene::TagTextLayer));
+    };
+    for (int frame = 0; frame < 500 && !(talk() && talk()->isPageEnd()); ++frame) {
         h.stepFrames(1);
     }
-    ASSERT_TRUE(dialogue->isPageEnd());
-    ASSERT_GT(dialogue->lastPage(), 0);
+    ASSERT_TRUE(talk() && talk()->isPageEnd()) << "the first meditation part opens with a talk";
+    const int page = talk()->getPageNum();
 
     DesktopInput input = inputFor(h);
     for (Input what : {Input::Space, Input::Enter, Input::RightArrow, Input::WheelDown, Input::WheelUp}) {
@@ -456,16 +462,17 @@ TEST(DesktopInputTest, ReadingKeysDoNotReachTheMeditationScreen) {
     input.handle(key(SDL_KEYDOWN, SDLK_a));
     h.advanceSeconds(2);
     input.handle(key(SDL_KEYUP, SDLK_LCTRL));
-    EXPECT_EQ(dialogue->getPageNum(), 0);
-    EXPECT_EQ(scene->getChildByTag(AdvScene::TagOverlay), nullptr);
+    ASSERT_NE(talk(), nullptr);
+    EXPECT_EQ(talk()->getPageNum(), page);
+    EXPECT_EQ(meditation->getChildByTag(GameScene::TagOverlay), nullptr) << "no box opened";
 
     // The mouse is still a finger there.
-    const Vec2 at = windowPointOf(h.screenPoint(0.5f, 0.7f));
+    const Vec2 at = windowPointOf(h.screenPoint(0.5f, 0.5f));
     input.handle(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, at.x, at.y));
     h.stepFrames(1);
     input.handle(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, at.x, at.y));
     h.stepFrames(5);
-    EXPECT_EQ(dialogue->getPageNum(), 1);
+    EXPECT_TRUE(!talk() || talk()->getPageNum() != page) << "a click turns the talk's page";
 }
 
 #endif
