@@ -281,8 +281,10 @@ int SatiLayer::getSamadhiMaxTime(bool apply, float gauge, float clear) {
         }
     }
 
+    // Before Mara is born nothing writes her predicted time, and she cannot stop the rings.
+    const int64_t maraLimit = store.getBool("MaraBornFlag") ? maraTime : MaraNeverSeconds;
     int64_t beatLimit = 0;
-    if (seconds < maraTime) {
+    if (seconds < maraLimit) {
         beatLimit = truncated(static_cast<float>(frames) / f_SpawnFrame);
     } else {
         beatLimit = truncated(static_cast<float>(framesAway(maraTime)) / f_SpawnFrame);

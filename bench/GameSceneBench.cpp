@@ -1,6 +1,7 @@
 // One frame of the live meditation scene at its fullest, update and draw, on the software renderer at
 // 640 x 1136 with the generated assets: all 17 thoughts on the field, Mara present (red tint, her
-// thoughts trembling, a new burst every 29 frames) and her dialogue open over it.
+// thoughts trembling, a new burst every 29 frames) and her dialogue open over it; and the same with
+// the dialogue closed.
 #include "DataManager.h"
 #include "GameApplication.h"
 #include "GameScene.h"
@@ -82,6 +83,11 @@ void liveMeditationFrame(benchmark::State& state) {
         director.step(); // the tint and the first line of the talk
     }
 
+    if (state.range(0) == 0) {
+        // The same field with the talk closed, to tell the dialogue's share of the frame.
+        NotificationCenter::instance().postNotification(Notification::EndText);
+        director.step();
+    }
     for (auto _ : state) {
         director.step();
     }
@@ -111,6 +117,12 @@ void liveMeditationFrame(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(liveMeditationFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(liveMeditationFrame)
+    ->ArgName("dialogue")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

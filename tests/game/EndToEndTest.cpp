@@ -263,7 +263,8 @@ TEST(EndToEndTest, FreshSaveFromTheTitleThroughEveryMeditationToTheStaffRoll) {
     int meditatingIn = 0;
     bool sawStaffRoll = false;
     bool endingShown = false;
-    bool maraSeen = false;
+    bool maraPresent = false;
+    int maraDrivenAway = 0;
     for (int moves = 0; moves < 40000; ++moves) {
         if (Director::instance().isInTransition()) {
             h.advanceSeconds(0.2);
@@ -271,7 +272,9 @@ TEST(EndToEndTest, FreshSaveFromTheTitleThroughEveryMeditationToTheStaffRoll) {
         }
         if (meditation::scene(h)) {
             meditatingIn = meditation::scene(h)->chapter();
-            maraSeen = maraSeen || h.store().getBool("MaraAppearFlag");
+            const bool present = h.store().getBool("MaraAppearFlag");
+            maraDrivenAway += maraPresent && !present ? 1 : 0;
+            maraPresent = present;
             player.step();
             continue;
         }
@@ -298,7 +301,7 @@ TEST(EndToEndTest, FreshSaveFromTheTitleThroughEveryMeditationToTheStaffRoll) {
     EXPECT_TRUE(sawStaffRoll);
     EXPECT_NE(meditation::layerOf<TitleScene>(h), nullptr) << "the ending returns to the title";
     EXPECT_TRUE(h.store().getBool("GameClear"));
-    EXPECT_TRUE(maraSeen);
+    EXPECT_GT(maraDrivenAway, 0);
     EXPECT_GE(player.swipes, 3) << "the last fight takes three strikes";
     EXPECT_GE(player.tutorialPages, 2) << "the meditation and Mara tutorials";
     EXPECT_GT(player.drags, 0);
@@ -307,6 +310,7 @@ TEST(EndToEndTest, FreshSaveFromTheTitleThroughEveryMeditationToTheStaffRoll) {
     RecordProperty("dissolved", player.dissolved);
     RecordProperty("trips", player.trips);
     RecordProperty("levelUps", player.levelUps);
+    RecordProperty("maraDrivenAway", maraDrivenAway);
 
     EXPECT_TRUE(FileUtils::instance().missingNames().empty())
         << (FileUtils::instance().missingNames().empty() ? "" : FileUtils::instance().missingNames()[0]);
