@@ -77,8 +77,9 @@ TEST_F(DesktopProgramTest, HeadlessScriptStartsTheGameDumpsTheStoreAndTakesAScre
 // In a window (SDL's dummy video driver here) the frame keeps the size it was opened with.
 TEST_F(DesktopProgramTest, WindowedRunShowsFramesOfTheSizeItOpenedWith) {
     const std::string shot = (dir / "window.png").string();
-    const ProgramRun run = runProgram("--frame-size 360x640 --data-dir " + dir.string() + " --script " +
-                                      writeScript("frames 20\nscreenshot " + shot + "\nquit\n"));
+    const ProgramRun run = runShell("SDL_VIDEODRIVER=dummy " + std::string(SORAHAMI_EXECUTABLE) +
+                                    " --frame-size 360x640 --data-dir " + dir.string() + " --script " +
+                                    writeScript("frames 20\nscreenshot " + shot + "\nquit\n"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::ifstream png(shot, std::ios::binary);
     unsigned char header[24] = {};
