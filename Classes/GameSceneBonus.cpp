@@ -1,34 +1,154 @@
 // The book, sharing, and the login and review bonuses of the meditation scene.
+#include "DataManager.h"
+#include "GameLinks.h"
 #include "GameScene.h"
+#include "MenuLayer.h"
+#include "NativeLauncher.h"
+#include "Notifications.h"
+#include "engine/Audio.h"
+#include "engine/Capture.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/MessageBox.h"
+#include "engine/NotificationCenter.h"
+#include "engine/Store.h"
+
+#include <limits>
 
 using namespace engine;
 
-// FIXME(#13): the bonuses are connected with the overlay's boxes and book.
+namespace {
+
+// The daily bonuses re-open only while fewer pens than this have been given as bonuses.
+constexpr int DailyBonusPenLimit = 30;
+constexpr const char* ScreenshotFile = "screenshot.jpg";
+// Long enough for two frames without the closed box to be drawn: the capture takes the last frame drawn.
+constexpr float CaptureDelaySeconds = 0.05f;
+
+// Saturates instead of overflowing on a damaged count.
+int plusOne(int value) {
+    return value < std::numeric_limits<int>::max() ? value + 1 : value;
+}
+
+// One feather pen more; the login and share bonuses count it against the daily re-opening's limit.
+void grantFeather(Store& s, bool countsTowardsDailyLimit) {
+    s.setInt("FeatherNum", plusOne(s.getInt("FeatherNum")));
+    if (countsTowardsDailyLimit) {
+        s.setInt("PresentFeather", plusOne(s.getInt("PresentFeather")));
+    }
+    s.flush();
+}
+
+} // namespace
+
 void GameScene::callBackBook(Node*) {
-    logWarning("GameScene: the book is not connected yet");
+    if (m_Chapter <= 2) {
+        buzz("念図鑑は、シナリオ上で出家するまで開けません");
+        return;
+    }
+    MenuLayer* overlay = openOverlay();
+    if (!overlay) {
+        return;
+    }
+    // The plate comes back with "CloseBox" when the book is closed.
+    Node* under = layer(TagUnderLayer);
+    Node* menu = under ? under->getChildByTag(TagUnderMenu) : nullptr;
+    Node* book = menu ? menu->getChildByTag(TagBookButton) : nullptr;
+    if (Node* plate = book ? book->getChildByTag(TagBookPlate) : nullptr) {
+        plate->setVisible(false);
+    }
+    setTalk(true);
+    overlay->showBookClose();
+    overlay->showBook(DataManager::sharedDataManager()->m_BookPage);
+}
+
+void GameScene::callBackLogin(Node* sender) {
+    Store& s = store();
+    if (!s.getBool("OpenLogin")) {
+        Audio::shared().playEffect("se_decision.mp3");
+        s.setBool("OpenLogin", true);
+        s.flush();
+        grantFeather(s, true);
+        createFeather();
+        MessageBox::shared().show(
+            "\n今日もゲームを起動してくれて\nありがとうございます。\n\n羽根ペンを1枚プレゼント！",
+            "ログインボーナス");
+    }
+    if (sender) {
+        sender->removeFromParent();
+    }
 }
 
 void GameScene::callBackShare(Node*) {
-    logWarning("GameScene: sharing is not connected yet");
-}
-
-void GameScene::callBackLogin(Node*) {
-    logWarning("GameScene: the login bonus is not connected yet");
-}
-
-void GameScene::callBackReview(Node*) {
-    logWarning("GameScene: the review bonus is not connected yet");
+    // The phone's own share sheet says whether anything was posted; elsewhere the box announces the bonus.
+    const Store& s = store();
+    const bool bonusOpen = !s.getBool("PostedShare") && s.getInt("PresentFeather") < DailyBonusPenLimit;
+    if (Director::instance().targetPlatform() != Platform::Android && bonusOpen) {
+        if (MenuLayer* overlay = openOverlay()) {
+            overlay->showConfiBox(2);
+        }
+        return;
+    }
+    NotificationCenter::instance().postNotification(Notification::SelectedShare);
 }
 
 void GameScene::selectedShare() {
-    logWarning("GameScene: sharing is not connected yet");
+    // Wait until the scene has been drawn without the box that asked, then take the picture. The
+    // scheduled call goes with the scene if it is replaced meanwhile.
+    scheduleOnce(
+        [](float) {
+            captureScreen(ScreenshotFile, [](bool succeeded, const std::string&) {
+                if (!succeeded) {
+                    logError("GameScene: the screenshot could not be taken; nothing is shared");
+                    return;
+                }
+                const std::string links = std::string("iOS ") + GameLinks::ShortLinkIos + "\nAndroid " +
+                                          GameLinks::ShortLinkAndroid;
+                const std::string picture = FileUtils::instance().writablePath() + ScreenshotFile;
+                NativeLauncher::sendSocial(
+                    "「手放す生き方」を学ぼう！\n原始仏教の教えを元にしたADV＆放置系ゲーム", "#ソラハミ",
+                    links.c_str(), picture.c_str());
+            });
+        },
+        "share.capture", CaptureDelaySeconds);
 }
 
 void GameScene::postedSocial() {
-    logWarning("GameScene: the share bonus is not connected yet");
+    Store& s = store();
+    if (s.getBool("PostedShare")) {
+        MessageBox::shared().show("投稿しました。", "");
+        return;
+    }
+    s.setBool("PostedShare", true);
+    s.flush();
+    grantFeather(s, true);
+    createFeather();
+    MessageBox::shared().show("\n投稿しました。\n羽根ペンを1枚プレゼント！", "シェアボーナス");
+}
+
+// No control of the scene is bound to this: a pen in return for a store review is an incentivised
+// review, which the stores' rules forbid. The box and its answer still work if a control is added.
+void GameScene::callBackReview(Node*) {
+    if (MenuLayer* overlay = openOverlay()) {
+        overlay->showConfiBox(3);
+    }
 }
 
 void GameScene::selectedReview() {
-    logWarning("GameScene: the review bonus is not connected yet");
+    Store& s = store();
+    if (!s.getBool("OpenReview")) {
+        NativeLauncher::launchUrl(GameLinks::StorePage);
+        s.setBool("OpenReview", true);
+        s.flush();
+        // Given once for ever: it does not count towards the daily bonuses' limit.
+        grantFeather(s, false);
+        createFeather();
+        MessageBox::shared().show("\nレビューありがとう！\n羽根ペンを1枚プレゼント！", "レビューボーナス");
+    }
+    Node* top = layer(TagTopLayer);
+    Node* menu = top ? top->getChildByTag(TagTopMenu) : nullptr;
+    if (menu) {
+        menu->removeChildByTag(TagReviewButton);
+    }
 }

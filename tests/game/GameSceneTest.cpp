@@ -617,6 +617,41 @@ TEST_F(GameSceneTest, LevelUpFromNinePaysNineAndMaxesTheIcon) {
     EXPECT_EQ(scene->getChildByTag(GameScene::TagOverlay), nullptr);
 }
 
+// The video icon's box: YES pauses play and music for the video; a watched video brings a burst
+// of new thoughts, a failed one only resumes.
+TEST_F(GameSceneTest, VideoRewardPausesForTheVideoAndBringsNewThoughts) {
+    for (bool watched : {true, false}) {
+        SCOPED_TRACE(watched ? "watched" : "failed");
+        harness::Harness h(sceneOptions());
+        RecordingHostServices& recorder = RecordingHostServices::install();
+        GameScene* scene = startMeditation(h, 3, [](Store& s) { s.setBool("Tutorial1", true); });
+        ASSERT_NE(scene, nullptr);
+        h.advanceSeconds(0.5);
+        ASSERT_TRUE(meditation::pressButton(h, scene, GameScene::TagIconButton + GameScene::VideoIcon));
+        h.stepFrames(1);
+        Node* box = scene->getChildByTag(GameScene::TagOverlay);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(meditation::pressButton(h, box, MenuLayer::ConfiButtonTag + 10));
+        h.stepFrames(1);
+        EXPECT_EQ(recorder.calls().back(), (RecordingHostServices::Call{"showMovieAd", {}}));
+        EXPECT_TRUE(h.store().getBool("MeisoTalkFlag"));
+        EXPECT_TRUE(h.audio().isMusicPaused());
+        const int before = meditation::field(h)->getSatiNum();
+
+        post(watched ? Notification::MovieResult : Notification::MovieCancel);
+        EXPECT_FALSE(h.store().getBool("MeisoTalkFlag"));
+        EXPECT_FALSE(h.audio().isMusicPaused());
+        h.advanceSeconds(4.0);
+        const int burst = meditation::field(h)->getSatiNum() - before;
+        if (watched) {
+            EXPECT_GE(burst, 5);
+            EXPECT_LE(burst, 8);
+        } else {
+            EXPECT_LE(burst, 1) << "at most the field's own next thought";
+        }
+    }
+}
+
 TEST_F(GameSceneTest, FeatherCountShowsThreeColumnsAndWidensForMore) {
     for (auto [count, text] : {std::pair{5, "  5"}, std::pair{1234, "1234"}}) {
         harness::Harness h(sceneOptions());

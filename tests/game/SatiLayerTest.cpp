@@ -2,10 +2,13 @@
 // discovery keys and the chapter-1 tutorial.
 #include "GameApplication.h"
 #include "SatiLayerTestStage.h"
+#include "engine/Image.h"
 #include "engine/SpriteBatchNode.h"
 #include "engine/Texture.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -407,6 +410,74 @@ TEST(SatiLayer, ChapterOneTutorialStaging) {
     stage.tapSlot(3);
     EXPECT_EQ(stage.field->getSatiNum(), 1);
     EXPECT_GT(stage.stepUntil([&] { return stage.field->getSatiNum() == 2; }, 121 * 10), 0);
+}
+
+// The full field as a player sees it, on the three frame shapes; the frames are kept beside the
+// test program (sati_field_<w>x<h>.png). Every slot's thought is drawn where its slot is.
+TEST(SatiLayer, FullFieldIsDrawnAtItsSlotsOnEveryFrameShape) {
+    for (const Size frame : {Size{640, 1136}, Size{1080, 2400}, Size{768, 1024}}) {
+        const std::string name = std::to_string(static_cast<int>(frame.width)) + "x" +
+                                 std::to_string(static_cast<int>(frame.height));
+        SCOPED_TRACE(name);
+        harness::Harness::Options options = largeAssetOptions();
+        options.framePixels = frame;
+        options.render = true;
+        harness::Harness h(options);
+        FieldSetup setup = fullField();
+        setup.maraBorn = true;
+        for (int slot = 0; slot < SatiLayer::SlotCount; ++slot) {
+            setup.saved[slot].type = slot % 5;
+        }
+        setup.sizeCorrection = GameApplication::sizeCorrection(frame.width, frame.height);
+        setup.bgCorrection = GameApplication::bgCorrection(setup.sizeCorrection);
+        SatiStage stage(h, setup);
+        // The meditation scene's background behind the field, as the scene places it.
+        Sprite* background = Sprite::create("meiso_haikei_2.jpg");
+        ASSERT_NE(background, nullptr);
+        background->setScale(setup.sizeCorrection);
+        const Vec2 origin = Director::instance().visibleOrigin();
+        const Size visible = Director::instance().visibleSize();
+        background->setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2);
+        stage.scene->addChild(background, -1);
+        // Faded in, the start-up ring still spreading.
+        h.advanceSeconds(1.8);
+        const std::string fieldPath =
+            (std::filesystem::current_path() / ("sati_field_" + name + ".png")).string();
+        ASSERT_TRUE(h.saveFrame(fieldPath));
+        stage.field->setClear();
+        h.advanceSeconds(3);
+        const std::string emptyPath =
+            (std::filesystem::current_path() / ("sati_empty_" + name + ".png")).string();
+        ASSERT_TRUE(h.saveFrame(emptyPath));
+
+        Image full;
+        Image empty;
+        std::string error;
+        ASSERT_TRUE(loadImageFile(fieldPath, full, error)) << error;
+        ASSERT_TRUE(loadImageFile(emptyPath, empty, error)) << error;
+        ASSERT_EQ(full.width, static_cast<int>(frame.width));
+        const GLView* view = Director::instance().openGLView();
+        for (int slot = 0; slot < SatiLayer::SlotCount; ++slot) {
+            const Vec2 pixel = view->designToFrame(stage.field->slotPosition(slot));
+            const int x = static_cast<int>(pixel.x);
+            const int y = static_cast<int>(pixel.y);
+            ASSERT_TRUE(x >= 0 && x < full.width && y >= 0 && y < full.height) << slot;
+            // The mean colour change over a square of a third of the thought around its centre
+            // (the centre pixel alone may fall on a stroke of the word).
+            const int half = static_cast<int>(112 * setup.sizeCorrection * view->scale() / 6);
+            long difference = 0;
+            long pixels = 0;
+            for (int py = std::max(0, y - half); py <= std::min(full.height - 1, y + half); ++py) {
+                for (int px = std::max(0, x - half); px <= std::min(full.width - 1, x + half); ++px) {
+                    for (int c = 0; c < 3; ++c) {
+                        difference += std::abs(full.pixel(px, py)[c] - empty.pixel(px, py)[c]);
+                    }
+                    ++pixels;
+                }
+            }
+            EXPECT_GT(difference / pixels, 40) << "slot " << slot << " at " << x << "," << y;
+        }
+    }
 }
 
 #endif
