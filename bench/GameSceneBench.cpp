@@ -5,6 +5,7 @@
 #include "DataManager.h"
 #include "GameApplication.h"
 #include "GameScene.h"
+#include "HeadlessGame.h"
 #include "Notifications.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
@@ -46,32 +47,9 @@ void fillTheField(Store& store) {
 
 void liveMeditationFrame(benchmark::State& state) {
 #ifdef SORAHAMI_ASSET_DIR
-    char pattern[] = "/tmp/sorahami-bench-XXXXXX";
-    const std::filesystem::path directory = mkdtemp(pattern);
-    setLogSink([](LogLevel, const std::string&) {});
-    Clock::setFixed(1767225600);
-    FileUtils& files = FileUtils::instance();
-    files.setWritablePath(directory.string());
-    files.setSearchPaths({std::string(SORAHAMI_ASSET_DIR) + "/resources-large"});
-    Store::setShared(Store::open(directory.string()));
-    Audio::setShared(std::make_unique<RecordingAudio>());
-    MessageBox::setShared(std::make_unique<RecordingMessageBox>());
-
+    HeadlessGame game(SORAHAMI_ASSET_DIR, kFrame);
     Director& director = Director::instance();
-    GLView* view = GLView::create("bench");
-    view->setFrameSize(kFrame);
-    view->setDesignResolutionSize(577, 1024, ResolutionPolicy::NoBorder);
-    director.setOpenGLView(view);
-    director.setTargetPlatform(Platform::Android);
-    director.setAnimationInterval(0.02f);
-    std::unique_ptr<SdlRenderer> renderer = SdlRenderer::createHeadless(kFrame);
-    director.setRenderer(renderer.get());
-
     DataManager* data = DataManager::sharedDataManager();
-    data->firstPlayProcess();
-    data->m_SizeCorrection = GameApplication::sizeCorrection(kFrame.width, kFrame.height);
-    data->m_BgCorrection = GameApplication::bgCorrection(data->m_SizeCorrection);
-    data->m_AdHeightCorrection = GameApplication::adHeightCorrection(data->m_SizeCorrection, kFrame.height);
     data->m_CurrentChapter = 4;
     fillTheField(Store::shared());
     director.runWithScene(GameScene::createScene());
@@ -102,14 +80,6 @@ void liveMeditationFrame(benchmark::State& state) {
     state.counters["dialogue"] = scene && scene->getChildByTag(GameScene::TagTextLayer) ? 1 : 0;
     state.counters["mara"] = Store::shared().getBool("MaraAppearFlag") ? 1 : 0;
 
-    director.end();
-    ReleasePool::drain();
-    director.setRenderer(nullptr);
-    director.setOpenGLView(nullptr);
-    TextureCache::instance().removeAll();
-    renderer.reset();
-    Store::setShared(nullptr);
-    std::filesystem::remove_all(directory);
 #else
     state.SkipWithError("built without the generated assets");
 #endif

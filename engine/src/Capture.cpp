@@ -65,6 +65,10 @@ void captureScreen(const std::string& filename, CaptureCallback callback) {
         deliver(std::move(callback), false, path);
         return;
     }
+    // A director that draws on request has no last frame of the world as it stands: draw it now.
+    if (Director::instance().drawing() == Director::Drawing::OnRequest) {
+        Director::instance().drawNow();
+    }
     saveFrame(*renderer, filename, std::move(callback));
 }
 

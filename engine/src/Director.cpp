@@ -200,7 +200,9 @@ void Director::step() {
     // A scene asked for during this frame (or by runWithScene before it) is shown in this frame.
     switchToPendingScene();
     ++m_totalFrames;
-    drawScene();
+    if (m_drawing == Drawing::EveryFrame) {
+        drawScene();
+    }
     ReleasePool::drain();
 }
 

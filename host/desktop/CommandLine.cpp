@@ -35,6 +35,7 @@ std::string usageText() {
            "  --frame-size WxH   frame size in pixels (default: 9:16 fitted to the screen)\n"
            "  --platform NAME    linux, android, ios-phone, ios-tablet, windows or mac (default: linux)\n"
            "  --headless         no window: frames run as fast as possible, host calls are logged\n"
+           "  --draw-every-frame headless: draw every frame, not only those a screenshot needs\n"
            "  --seed N           fixed seed for every random choice\n"
            "  --clock EPOCH      start the game clock at EPOCH seconds since 1970\n"
            "  --script FILE      run the automation script FILE (see README)\n"
@@ -62,6 +63,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             options.version = true;
         } else if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--draw-every-frame") {
+            options.drawEveryFrame = true;
         } else if (arg == "--dump-store") {
             options.dumpStore = true;
         } else if (arg == "--data-dir" || arg == "--assets" || arg == "--script" || arg == "--platform" ||

@@ -13,6 +13,8 @@ struct CommandLine {
     int frameHeight = 0;
     std::string platform = "linux";
     bool headless = false;
+    // Headless, frames are drawn only for screenshots unless this is set.
+    bool drawEveryFrame = false;
     std::optional<uint32_t> seed;
     std::optional<int64_t> clockEpochSeconds;
     std::string scriptFile;

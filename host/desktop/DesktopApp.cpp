@@ -88,6 +88,11 @@ bool DesktopApp::setUp() {
     view->setFrameSize(m_screen->framePixels());
     director.setOpenGLView(view);
     director.setRenderer(m_screen->renderer());
+    // Headless, nobody looks at the frames: a long script runs many times faster drawing only what a
+    // screenshot (or the game's own capture) needs.
+    director.setDrawing(m_options.headless && !m_options.drawEveryFrame
+                            ? engine::Director::Drawing::OnRequest
+                            : engine::Director::Drawing::EveryFrame);
     engine::Size windowSize = m_screen->framePixels();
     if (SDL_Window* window = m_screen->window()) {
         SDL_SetWindowResizable(window, SDL_TRUE);
@@ -354,6 +359,9 @@ bool DesktopApp::runCommand(const ScriptCommand& c) {
         std::printf("%s = %s\n", c.key.c_str(), store.describe(c.key).c_str());
         return true;
     case Kind::Screenshot:
+        if (engine::Director::instance().drawing() == engine::Director::Drawing::OnRequest) {
+            engine::Director::instance().drawNow();
+        }
         if (!m_screen->saveLastFrame(c.file)) {
             std::fprintf(stderr, "sorahami: cannot write the screenshot %s\n", c.file.c_str());
             return false;

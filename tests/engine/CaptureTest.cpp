@@ -53,6 +53,34 @@ TEST_F(CaptureTest, WritesTheLastFrameAndReportsOnTheNextStep) {
     }
 }
 
+// Drawing on request: steps leave the last picture as it was; drawNow and a capture show the world
+// as it stands, without stepping it.
+TEST_F(CaptureTest, OnRequestDrawingDrawsOnlyForDrawNowAndCaptures) {
+    engine::Director& director = engine::Director::instance();
+    director.setDrawing(engine::Director::Drawing::OnRequest);
+    engine::Node* band = director.runningScene()->children().front();
+    band->setColor({10, 200, 30});
+    screen.harness().stepFrames(3);
+    // The renderer reads a director frame that drew nothing as black.
+    EXPECT_LE(gfx::distance(gfx::at(screen.frame(), 144, 400), {0, 0, 0, 255}), 2) << "the steps drew";
+
+    const uint64_t frames = director.totalFrames();
+    Report report;
+    engine::captureScreen("now.png", report.callback());
+    EXPECT_EQ(director.totalFrames(), frames) << "the capture does not step the world";
+    screen.harness().stepFrames(1);
+    ASSERT_TRUE(report.succeeded.value_or(false));
+    engine::Image image;
+    std::string error;
+    ASSERT_TRUE(engine::loadImageFile(report.path, image, error)) << error;
+    EXPECT_LE(gfx::distance(gfx::at(image, 144, 400), {10, 200, 30, 255}), 2);
+
+    band->setColor({30, 10, 200});
+    director.drawNow();
+    EXPECT_LE(gfx::distance(gfx::at(screen.frame(), 144, 400), {30, 10, 200, 255}), 2);
+    director.setDrawing(engine::Director::Drawing::EveryFrame);
+}
+
 TEST_F(CaptureTest, AnUnwritablePlaceOrNoRendererReportsFailure) {
     Report missingDir;
     engine::captureScreen("no/such/folder/shot.png", missingDir.callback());

@@ -66,6 +66,7 @@ void Harness::boot() {
     director.setTargetPlatform(m_options.platform);
     director.setContentScaleFactor(m_options.contentScaleFactor);
     director.setAnimationInterval(0.02f);
+    director.setDrawing(engine::Director::Drawing::EveryFrame);
     director.resume();
     director.startAnimation();
     director.eventDispatcher().setEnabled(true);

@@ -106,6 +106,13 @@ public:
     // Draws each frame when set; null runs without drawing.
     void setRenderer(Renderer* renderer) { m_renderer = renderer; }
     Renderer* renderer() const { return m_renderer; }
+    // Drawing is most of a frame's cost: a host that shows nothing (headless automation) draws only
+    // when a picture is wanted, through drawNow() or a screen capture.
+    enum class Drawing { EveryFrame, OnRequest };
+    void setDrawing(Drawing drawing) { m_drawing = drawing; }
+    Drawing drawing() const { return m_drawing; }
+    // Draws the world as it stands, without stepping it; nothing without a renderer.
+    void drawNow() { drawScene(); }
 
     Scheduler& scheduler() { return m_scheduler; }
     ActionManager& actionManager() { return m_actionManager; }
@@ -123,6 +130,7 @@ private:
     ActionManager m_actionManager;
     EventDispatcher m_eventDispatcher;
     Renderer* m_renderer = nullptr;
+    Drawing m_drawing = Drawing::EveryFrame;
     float m_intervalSeconds = 0.02f;
     float m_contentScaleFactor = 1;
     uint64_t m_totalFrames = 0;

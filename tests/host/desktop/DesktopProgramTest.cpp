@@ -118,6 +118,51 @@ TEST_F(DesktopProgramTest, LeavingTheProgramRunsTheBackgroundHookOnce) {
     }
 }
 
+// Ending the program in the meditation records the time away, as going to the background would:
+// the moment is saved and the next start measures from it.
+TEST_F(DesktopProgramTest, QuittingDuringTheMeditationRecordsTheTimeAway) {
+    const std::string common = "--headless --clock 1767225600 --data-dir " + dir.string();
+    ASSERT_EQ(runProgram(common + " --script " +
+                         writeScript("set TitleSkipFlag true\nset MeisoStart true\nset Tutorial1 true\n"
+                                     "set StoryChapter 1\nquit\n"))
+                  .exitCode,
+              0);
+    const ProgramRun run =
+        runProgram(common + " --dump-store --script " + writeScript("frames 100\nclock +600\nquit\n"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("バックグラウンド移行処理 実行"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("IsSaveFlag = true"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("SaveTime = 1767226200"), std::string::npos) << run.output;
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Headless runs draw only the frames a screenshot needs; the screenshots are those of a run that
+// draws every frame, pixel for pixel, mid-transition as well.
+TEST_F(DesktopProgramTest, ScreenshotsAreTheSameWhetherEveryFrameIsDrawnOrNot) {
+    std::vector<std::string> shots[2];
+    for (int every = 0; every < 2; ++every) {
+        const std::filesystem::path data = dir / (every ? "every" : "onrequest");
+        const std::string mid = (data / "mid.png").string();
+        const std::string card = (data / "card.png").string();
+        std::filesystem::create_directories(data);
+        const std::string script = writeScript("frames 10\ntap 0.5 0.3\nframes 8\nscreenshot " + mid +
+                                               "\nframes 100\nscreenshot " + card + "\nquit\n");
+        const ProgramRun run = runProgram(
+            std::string("--headless --frame-size 320x568 --seed 3 --clock 1767225600") +
+            (every ? " --draw-every-frame" : "") + " --data-dir " + data.string() + " --script " + script);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        shots[every] = {fileBytes(mid), fileBytes(card)};
+        ASSERT_FALSE(shots[every][0].empty());
+    }
+    EXPECT_TRUE(shots[0][0] == shots[1][0]) << "mid-transition";
+    EXPECT_TRUE(shots[0][1] == shots[1][1]) << "the title card";
+    EXPECT_FALSE(shots[0][0] == shots[0][1]) << "the two moments differ";
+}
+
 TEST_F(DesktopProgramTest, DamagedSaveStartsFromDefaultsAndIsKeptAside) {
     std::ofstream(dir / "save.sqlite3", std::ios::binary) << "this is not a database, it was cut short";
     const ProgramRun run = runProgram("--headless --data-dir " + dir.string() + " --dump-store");
