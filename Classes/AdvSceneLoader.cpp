@@ -34,7 +34,110 @@ const engine::PlistValue* loadArray(const std::string& file, engine::PlistLoad& 
     return &*load.root;
 }
 
+// The longest delay a page may ask for (waittime, charafade), in fiftieths of a second: 10 s.
+constexpr int64_t kLongestDelay = 500;
+// Rewards beyond this are a typing error in the file, not a gift.
+constexpr int64_t kMostFeathers = 99;
+
+bool anyInt(int64_t v) {
+    return v >= INT32_MIN && v <= INT32_MAX;
+}
+bool knownFlow(int64_t v) {
+    return v >= 0 && v <= 3;
+}
+bool knownBg(int64_t v) {
+    return v >= 0 && v <= 999;
+}
+// Pictures are numbered chara + 10 x face and tagged 120 + face: both stay single digits.
+bool knownDigit(int64_t v) {
+    return v >= 0 && v <= 9;
+}
+bool knownProduction(int64_t v) {
+    return v >= 0 && v <= 10;
+}
+bool knownBgFade(int64_t v) {
+    return v >= 0 && v <= 7;
+}
+bool knownDelay(int64_t v) {
+    return v >= 0 && v <= kLongestDelay;
+}
+bool knownBgm(int64_t v) {
+    return (v >= 0 && v <= 13) || v == 20;
+}
+bool knownSe(int64_t v) {
+    return v == 0 || (v >= 101 && v <= 111);
+}
+bool knownSpeaker(int64_t v) {
+    return v >= 0 && v <= 8;
+}
+bool knownFeather(int64_t v) {
+    return v >= 0 && v <= kMostFeathers;
+}
+
+// The length of the valid UTF-8 sequence at text[i], or 0 when the bytes there are not one (overlong
+// forms, surrogates and code points beyond U+10FFFF included).
+size_t utf8SequenceAt(const std::string& text, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+        return 1;
+    }
+    size_t length = 0;
+    uint32_t point = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        point = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        point = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        point = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) {
+        return 0;
+    }
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            return 0;
+        }
+        point = (point << 6) | (byte(i + k) & 0x3F);
+    }
+    const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
+    const bool surrogate = point >= 0xD800 && point <= 0xDFFF;
+    return overlong || surrogate || point > 0x10FFFF ? 0 : length;
+}
+
 } // namespace
+
+std::string AdvScene::sanitizeLine(const std::string& text, bool& invalid, bool& cut) {
+    invalid = false;
+    cut = false;
+    std::string clean;
+    clean.reserve(std::min(text.size(), static_cast<size_t>(MaxMessageBytes)));
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = utf8SequenceAt(text, i);
+        if (length == 0) {
+            invalid = true;
+            ++i;
+            continue;
+        }
+        // The line ends at the last whole character within the limit.
+        if (clean.size() + length > static_cast<size_t>(MaxMessageBytes)) {
+            cut = true;
+            for (size_t j = i; j < text.size() && !invalid;
+                 j += std::max<size_t>(1, utf8SequenceAt(text, j))) {
+                invalid = utf8SequenceAt(text, j) == 0;
+            }
+            break;
+        }
+        clean.append(text, i, length);
+        i += length;
+    }
+    return clean;
+}
 
 void AdvScene::reportContent(const std::string& message) {
     engine::reportAssert(AssertSource, LoadFunction, message);
@@ -67,17 +170,26 @@ void AdvScene::loadTextData() {
     m_ChoiceFeather[0] = m_ChoiceFeather[1] = 0;
     m_YesPages = m_NoPages = 0;
 
-    // A required integer of entry `index`; 0 and a report when it is missing or not an integer.
+    // A required integer of entry `index` ("where" names it: "entry 3", "page 12"), checked against what the
+    // game can use; a missing, non-integer or unknown value is reported and `fallback` is used instead.
     const auto integerOf = [&](const engine::PlistValue& entry, const char* key, const std::string& file,
-                               size_t index) -> int {
+                               const std::string& where, bool (*known)(int64_t), int fallback = 0,
+                               const char* expected = nullptr) -> int {
         const engine::PlistValue* value = entry.find(key);
         if (!value || !value->isInteger()) {
-            report(file + ": entry " + std::to_string(index) +
-                   (value ? " has a non-integer \"" : " lacks \"") + key + "\"");
-            return 0;
+            report(file + ": " + where + (value ? " has a non-integer \"" : " lacks \"") + key + "\"");
+            return fallback;
         }
-        return static_cast<int>(value->integer());
+        const int64_t number = value->integer();
+        if (!anyInt(number) || !known(number)) {
+            report(file + ": " + where + ": \"" + key + "\" is " + std::to_string(number) + ", " +
+                   (expected && anyInt(number) ? expected : "outside what the game can use") + "; using " +
+                   std::to_string(fallback));
+            return fallback;
+        }
+        return static_cast<int>(number);
     };
+    const auto entryName = [](size_t index) { return "entry " + std::to_string(index); };
 
     // 1. Choice rewards: the chapter's first entry pays for yes, the second for no.
     {
@@ -87,7 +199,7 @@ void AdvScene::loadTextData() {
             int slot = 0;
             for (size_t i = 0; i < root->size(); ++i) {
                 const engine::PlistValue& entry = *root->at(i);
-                if (integerOf(entry, "chapter", file, i) != m_SelectChapter || !entry.find("chapter")) {
+                if (integerOf(entry, "chapter", file, entryName(i), anyInt, -1) != m_SelectChapter) {
                     continue;
                 }
                 if (slot >= 2) {
@@ -95,7 +207,8 @@ void AdvScene::loadTextData() {
                            " has more than two entries; entry " + std::to_string(i) + " is ignored");
                     continue;
                 }
-                m_ChoiceFeather[slot++] = integerOf(entry, "feather", file, i);
+                m_ChoiceFeather[slot++] = integerOf(entry, "feather", file, entryName(i), knownFeather, 0,
+                                                    "not a reward of 0 to 99 pens");
             }
         }
     }
@@ -114,19 +227,26 @@ void AdvScene::loadTextData() {
         for (size_t i = 0; i < count; ++i) {
             const engine::PlistValue& entry = *root->at(i);
             std::string message;
+            const std::string where = entryName(i) + " (page " + std::to_string(pages) + ")";
             const engine::PlistValue* value = entry.find("message");
             if (!value || !value->isString()) {
-                report(file + ": entry " + std::to_string(i) + (value ? " has a non-string" : " lacks") +
-                       " \"message\"");
+                report(file + ": " + where + (value ? " has a non-string" : " lacks") + " \"message\"");
             } else {
-                message = value->string();
+                bool invalid = false;
+                bool cut = false;
+                message = sanitizeLine(value->string(), invalid, cut);
+                if (invalid) {
+                    report(file + ": " + where + " is not valid UTF-8; the bytes that are not are left out");
+                }
+                if (cut) {
+                    report(file + ": " + where + " is " + std::to_string(value->string().size()) +
+                           " bytes long (at most " + std::to_string(MaxMessageBytes) + "); cut to " +
+                           std::to_string(message.size()) + " bytes");
+                }
             }
-            if (message.size() > static_cast<size_t>(MaxMessageBytes)) {
-                report(file + ": entry " + std::to_string(i) + " is " + std::to_string(message.size()) +
-                       " bytes long (at most " + std::to_string(MaxMessageBytes) + ")");
-            }
-            const int speaker = integerOf(entry, "speaker", file, i);
-            const int breakValue = integerOf(entry, "break", file, i);
+            const int speaker =
+                integerOf(entry, "speaker", file, where, knownSpeaker, 0, "not a speaker of 0 to 8");
+            const int breakValue = integerOf(entry, "break", file, where, anyInt);
 
             if (pages >= MaxPages) {
                 if (!reportedTooManyPages) {
@@ -177,22 +297,42 @@ void AdvScene::loadTextData() {
             report(file + ": " + std::to_string(count) + " entries, more than " + std::to_string(MaxPages) +
                    "; the rest are ignored");
         }
-        static constexpr std::pair<PageField, const char*> keys[] = {{Flow, "flow"},
-                                                                     {PageLabel, "page"},
-                                                                     {Bg, "bg"},
-                                                                     {Chara, "chara"},
-                                                                     {Face, "face"},
-                                                                     {Production, "production"},
-                                                                     {BgFade, "bgfade"},
-                                                                     {CharaFade, "charafade"},
-                                                                     {WaitTime, "waittime"},
-                                                                     {Bgm, "bgm"},
-                                                                     {Se, "se"}};
+        struct Rule {
+            PageField field;
+            const char* key;
+            bool (*known)(int64_t);
+            const char* expected;
+        };
+        static constexpr Rule rules[] = {
+            {Flow, "flow", knownFlow, "not a flow of 0 to 3"},
+            {PageLabel, "page", anyInt, nullptr},
+            {Bg, "bg", knownBg, "not a background of 0 to 999"},
+            {Chara, "chara", knownDigit, "not a character of 0 to 9"},
+            {Face, "face", knownDigit, "not a face of 0 to 9"},
+            {Production, "production", knownProduction, "not a production of 0 to 10"},
+            {BgFade, "bgfade", knownBgFade, "not a background transition of 0 to 7"},
+            {CharaFade, "charafade", knownDelay, "more than 10 s (500) or negative"},
+            {WaitTime, "waittime", knownDelay, "more than 10 s (500) or negative"},
+            {Bgm, "bgm", knownBgm, "not a music of 0 to 13 or 20"},
+            {Se, "se", knownSe, "not a sound cue of 0 or 101 to 111"},
+        };
         const size_t stored = std::min(count, static_cast<size_t>(MaxPages));
         for (size_t i = 0; i < stored; ++i) {
             const engine::PlistValue& entry = *root->at(i);
-            for (const auto& [field, key] : keys) {
-                assetData[i][field] = integerOf(entry, key, file, i);
+            const std::string where = "page " + std::to_string(i);
+            for (const Rule& rule : rules) {
+                // A background or music the game does not have keeps the previous page's: the page still
+                // shows and sounds as the one before it did. Delays are held at the longest one.
+                int fallback = 0;
+                if ((rule.field == Bg || rule.field == Bgm) && i > 0) {
+                    fallback = assetData[i - 1][rule.field];
+                } else if (rule.field == CharaFade || rule.field == WaitTime) {
+                    const engine::PlistValue* value = entry.find(rule.key);
+                    fallback =
+                        value && value->integer() > kLongestDelay ? static_cast<int>(kLongestDelay) : 0;
+                }
+                assetData[i][rule.field] =
+                    integerOf(entry, rule.key, file, where, rule.known, fallback, rule.expected);
             }
             if (assetData[i][Flow] == FlowYes) {
                 ++m_YesPages;

@@ -87,7 +87,7 @@ void DataManager::firstPlayProcess() {
     m_ReplayMode = false;
     m_InSelectScene = false;
     m_StopEffectsFlag = false;
-    m_CurrentChapter = store().getInt("StoryChapter");
+    m_CurrentChapter = repairedStoryChapter();
     m_ReplayPage = 0;
     m_PassageTime = 0;
     m_SelectScroll = 0;
@@ -99,6 +99,24 @@ void DataManager::firstPlayProcess() {
         m_LargeBanner = false;
         engine::logInfo("通常バナー広告使用");
     }
+}
+
+int DataManager::repairedStoryChapter() {
+    engine::Store& s = store();
+    const int saved = s.getInt("StoryChapter");
+    if (saved >= 0 && saved <= LastChapter) {
+        return saved;
+    }
+    // A damaged save would open an empty chapter and return to the title for ever: go on from the
+    // nearest chapter there is, at its start.
+    const int chapter = saved < 0 ? 0 : LastChapter;
+    engine::logWarning(
+        "saved \"StoryChapter\" %d is not a chapter (0 to %d); going on from chapter %d, page 0", saved,
+        LastChapter, chapter);
+    s.setInt("StoryChapter", chapter);
+    s.setInt("StoryPage", 0);
+    s.flush();
+    return chapter;
 }
 
 void DataManager::resetAllData() {

@@ -58,6 +58,8 @@ public:
     // Saved keys with a number: the stem followed by the decimal number ("SatiType" and 3 give "SatiType3").
     static std::string numberedKey(const char* stem, int number);
 
+    // Chapters 0 (the prologue) to 11.
+    static constexpr int LastChapter = 11;
     static constexpr int SatiSlotCount = 17;
     static constexpr int SatiBookCount = 20;
     // Local notification ids.
@@ -67,4 +69,6 @@ public:
 private:
     DataManager() = default;
     void writeFirstRunDefaults();
+    // "StoryChapter", repaired (logged, written back) when a damaged save holds no chapter.
+    int repairedStoryChapter();
 };

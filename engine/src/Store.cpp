@@ -32,12 +32,19 @@
 //     closes that window: it checkpoints the WAL, which fsyncs; the host calls it when the app goes to
 //     the background, the moment after which a phone is most likely to lose power or kill the app, and
 //     closing the store does the same.
-//   - Checkpoints (the only syncs) happen in syncToDisk(), at close, and otherwise only when the WAL
-//     passes 4000 pages (kAutoCheckpointPages), so that they fall outside play.
+//   - Checkpoints (the only syncs) happen in syncToDisk(), at close, after every 64 flushes (a passive
+//     one: the log stays a few hundred KB even in a session that never leaves the app), when a flush
+//     fails (the log is emptied so that a full disk has room for the retry), and when the WAL passes
+//     4000 pages (kAutoCheckpointPages).
+//   - A failed flush is logged once per cause and the player is told once, in the message box; the keys
+//     stay pending and every later flush retries them.
+//   - A save that can be read but not written (a read-only directory or mount) is read without writing
+//     anything beside it, and the game plays on from it in memory.
 //   - Reads never touch the file: every value is loaded at open and kept in memory.
 #include "engine/Store.h"
 
 #include "engine/Log.h"
+#include "engine/MessageBox.h"
 
 #include <cerrno>
 #include <climits>
@@ -170,9 +177,24 @@ std::string timestamp() {
     return buffer;
 }
 
-// Renames the file and its companions; never deletes anything. Returns the new path, or "" if the
-// main file could not be moved.
-std::string moveAside(const std::string& path) {
+// The companions a database file can have. Which of them were there before SQLite looked at the file.
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+struct Companions {
+    bool present[3] = {false, false, false};
+};
+Companions companionsOf(const std::string& path) {
+    Companions found;
+    std::error_code ec;
+    for (size_t i = 0; i < 3; ++i) {
+        found.present[i] = std::filesystem::exists(path + kCompanions[i], ec);
+    }
+    return found;
+}
+
+// Renames the file and the companions it came with. The ones that only our own look at the file made
+// (an empty -wal and -shm beside a damaged WAL file) are removed: they hold nothing of the save. Nothing
+// the file came with is deleted. Returns the new path, or "" if the main file could not be moved.
+std::string moveAside(const std::string& path, const Companions& before) {
     namespace fs = std::filesystem;
     std::string stem = path + ".damaged-" + timestamp();
     std::string target = stem;
@@ -186,18 +208,48 @@ std::string moveAside(const std::string& path) {
                  ec.message().c_str());
         return "";
     }
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        if (fs::exists(path + suffix, ec)) {
-            fs::rename(path + suffix, target + suffix, ec);
-            if (ec) {
-                logError("store: could not move %s%s aside: %s", path.c_str(), suffix, ec.message().c_str());
-            }
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string companion = path + kCompanions[i];
+        if (!fs::exists(companion, ec)) {
+            continue;
+        }
+        if (before.present[i]) {
+            fs::rename(companion, target + kCompanions[i], ec);
+        } else {
+            fs::remove(companion, ec);
+        }
+        if (ec) {
+            logError("store: could not move %s aside: %s", companion.c_str(), ec.message().c_str());
         }
     }
     return target;
 }
 
 std::unique_ptr<Store> g_shared;
+
+// The path as the path part of an SQLite URI: '?', '#' and '%' would end or escape it.
+std::string uriPath(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == '?' || c == '#' || c == '%') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// What the player is told, once, when progress cannot be kept.
+constexpr const char* kUnsavedTitle = "保存できません";
+constexpr const char* kReadOnlyText = "保存先に書き込めないため、ここから先の進行状況は保存されません。";
+constexpr const char* kSaveFailedText = "端末の空き容量が足りないなどの理由で、進行状況を保存できませんでした"
+                                        "。空きができしだい、次の保存で記録します。";
+// A passive checkpoint after this many flushes keeps the log small even when the app never goes to
+// the background: on a nearly full disk a long log is what fills it.
+constexpr int kFlushesPerCheckpoint = 64;
 
 // A whole number held as a double, as a 64-bit integer: truncated, held at the ends of the range (a crafted
 // file can hold 1e300 in an int row), NaN as 0.
@@ -269,6 +321,7 @@ std::unique_ptr<Store> Store::open(const std::string& directory) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::string cause;
         Health health = Health::Damaged;
+        const Companions before = companionsOf(path);
         if (hasForeignHeader(path)) {
             cause = "not an SQLite database";
         } else {
@@ -277,6 +330,9 @@ std::unique_ptr<Store> Store::open(const std::string& directory) {
             if (rc != SQLITE_OK) {
                 std::string detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
                 sqlite3_close_v2(db);
+                if (auto readable = openReadOnly(path, detail)) {
+                    return readable;
+                }
                 return inMemory("cannot open", detail);
             }
             // Until the file is known to be ours, closing must leave it and its -wal exactly as found.
@@ -298,15 +354,23 @@ std::unique_ptr<Store> Store::open(const std::string& directory) {
                     }
                     return store;
                 }
+                store->m_values.clear();
+                store.reset();
+                if (auto readable = openReadOnly(path, failure)) {
+                    return readable;
+                }
                 return inMemory("cannot set up", failure);
             }
             store->m_values.clear();
             store.reset();
         }
         if (health == Health::Unusable) {
+            if (auto readable = openReadOnly(path, cause)) {
+                return readable;
+            }
             return inMemory("cannot read", cause);
         }
-        std::string movedTo = moveAside(path);
+        std::string movedTo = moveAside(path, before);
         if (movedTo.empty()) {
             return inMemory("cannot replace the damaged file", cause);
         }
@@ -314,6 +378,43 @@ std::unique_ptr<Store> Store::open(const std::string& directory) {
                  path.c_str(), cause.c_str(), movedTo.c_str());
     }
     return inMemory("gave up opening", "still damaged after moving the old file aside");
+}
+
+std::unique_ptr<Store> Store::openReadOnly(const std::string& path, const std::string& why) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) || hasForeignHeader(path)) {
+        return nullptr;
+    }
+    // mode=ro reads the -wal as well, when SQLite can share its index. In a read-only directory no -shm
+    // can be made for a WAL file: immutable=1 then reads the main file alone (what the last checkpoint
+    // wrote, the newest flushes excepted).
+    for (const char* query : {"?mode=ro", "?mode=ro&immutable=1"}) {
+        sqlite3* db = nullptr;
+        const std::string uri = "file:" + uriPath(path) + query;
+        if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            continue;
+        }
+        std::unique_ptr<Store> store(new Store(path, db));
+        std::string cause;
+        bool damaged = false;
+        const bool readable = checkHealth(db, cause) == Health::Ours && store->loadRows(cause, damaged);
+        sqlite3_close_v2(db);
+        store->m_db = nullptr;
+        if (!readable) {
+            continue;
+        }
+        store->m_unsaved = Unsaved::ReadOnly;
+        logError(
+            "store: %s cannot be written (%s); read its %zu saved keys, and changes will live in memory only",
+            path.c_str(), why.c_str(), store->m_values.size());
+        if (std::strchr(query, '&') && std::filesystem::file_size(path + "-wal", ec) > 0 && !ec) {
+            logWarning("store: the changes still in %s-wal cannot be read without writing beside it",
+                       path.c_str());
+        }
+        return store;
+    }
+    return nullptr;
 }
 
 std::string Store::prepare(bool createSchema) {
@@ -453,19 +554,49 @@ bool Store::flush() {
         return true;
     }
     if (m_db == nullptr) {
-        logError("store: cannot save %zu changed keys: %s is not open, saved state lives in memory only",
-                 m_pending.size(), m_path.c_str());
+        noteUnsaved(m_unsaved == Unsaved::ReadOnly ? "the save location cannot be written"
+                                                   : "the save file could not be opened",
+                    kReadOnlyText);
         return false;
     }
+    std::string failure = writePending();
+    if (!failure.empty()) {
+        // A full disk is often a full log: moving it into the main file and emptying it frees the room
+        // that the retry needs.
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        m_flushesSinceCheckpoint = 0;
+        failure = writePending();
+    }
+    if (!failure.empty()) {
+        noteUnsaved(failure, kSaveFailedText);
+        return false;
+    }
+    for (const std::string& key : m_pending) {
+        m_values.at(key).pending = false;
+    }
+    m_pending.clear();
+    if (m_failedFlushes > 0) {
+        logInfo("store: saving to %s works again after %d failed flushes", m_path.c_str(), m_failedFlushes);
+        m_failedFlushes = 0;
+        m_failureCause.clear();
+        m_told = false;
+    }
+    if (++m_flushesSinceCheckpoint >= kFlushesPerCheckpoint) {
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        m_flushesSinceCheckpoint = 0;
+    }
+    return true;
+}
+
+std::string Store::writePending() {
     auto fail = [this](const char* step) {
-        logError("store: flush of %zu keys to %s failed at %s: %s; they stay unsaved", m_pending.size(),
-                 m_path.c_str(), step, sqlite3_errmsg(m_db));
+        std::string cause = std::string(step) + ": " + sqlite3_errmsg(m_db);
         sqlite3_reset(m_statements->upsert.get());
         if (!sqlite3_get_autocommit(m_db)) {
             sqlite3_step(m_statements->rollback.get());
             sqlite3_reset(m_statements->rollback.get());
         }
-        return false;
+        return cause;
     };
     sqlite3_stmt* begin = m_statements->begin.get();
     int rc = sqlite3_step(begin);
@@ -496,11 +627,22 @@ bool Store::flush() {
     if (rc != SQLITE_DONE) {
         return fail("commit");
     }
-    for (const std::string& key : m_pending) {
-        m_values.at(key).pending = false;
+    return "";
+}
+
+void Store::noteUnsaved(const std::string& cause, const char* playerText) {
+    ++m_failedFlushes;
+    // Once per cause, not at every flush: a full disk fails every page turn until it has room again.
+    if (cause != m_failureCause) {
+        m_failureCause = cause;
+        logError("store: cannot save %zu changed keys to %s: %s; they stay unsaved and later flushes retry "
+                 "(failures with this cause are not logged again)",
+                 m_pending.size(), m_path.c_str(), cause.c_str());
     }
-    m_pending.clear();
-    return true;
+    if (!m_told && !m_path.empty()) {
+        m_told = true;
+        MessageBox::shared().show(playerText, kUnsavedTitle);
+    }
 }
 
 bool Store::syncToDisk() {

@@ -1,6 +1,7 @@
 #include "engine/Store.h"
 
 #include "engine/Log.h"
+#include "engine/MessageBox.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,6 +13,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -226,21 +228,136 @@ TEST(Store, FailedFlushKeepsTheKeysForTheNextOne) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(dir.file().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto box = std::make_unique<engine::RecordingMessageBox>();
+    engine::RecordingMessageBox& shown = *box;
+    engine::MessageBox::setShared(std::move(box));
     {
         LogCapture log;
         EXPECT_FALSE(store->flush());
-        EXPECT_TRUE(log.has(engine::LogLevel::Error, {"flush of 2 keys", dir.file()}));
+        EXPECT_TRUE(log.has(engine::LogLevel::Error, {"cannot save 2 changed keys", dir.file(), "locked"}));
+        // The same cause again: not logged again, the player is not told again.
+        const size_t lines = log.lines.size();
+        EXPECT_FALSE(store->flush());
+        EXPECT_FALSE(store->flush());
+        EXPECT_EQ(log.lines.size(), lines);
+        ASSERT_EQ(shown.shown().size(), 1u);
+        EXPECT_EQ(shown.shown()[0].title, "保存できません");
     }
     EXPECT_EQ(store->pendingCount(), 2u);
     EXPECT_EQ(store->getInt("StoryChapter"), 4);
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
 
-    EXPECT_TRUE(store->flush());
+    {
+        LogCapture log;
+        EXPECT_TRUE(store->flush());
+        EXPECT_TRUE(log.has(engine::LogLevel::Info, {"works again after 3 failed flushes"}));
+    }
+    engine::MessageBox::setShared(nullptr);
     store.reset();
     auto reopened = Store::open(dir.path);
     EXPECT_EQ(reopened->getInt("StoryChapter"), 4);
     EXPECT_TRUE(reopened->getBool("MeisoStart"));
+}
+
+// Makes a directory and its files unwritable, even for root (a read-only mount, as far as the store can
+// tell), and writable again when done.
+struct Immutable {
+    explicit Immutable(std::vector<std::string> paths) : paths(std::move(paths)) { ok = run("+i"); }
+    ~Immutable() { run("-i"); }
+    bool run(const char* flag) {
+        std::string command = std::string("chattr ") + flag;
+        for (const std::string& path : paths) {
+            command += " '" + path + "'";
+        }
+        return std::system((command + " 2>/dev/null").c_str()) == 0;
+    }
+    std::vector<std::string> paths;
+    bool ok = false;
+};
+
+struct BoxCapture {
+    BoxCapture() {
+        auto box = std::make_unique<engine::RecordingMessageBox>();
+        recording = box.get();
+        engine::MessageBox::setShared(std::move(box));
+    }
+    ~BoxCapture() { engine::MessageBox::setShared(nullptr); }
+    engine::RecordingMessageBox* recording = nullptr;
+};
+
+TEST(Store, ASaveInAReadOnlyPlaceIsReadAndThePlayerIsToldOnce) {
+    TempDir dir;
+    {
+        auto store = Store::open(dir.path);
+        store->setInt("StoryChapter", 6);
+        store->setFloat("SamadhiGuage", 0.5f);
+        ASSERT_TRUE(store->flush());
+        store->setInt("FeatherNum", 9);
+        ASSERT_TRUE(store->flush());
+    }
+    Immutable readOnly({dir.file(), dir.path});
+    if (!readOnly.ok) {
+        GTEST_SKIP() << "chattr +i is not available here (needs CAP_LINUX_IMMUTABLE)";
+    }
+    BoxCapture box;
+    LogCapture log;
+    auto store = Store::open(dir.path);
+    EXPECT_FALSE(store->isPersistent());
+    EXPECT_EQ(store->getInt("StoryChapter"), 6);
+    EXPECT_EQ(store->getFloat("SamadhiGuage"), 0.5f);
+    EXPECT_EQ(store->getInt("FeatherNum"), 9);
+    EXPECT_TRUE(log.has(engine::LogLevel::Error, {dir.file(), "cannot be written", "read its"}));
+    store->setInt("StoryChapter", 7);
+    EXPECT_FALSE(store->flush());
+    EXPECT_FALSE(store->flush());
+    EXPECT_EQ(store->getInt("StoryChapter"), 7);
+    ASSERT_EQ(box.recording->shown().size(), 1u);
+    EXPECT_NE(box.recording->shown()[0].text.find("保存されません"), std::string::npos);
+    EXPECT_TRUE(damagedCopies(dir.path).empty());
+}
+
+TEST(Store, AFullDiskIsEmptiedOfTheLogRetriedAndReportedOnce) {
+    TempDir dir;
+    auto store = Store::open(dir.path);
+    store->setInt("StoryChapter", 1);
+    ASSERT_TRUE(store->flush());
+    // A file-size limit stands in for the disk: writes beyond it fail as on a full disk.
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_IGN);
+    auto limit = [&](rlim_t bytes) {
+        struct rlimit small = saved;
+        small.rlim_cur = bytes;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    };
+    BoxCapture box;
+    LogCapture log;
+    // Room for the file and a short log: every page turn saves, as long as the log is kept short.
+    limit(64 * 1024);
+    for (int page = 0; page < 300; ++page) {
+        store->setInt("StoryPage", page);
+        ASSERT_TRUE(store->flush()) << "page " << page;
+    }
+    EXPECT_TRUE(box.recording->shown().empty());
+    // No room at all: the flushes fail, logged once, the player told once; the keys wait.
+    limit(1024);
+    for (int page = 300; page < 320; ++page) {
+        store->setInt("StoryPage", page);
+        EXPECT_FALSE(store->flush());
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+    int failures = 0;
+    for (const auto& [level, text] : log.lines) {
+        failures += text.find("cannot save") != std::string::npos;
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(box.recording->shown().size(), 1u);
+    // Room again: the waiting keys are written.
+    EXPECT_TRUE(store->flush());
+    store.reset();
+    EXPECT_EQ(Store::open(dir.path)->getInt("StoryPage"), 319);
 }
 
 TEST(Store, NaNIsRefusedSoTheFlushCannotJam) {
@@ -322,6 +439,17 @@ TEST(Store, DamagedFileIsMovedAsideWithItsLog) {
     std::sort(copies.begin(), copies.end());
     EXPECT_EQ(copies[1].string(), copies[0].string() + "-wal");
     EXPECT_EQ(readBytes(copies[1].string()), "not a log either");
+}
+
+// A damaged file in WAL mode: looking at it makes an empty -wal and -shm, which hold nothing of the save
+// and must not sit beside the copy as if they were its log.
+TEST(Store, DamagedWalFileIsMovedAsideWithoutTheFilesOurLookMade) {
+    TempDir dir;
+    fs::copy_file(std::string(SORAHAMI_TEST_DATA) + "/store_scribbled_wal_file.sqlite3", dir.file());
+    auto store = Store::open(dir.path);
+    EXPECT_TRUE(store->isPersistent());
+    const std::vector<fs::path> copies = damagedCopies(dir.path);
+    ASSERT_EQ(copies.size(), 1u) << (copies.size() > 1 ? copies[1].string() : "");
 }
 
 // A foreign database whose newest rows are still only in its -wal: the copy moved aside must open with them.

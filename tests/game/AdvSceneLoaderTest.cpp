@@ -78,9 +78,10 @@ TEST(AdvSceneLoaderTest, PagesLimitsAndContentErrors) {
          }},
         {"fewer_script_entries", 0, 0, 2, "2 entries for 3 pages",
          [](const AdvScene&) { EXPECT_EQ(AdvScene::pageValue(2, AdvScene::Bg), 0); }},
-        {"script_key_missing", 0, 0, 1, "entry 1 lacks \"bgm\"",
+        {"script_key_missing", 0, 0, 1, "page 1 lacks \"bgm\"",
          [](const AdvScene&) {
-             EXPECT_EQ(AdvScene::pageValue(1, AdvScene::Bgm), 0);
+             // The page keeps the music of the page before it.
+             EXPECT_EQ(AdvScene::pageValue(1, AdvScene::Bgm), AdvScene::pageValue(0, AdvScene::Bgm));
              EXPECT_EQ(AdvScene::pageValue(1, AdvScene::Bg), 1);
          }},
     };
@@ -104,6 +105,76 @@ TEST(AdvSceneLoaderTest, PagesLimitsAndContentErrors) {
         if (c.check) {
             c.check(*scene);
         }
+    }
+}
+
+// Every damaged value is a content error naming the file and the page, and the page plays on with a value the
+// scene can stage.
+TEST(AdvSceneLoaderTest, DamagedValuesAreReportedWithTheirPageAndReplacedBySafeOnes) {
+    struct Case {
+        const char* tree;
+        std::vector<std::string> errors;
+        std::function<void(const AdvScene&)> check;
+    };
+    const Case cases[] = {
+        {"line_over_the_limit",
+         {"message_0.plist: entry 0 (page 0) is 8193 bytes long (at most 60); cut to 60 bytes",
+          "entry 1 (page 1) is 62 bytes long (at most 60); cut to 59 bytes"},
+         [](const AdvScene& scene) {
+             std::string twenty;
+             for (int i = 0; i < 20; ++i) {
+                 twenty += "あ";
+             }
+             EXPECT_EQ(scene.text(0, 0), twenty);
+             EXPECT_EQ(scene.text(1, 0), std::string(59, 'a'));
+         }},
+        {"invalid_utf8_line",
+         {"message_0.plist: entry 0 (page 0) is not valid UTF-8; the bytes that are not are left out"},
+         [](const AdvScene& scene) { EXPECT_EQ(scene.text(0, 0), "あxyz"); }},
+        {"script_values_out_of_range",
+         {"script_0.plist: page 1: \"flow\" is 9, not a flow of 0 to 3; using 0",
+          "page 1: \"page\" is 4294967296, outside what the game can use; using 0",
+          "page 1: \"bg\" is 2147483648, outside what the game can use; using 3",
+          "page 1: \"chara\" is 2147483647, not a character of 0 to 9; using 0",
+          "page 1: \"face\" is 300000000, not a face of 0 to 9; using 0",
+          "page 1: \"production\" is 42, not a production of 0 to 10; using 0",
+          "page 1: \"bgfade\" is -1, not a background transition of 0 to 7; using 0",
+          "page 1: \"charafade\" is -5, more than 10 s (500) or negative; using 0",
+          "page 1: \"waittime\" is 2147483647, more than 10 s (500) or negative; using 500",
+          "page 1: \"bgm\" is 99, not a music of 0 to 13 or 20; using 2",
+          "page 1: \"se\" is 5, not a sound cue of 0 or 101 to 111; using 0",
+          "page 2: \"charafade\" is 501, more than 10 s (500) or negative; using 500",
+          "page 2: \"waittime\" is 600, more than 10 s (500) or negative; using 500",
+          "page 2: \"bgm\" is 14, not a music of 0 to 13 or 20; using 2", "page 2: \"se\" is 112"},
+         [](const AdvScene&) {
+             EXPECT_EQ(AdvScene::pageValue(1, AdvScene::Bg), 3);
+             EXPECT_EQ(AdvScene::pageValue(1, AdvScene::Face), 0);
+             EXPECT_EQ(AdvScene::pageValue(1, AdvScene::WaitTime), 500);
+             EXPECT_EQ(AdvScene::pageValue(1, AdvScene::Bgm), 2);
+             EXPECT_EQ(AdvScene::pageValue(2, AdvScene::Bg), 1);
+         }},
+        {"feather_reward_out_of_range",
+         {"choices.plist: entry 0: \"chapter\" is 4294967296, outside what the game can use; using -1",
+          "choices.plist: entry 1: \"feather\" is 2147483647, not a reward of 0 to 99 pens; using 0",
+          "choices.plist: entry 2: \"feather\" is -1, not a reward of 0 to 99 pens; using 0"},
+         [](const AdvScene& scene) {
+             EXPECT_EQ(scene.choiceFeather(0), 0);
+             EXPECT_EQ(scene.choiceFeather(1), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tree);
+        harness::Harness::Options options;
+        options.searchPaths = {kStoryData + c.tree};
+        harness::Harness h(options);
+        RefPtr<AdvScene> scene = load(0, 0);
+        ASSERT_TRUE(scene);
+        const std::vector<AssertReport>& reports = h.asserts();
+        ASSERT_EQ(reports.size(), c.errors.size());
+        for (size_t i = 0; i < reports.size(); ++i) {
+            EXPECT_NE(reports[i].message.find(c.errors[i]), std::string::npos) << reports[i].message;
+        }
+        c.check(*scene);
     }
 }
 

@@ -509,6 +509,45 @@ TEST_F(GameSceneTest, ChapterTwoOpensOnTheFirstDissolvedThought) {
     EXPECT_TRUE(h.store().getBool("MeisoTalkFlag")) << "the field is paused under the dialogue";
 }
 
+// The tutorial's talk waits at page 6 until three thoughts have been dissolved: it closes at the page
+// turn, stays closed after the first and the second, and opens again 1.0 s after the third.
+TEST_F(GameSceneTest, ChapterOneTutorialWaitsAtPageSixForThreeDissolvedThoughts) {
+    harness::Harness h(sceneOptions());
+    GameScene* scene = startMeditation(h, 1);
+    ASSERT_NE(scene, nullptr);
+    auto readUntilClosed = [&] {
+        for (int taps = 0; taps < 60 && meditation::dialogue(h); ++taps) {
+            meditation::readOn(h);
+            h.advanceSeconds(0.3);
+        }
+        return meditation::dialogue(h) == nullptr;
+    };
+    h.advanceSeconds(0.5);
+    ASSERT_NE(meditation::dialogue(h), nullptr) << "page 0 opens at entry";
+    ASSERT_TRUE(readUntilClosed());
+    EXPECT_EQ(scene->talkPage(), 3);
+    ASSERT_TRUE(waitFor(
+        h, [&] { return !meditation::touchableThoughts(h).empty(); }, 10));
+    ASSERT_TRUE(meditation::touchThought(h));
+    ASSERT_TRUE(waitFor(
+        h, [&] { return meditation::dialogue(h) != nullptr; }, 2));
+    ASSERT_TRUE(readUntilClosed());
+    EXPECT_EQ(scene->talkPage(), 6);
+    for (int dissolved = 1; dissolved <= 3; ++dissolved) {
+        SCOPED_TRACE(dissolved);
+        ASSERT_TRUE(waitFor(
+            h, [&] { return !meditation::touchableThoughts(h).empty(); }, 15));
+        ASSERT_TRUE(meditation::touchThought(h));
+        h.advanceSeconds(0.9);
+        EXPECT_EQ(meditation::dialogue(h), nullptr);
+        h.advanceSeconds(0.2);
+        EXPECT_EQ(meditation::dialogue(h) != nullptr, dissolved == 3);
+    }
+    ASSERT_NE(meditation::dialogue(h), nullptr);
+    EXPECT_EQ(meditation::dialogue(h)->getPageNum(), 6);
+    EXPECT_FALSE(h.store().getBool("Tutorial1"));
+}
+
 // A dialogue that ended opens again at the page before its last; Mara's arrival opens it.
 TEST_F(GameSceneTest, MaraArrivalOpensTheTalkAndAnEndedTalkReopensAtThePageBefore) {
     harness::Harness h(sceneOptions());

@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/Scene.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -113,6 +114,25 @@ TEST(SavedStateTest, DataResetKeepsKeysOutsideTheFirstRunList) {
     EXPECT_EQ(host.calls(), (std::vector<RecordingHostServices::Call>{{"cancelLocalNotification", {"1"}},
                                                                       {"cancelLocalNotification", {"2"}}}));
     HostServices::setShared(nullptr);
+}
+
+TEST(SavedStateTest, AStoryChapterOutsideTheStoryIsRepairedAtStartUp) {
+    const std::pair<int, int> cases[] = {{-1, 0}, {INT_MIN, 0}, {12, 11}, {INT_MAX, 11}, {11, 11}, {0, 0}};
+    for (const auto& [saved, repaired] : cases) {
+        SCOPED_TRACE(saved);
+        harness::Harness h;
+        DataManager* data = DataManager::sharedDataManager();
+        data->firstPlayProcess();
+        h.store().setInt("StoryChapter", saved);
+        h.store().setInt("StoryPage", 7);
+        h.store().flush();
+        data->firstPlayProcess();
+        EXPECT_EQ(data->m_CurrentChapter, repaired);
+        h.reopenStore();
+        EXPECT_EQ(h.store().getInt("StoryChapter"), repaired);
+        EXPECT_EQ(h.store().getInt("StoryPage"), saved == repaired ? 7 : 0);
+        EXPECT_EQ(h.logged("is not a chapter (0 to 11)"), saved != repaired);
+    }
 }
 
 TEST(SavedStateTest, TabletPlatformUsesTheLargeBanner) {

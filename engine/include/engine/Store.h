@@ -24,7 +24,8 @@ public:
     // Opens or creates <directory>/save.sqlite3 (creating the directory if needed). A damaged or foreign
     // file is moved aside as save.sqlite3.damaged-YYYYMMDD-HHMMSS (kept), logged, and the store starts
     // empty. When the directory or the file cannot be used the store lives in memory only: values still
-    // read back, and flush() reports failure.
+    // read back, and flush() reports failure. A save that can be read but not written (a read-only
+    // directory or mount) is read, and lives on in memory.
     static std::unique_ptr<Store> open(const std::string& directory);
 
     Store(const Store&) = delete;
@@ -43,8 +44,10 @@ public:
     void setFloat(const std::string& key, float value);
     bool contains(const std::string& key) const;
 
-    // Writes only the changed keys, in one transaction. On failure returns false, logs, and keeps the
-    // keys changed so that a later flush retries them.
+    // Writes only the changed keys, in one transaction. On failure it empties the log and retries once;
+    // if that fails too it returns false and keeps the keys changed so that a later flush retries them.
+    // A failure is logged once per cause, and the player is told once (in the message box) until saving
+    // works again. Every 64 flushes a checkpoint keeps the log short.
     bool flush();
     // Makes every flushed change durable against power loss too (a WAL checkpoint, which syncs to
     // disk). Costs an fsync or two: call it when the app goes to the background, not every frame.
@@ -78,7 +81,16 @@ private:
     };
     struct Statements;
 
+    // Why a store lives in memory only.
+    enum class Unsaved { No, ReadOnly };
+
     Store(std::string path, sqlite3* db);
+    // The values of a save that cannot be written, read without writing beside it; null when unreadable.
+    static std::unique_ptr<Store> openReadOnly(const std::string& path, const std::string& why);
+    // One transaction of the pending keys; "" or the step and cause of the failure (rolled back).
+    std::string writePending();
+    // A flush that could not save: logged once per cause, the player told once until saving works again.
+    void noteUnsaved(const std::string& cause, const char* playerText);
     void set(const std::string& key, Entry::Type type, double value);
     const Value* find(const std::string& key) const;
     bool loadRows(std::string& error, bool& damaged);
@@ -90,6 +102,11 @@ private:
     std::unique_ptr<Statements> m_statements;
     std::map<std::string, Value, std::less<>> m_values;
     std::vector<std::string> m_pending;
+    Unsaved m_unsaved = Unsaved::No;
+    int m_failedFlushes = 0;
+    int m_flushesSinceCheckpoint = 0;
+    std::string m_failureCause;
+    bool m_told = false;
 };
 
 } // namespace engine
