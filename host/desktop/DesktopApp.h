@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "GameRunner.h"
 #include "MainThreadQueue.h"
 #include "Script.h"
 
@@ -8,7 +9,6 @@
 #include <string>
 
 class DesktopInput;
-class GameApplication;
 class Screen;
 
 // The sorahami program: sets up the engine's services for the desktop, runs the game's
@@ -37,11 +37,10 @@ private:
 
     CommandLine m_options;
     std::unique_ptr<Screen> m_screen;
-    std::unique_ptr<GameApplication> m_app;
+    GameRunner m_game;
     std::unique_ptr<DesktopInput> m_input;
     MainThreadQueue m_queue;
     bool m_running = true;
-    bool m_inBackground = false;
     bool m_sdlStarted = false;
     uint64_t m_nextFrameTicks = 0;
     int m_scriptTouchId = 1000;
