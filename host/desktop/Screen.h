@@ -21,8 +21,6 @@ public:
     void present() { m_renderer->present(); }
     // The window lost what it showed (uncovered, resized): the next present shows the frame again.
     void presentAgain() { m_renderer->presentAgain(); }
-    // A mouse position in window coordinates to design coordinates.
-    engine::Vec2 windowToDesign(int x, int y) const;
     // Writes the last frame: JPEG for ".jpg"/".jpeg", PNG otherwise. A relative path is relative to the
     // working directory.
     bool saveLastFrame(const std::string& path) const;

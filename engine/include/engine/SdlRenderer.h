@@ -62,12 +62,16 @@ public:
     // read); a frame that asks for exactly what the last drawn one did is not drawn again.
     void flush();
 
-    // Shows the frame in the window (nothing headless) when it differs from the one shown. Call once
-    // after each director step.
+    // Shows the frame in the window (nothing headless) when it differs from the one shown, scaled to fit
+    // with black bars beside it: a window's frame keeps the size the window had when the renderer was
+    // made. Call once after each director step.
     void present();
     // The window lost its picture (uncovered, resized): the next frame is drawn in full and shown, even
     // if it is the frame already shown.
     void presentAgain();
+    // Where a frame of `frame` pixels goes in an `area`: the largest rectangle of the frame's shape,
+    // centred, with origin at the area's top left. Empty when either size is.
+    static Rect letterbox(Size frame, Size area);
     bool isHeadless() const;
     // Software frames are drawn in horizontal bands on this many threads (the caller's included); by
     // default a pool sized to the machine. The pixels are the same for any number.
