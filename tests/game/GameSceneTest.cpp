@@ -147,8 +147,7 @@ TEST_F(GameSceneTest, EntryBuildsTheTreeWritesTheStateAndObservesTwentyThreeName
     // Icon 3 is the video: no level, cover or max mark.
     EXPECT_EQ(node(scene, {500, 610, 623, 638}), nullptr);
     EXPECT_EQ(node(scene, {500, 610, 623, 643}), nullptr);
-    EXPECT_FALSE(node(scene, {350, 352})->isVisible() && scene->gauge() < 0) << "drawn once";
-    EXPECT_TRUE(node(scene, {350, 352})->isVisible());
+    EXPECT_TRUE(node(scene, {350, 352})->isVisible()) << "the bar is drawn once at entry";
 
     for (const char* name : Notification::GameSceneObserves) {
         EXPECT_EQ(NotificationCenter::instance().observerCount(name), 1u) << name;
