@@ -60,11 +60,11 @@ size_t countOf(const std::string& text, const std::string& fragment) {
 
 // A clean exit, and nothing -Xcheck:jni complained about (it reports misuse on the output and lets
 // the call go on, so the exit alone proves nothing).
-void expectCleanRun(const ProcessRun& run) {
+void expectCleanRun(const ProcessRun& run, size_t callsOffTheGameThread) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("scenario done"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("in native method"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("off the game thread"), std::string::npos) << run.output;
+    EXPECT_EQ(countOf(run.output, "called off the game thread"), callsOffTheGameThread) << run.output;
     EXPECT_EQ(run.output.find("before nativeStart"), std::string::npos) << run.output;
 }
 
@@ -175,7 +175,7 @@ TEST(JavaActivityTest, AJavaHostPlaysTheGameAndANewActivityResumesWhereItWas) {
     ASSERT_EQ(desktop.exitCode, 0) << desktop.output;
 
     const ProcessRun play = runScenario(scratch.path(), writable, "play");
-    expectCleanRun(play);
+    expectCleanRun(play, 1);
     const std::string& out = play.output;
     EXPECT_EQ(reported(out, "started"), "true");
     // Every frame drew into the activity's buffer, and it holds what the desktop program shows.
@@ -193,6 +193,10 @@ TEST(JavaActivityTest, AJavaHostPlaysTheGameAndANewActivityResumesWhereItWas) {
     // The back key opened the story's menu, and the second one closed it.
     EXPECT_EQ(countOf(out, "バックキーを押した"), 2u) << out;
     EXPECT_NE(out.find("メニュー押した"), std::string::npos) << out;
+    // A frame asked for on another thread was refused; a new surface size draws on.
+    EXPECT_EQ(reported(out, "frame from another thread"), "0");
+    EXPECT_EQ(reported(out, "frames after the surface changed"), "1");
+    EXPECT_NE(out.find("JNI: nativeSurfaceChanged(768, 1024)"), std::string::npos) << out;
     // The end of the activity ran the destruction hook and left the reading position on disk.
     EXPECT_NE(out.find("アプリ終了"), std::string::npos) << out;
 
@@ -207,7 +211,7 @@ TEST(JavaActivityTest, AJavaHostPlaysTheGameAndANewActivityResumesWhereItWas) {
     ASSERT_GE(page, 3) << "the prologue was not read into";
 
     const ProcessRun resume = runScenario(scratch.path(), writable, "resume");
-    expectCleanRun(resume);
+    expectCleanRun(resume, 0);
     EXPECT_EQ(reported(resume.output, "frames into the story"), "1");
     EXPECT_EQ(countOf(resume.output, "JNI: nativeEnd"), 2u) << resume.output;
     // The last activity, in the same process, ended the game from its title with the back key: the
