@@ -31,8 +31,9 @@ public:
     size_t removeUnusedTextures();
     size_t size() const { return m_textures.size(); }
 
-    // Two full-screen pictures of the larger set: a picture shown again soon is not decoded again.
-    static constexpr size_t DefaultUnusedBudgetBytes = 24u << 20;
+    // About one full-screen picture of the larger set: a background shown again soon is not decoded
+    // again, and the peak over the whole story stays low.
+    static constexpr size_t DefaultUnusedBudgetBytes = 12u << 20;
     void setUnusedBudgetBytes(size_t bytes) { m_unusedBudgetBytes = bytes; }
     size_t unusedBudgetBytes() const { return m_unusedBudgetBytes; }
 

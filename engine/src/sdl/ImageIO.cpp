@@ -24,20 +24,36 @@ bool decodeImageFile(const std::string& path, DecodedImage& out, std::string& er
         error = IMG_GetError();
         return false;
     }
+    if (loaded->w <= 0 || loaded->h <= 0) {
+        SDL_FreeSurface(loaded);
+        error = "empty picture";
+        return false;
+    }
+    out.width = loaded->w;
+    out.height = loaded->h;
+    const size_t rowBytes = static_cast<size_t>(out.width) * 4;
+    out.rgba.resize(rowBytes * static_cast<size_t>(out.height));
+    // Straight into the picture's bytes: a converted surface beside them would hold a third copy of a
+    // large picture for a moment.
+    SDL_LockSurface(loaded);
+    const bool converted =
+        loaded->format->palette == nullptr && !SDL_HasColorKey(loaded) &&
+        SDL_ConvertPixels(out.width, out.height, loaded->format->format, loaded->pixels, loaded->pitch,
+                          SDL_PIXELFORMAT_RGBA32, out.rgba.data(), static_cast<int>(rowBytes)) == 0;
+    SDL_UnlockSurface(loaded);
+    if (converted) {
+        SDL_FreeSurface(loaded);
+        return true;
+    }
+    // Paletted and colour-keyed pictures go through a surface, which turns the key into alpha.
+    std::vector<uint8_t>().swap(out.rgba);
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!rgba) {
         error = SDL_GetError();
+        out = {};
         return false;
     }
-    if (rgba->w <= 0 || rgba->h <= 0) {
-        SDL_FreeSurface(rgba);
-        error = "empty picture";
-        return false;
-    }
-    out.width = rgba->w;
-    out.height = rgba->h;
-    const size_t rowBytes = static_cast<size_t>(out.width) * 4;
     out.rgba.resize(rowBytes * static_cast<size_t>(out.height));
     SDL_LockSurface(rgba);
     for (int y = 0; y < out.height; ++y) {
