@@ -1,7 +1,8 @@
 // Memory over the whole story, read as a player reads it: from the title through the prologue and
 // every chapter (each picked up where the last one left off, as the chapter menu would) to the staff
-// roll, headless, drawing every frame. Reports the peak resident set (VmHWM) after each chapter; the
-// story's pictures are the larger set at 1080 x 1920.
+// roll, headless, drawing every frame. Reports the peak resident set (VmHWM) of the whole run, and of
+// each chapter on its own (the peak is reset as a chapter starts), so that growth from chapter to
+// chapter shows; the story's pictures are the larger set at 1080 x 1920.
 
 #include "AdvScene.h"
 #include "DataManager.h"
@@ -10,6 +11,7 @@
 #include "engine/Scene.h"
 #include "engine/Transition.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fstream>
@@ -45,8 +47,10 @@ bool storyOnScreen() {
 void BM_WholeGamePeakMemory(benchmark::State& state, int frameWidth, int frameHeight) {
     for (auto _ : state) {
         // Each size is measured on its own: "5" resets the peak to what is resident now.
-        std::ofstream("/proc/self/clear_refs") << "5";
+        auto resetPeak = [] { std::ofstream("/proc/self/clear_refs") << "5"; };
+        resetPeak();
         const double atStart = statusMiB("VmHWM");
+        double wholePeak = 0;
         GameRun game(frameWidth, frameHeight);
         engine::Store& store = engine::Store::shared();
         if (!game.app().applicationDidFinishLaunching()) {
@@ -57,10 +61,12 @@ void BM_WholeGamePeakMemory(benchmark::State& state, int frameWidth, int frameHe
         game.seconds(1.0);
         game.tap(0.5f, 0.3f); // スタート
         game.seconds(1.5);
-        std::fprintf(stderr, "%-10s %9s %9s %8s\n", "after", "peak MiB", "RSS MiB", "pictures");
+        std::fprintf(stderr, "%-10s %9s %9s %8s\n", "", "peak MiB", "RSS MiB", "pictures");
         std::fprintf(stderr, "%-10s %9.1f %9.1f %8zu\n", "title", statusMiB("VmHWM"), statusMiB("VmRSS"),
                      engine::TextureCache::instance().size());
+        wholePeak = statusMiB("VmHWM");
         for (int chapter = 0; chapter <= 11; ++chapter) {
+            resetPeak();
             if (chapter > 1) {
                 // Picked up from the chapter menu: the next chapter from its first page.
                 DataManager::sharedDataManager()->m_CurrentChapter = chapter;
@@ -87,21 +93,24 @@ void BM_WholeGamePeakMemory(benchmark::State& state, int frameWidth, int frameHe
             }
             game.seconds(3.0);
             const double peak = statusMiB("VmHWM");
+            wholePeak = std::max(wholePeak, peak);
             std::fprintf(stderr, "%-10s %9.1f %9.1f %8zu  (%d taps)\n",
                          ("chapter " + std::to_string(chapter)).c_str(), peak, statusMiB("VmRSS"),
                          engine::TextureCache::instance().size(), taps);
-            if (chapter == 2) {
-                state.counters["peakMiBAfterChapter2"] = peak;
+            if (chapter == 2 || chapter == 11) {
+                state.counters["peakMiBChapter" + std::to_string(chapter)] = peak;
             }
         }
+        resetPeak();
         game.seconds(30.0); // the staff roll
-        state.counters["peakMiBAfterChapter11"] = statusMiB("VmHWM");
-        state.counters["peakMiB"] = statusMiB("VmHWM");
+        wholePeak = std::max(wholePeak, statusMiB("VmHWM"));
+        state.counters["peakMiB"] = wholePeak;
         state.counters["peakMiBAtStart"] = atStart;
         state.counters["framesDrawn"] = static_cast<double>(game.renderer().stats().framesDrawn);
         state.counters["framesUnchanged"] = static_cast<double>(game.renderer().stats().framesUnchanged);
         std::fprintf(stderr, "%-10s %9.1f %9.1f %8zu\n", "staff roll", statusMiB("VmHWM"), statusMiB("VmRSS"),
                      engine::TextureCache::instance().size());
+        std::fprintf(stderr, "%-10s %9.1f\n", "whole run", wholePeak);
     }
 }
 
