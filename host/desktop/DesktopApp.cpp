@@ -1,7 +1,6 @@
 #include "DesktopApp.h"
 
 #include "DesktopHostServices.h"
-#include "GameApplication.h"
 #include "Screen.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
@@ -13,7 +12,6 @@
 #include "engine/RecordingAudio.h"
 #include "engine/Scene.h"
 #include "engine/Store.h"
-#include "engine/TextureCache.h"
 
 #include <SDL.h>
 #include <charconv>
@@ -81,17 +79,11 @@ bool DesktopApp::setUp() {
     if (!m_screen) {
         return false;
     }
-    engine::Director& director = engine::Director::instance();
-    director.setTargetPlatform(platform);
-    engine::GLView* view = engine::GLView::create("Sorahami");
-    view->setFrameSize(m_screen->framePixels());
-    director.setOpenGLView(view);
-    director.setRenderer(m_screen->renderer());
     // Headless, nobody looks at the frames: a long script runs many times faster drawing only what a
     // screenshot (or the game's own capture) needs.
-    director.setDrawing(m_options.headless && !m_options.drawEveryFrame
-                            ? engine::Director::Drawing::OnRequest
-                            : engine::Director::Drawing::EveryFrame);
+    engine::Director::instance().setDrawing(m_options.headless && !m_options.drawEveryFrame
+                                                ? engine::Director::Drawing::OnRequest
+                                                : engine::Director::Drawing::EveryFrame);
 
     if (m_options.headless) {
         engine::Audio::setShared(
@@ -105,35 +97,21 @@ bool DesktopApp::setUp() {
         m_queue, m_screen->window(), files.writablePath(),
         DesktopHostServices::openReminders(m_options.headless, files.writablePath())));
 
-    m_app = std::make_unique<GameApplication>();
-    return m_app->applicationDidFinishLaunching();
+    return m_game.launch(m_screen->framePixels(), platform, m_screen->renderer());
 }
 
 void DesktopApp::leave() {
     // Leaving the program (the window closed, a script's quit, the game's own end) is going away
     // for good: the background hook runs, while the store is open, so that a meditation left this
     // way records its time away as it would on a phone.
-    if (m_app && !m_inBackground) {
-        m_inBackground = true;
-        m_app->applicationDidEnterBackground();
-    }
+    m_game.enterBackground();
 }
 
 void DesktopApp::tearDown() {
-    leave();
-    if (m_app) {
-        engine::Director::instance().end();
-        engine::ReleasePool::drain();
-        m_app.reset(); // the destruction hook
-    }
-    engine::Director::instance().setRenderer(nullptr);
-    engine::TextureCache::instance().removeAll();
+    m_game.end(); // flushes the store
     HostServices::setShared(nullptr);
     engine::Audio::setShared(nullptr);
     engine::MessageBox::setShared(nullptr);
-    if (engine::Store::hasShared()) {
-        engine::Store::shared().flush();
-    }
     m_screen.reset();
     if (m_sdlStarted) {
         SDL_Quit();
@@ -179,8 +157,7 @@ void DesktopApp::frame() {
     }
     m_queue.runDue();
     engine::Director& director = engine::Director::instance();
-    director.step();
-    if (!director.runningScene()) {
+    if (!m_game.frame()) {
         // The game ended itself (the back key on the title): the program ends as the app would.
         m_running = false;
         return;
@@ -211,17 +188,13 @@ void DesktopApp::pollEvents() {
             m_running = false;
             break;
         case SDL_WINDOWEVENT:
-            if ((event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-                 event.window.event == SDL_WINDOWEVENT_HIDDEN) &&
-                !m_inBackground) {
-                m_inBackground = true;
-                m_app->applicationDidEnterBackground();
-            } else if ((event.window.event == SDL_WINDOWEVENT_RESTORED ||
-                        event.window.event == SDL_WINDOWEVENT_SHOWN ||
-                        event.window.event == SDL_WINDOWEVENT_EXPOSED) &&
-                       m_inBackground) {
-                m_inBackground = false;
-                m_app->applicationWillEnterForeground();
+            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                event.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                m_game.enterBackground();
+            } else if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                       event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                       event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                m_game.enterForeground();
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -330,16 +303,10 @@ bool DesktopApp::runCommand(const ScriptCommand& c) {
         frame();
         return true;
     case Kind::Background:
-        if (!m_inBackground) {
-            m_inBackground = true;
-            m_app->applicationDidEnterBackground();
-        }
+        m_game.enterBackground();
         return true;
     case Kind::Foreground:
-        if (m_inBackground) {
-            m_inBackground = false;
-            m_app->applicationWillEnterForeground();
-        }
+        m_game.enterForeground();
         return true;
     case Kind::Clock:
         engine::Clock::advance(c.clockSeconds);

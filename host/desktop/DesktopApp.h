@@ -1,13 +1,13 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "GameRunner.h"
 #include "MainThreadQueue.h"
 #include "Script.h"
 
 #include <memory>
 #include <string>
 
-class GameApplication;
 class Screen;
 
 // The sorahami program: sets up the engine's services for the desktop, runs the game's
@@ -35,10 +35,9 @@ private:
 
     CommandLine m_options;
     std::unique_ptr<Screen> m_screen;
-    std::unique_ptr<GameApplication> m_app;
+    GameRunner m_game;
     MainThreadQueue m_queue;
     bool m_running = true;
-    bool m_inBackground = false;
     bool m_mouseDown = false;
     bool m_sdlStarted = false;
     uint64_t m_nextFrameTicks = 0;

@@ -1,3 +1,4 @@
+#include "GoldenTolerance.h"
 #include "GraphicsSupport.h"
 #include "engine/Director.h"
 #include "engine/GridNode.h"
@@ -22,10 +23,8 @@ using engine::Color4B;
 
 namespace {
 
-// A channel may differ by this much; beyond it a pixel counts as different.
-constexpr int ChannelTolerance = 10;
-// Different pixels allowed, as a share of the frame (antialiasing noise of another FreeType build).
-constexpr double DifferentShareAllowed = 0.001;
+using harness::ChannelTolerance;
+using harness::DifferentShareAllowed;
 
 void writeFixtures(const std::string& dir) {
     // A disc with a radial gradient and a notch, so rotation and mirroring show.

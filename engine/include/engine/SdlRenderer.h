@@ -29,6 +29,16 @@ public:
     // Null (logged) when SDL cannot make the surface or the renderer.
     static std::unique_ptr<SdlRenderer> createHeadless(Size framePixels);
     static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window);
+    // Headless, drawing straight into memory the caller owns: each pixel one 32-bit ARGB word
+    // (0xAARRGGBB in native byte order), rows top to bottom, `stridePixels` words apart. A host that
+    // shows frames itself hands its buffer here, so no frame is copied. Null (logged) for a null
+    // buffer or a size of zero; the memory must stay valid until the next setFrameBuffer or the
+    // renderer's end.
+    static std::unique_ptr<SdlRenderer> createForBuffer(uint32_t* pixels, int width, int height,
+                                                        int stridePixels);
+    // Later frames go into this memory (another buffer, a new surface size). Only for a renderer made
+    // by createForBuffer; false (and nothing changed) for a null buffer or a bad size.
+    bool setFrameBuffer(uint32_t* pixels, int width, int height, int stridePixels);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;

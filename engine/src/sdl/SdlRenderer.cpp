@@ -68,6 +68,7 @@ struct SdlRenderer::Impl {
     uint64_t serial = g_nextSerial++;
     SDL_Window* window = nullptr;
     SDL_Surface* surface = nullptr; // headless only
+    PixelBuffer external;           // the caller's memory (createForBuffer)
     SDL_Renderer* renderer = nullptr;
     // With a window the frame is drawn into this texture and copied to the window on present(), so the
     // last frame stays readable after it is shown.
@@ -116,6 +117,9 @@ struct SdlRenderer::Impl {
     PixelBuffer frameBuffer() {
         if (surface) {
             return {static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4};
+        }
+        if (external.pixels) {
+            return external;
         }
         return {softwareFrame.data(), width, height, width};
     }
@@ -282,6 +286,41 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createHeadless(Size framePixels) {
     liveRenderers().insert(impl->serial);
     installTransitionPainter();
     return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(impl)));
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createForBuffer(uint32_t* pixels, int width, int height,
+                                                       int stridePixels) {
+    auto impl = std::make_unique<Impl>();
+    impl->software = true;
+    std::unique_ptr<SdlRenderer> renderer(new SdlRenderer(std::move(impl)));
+    if (!renderer->setFrameBuffer(pixels, width, height, stridePixels)) {
+        return nullptr;
+    }
+    liveRenderers().insert(renderer->m_impl->serial);
+    installTransitionPainter();
+    return renderer;
+}
+
+bool SdlRenderer::setFrameBuffer(uint32_t* pixels, int width, int height, int stridePixels) {
+    Impl& impl = *m_impl;
+    if (impl.surface || impl.window) {
+        logError("SdlRenderer::setFrameBuffer: this renderer draws into its own surface");
+        return false;
+    }
+    if (!pixels || width <= 0 || height <= 0 || stridePixels < width) {
+        logError("SdlRenderer::setFrameBuffer: no buffer, or a frame of %d x %d pixels with rows %d apart",
+                 width, height, stridePixels);
+        return false;
+    }
+    if (!impl.targetStack.empty() || !impl.rasterTargets.empty()) {
+        logError("SdlRenderer::setFrameBuffer: called while drawing into a render target");
+        return false;
+    }
+    impl.external = {pixels, width, height, stridePixels};
+    impl.width = width;
+    impl.height = height;
+    impl.raster.setTarget(impl.external);
+    return true;
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
