@@ -87,6 +87,7 @@ bool AdvScene::init() {
     KeyListener* keys = KeyListener::create();
     keys->onKeyReleased = [this](KeyCode key) { onKeyReleased(key); };
     Director::instance().eventDispatcher().addKeyListener(keys, this);
+    schedule([this](float dt) { updateReader(dt); }, "reader");
     return true;
 }
 
@@ -303,6 +304,7 @@ void AdvScene::showNextBtn(bool lit) {
 }
 
 bool AdvScene::onTouchBegan(Touch&) {
+    stopAutoAdvance();
     if (!m_FrameBuilt) {
         return true;
     }
@@ -366,6 +368,7 @@ void AdvScene::goNextPage() {
     showNextBtn(false);
 
     // 2. The page being left.
+    markPageRead();
     m_PrevBg = pageValue(m_PageNum, Bg);
     m_PrevChara = pageValue(m_PageNum, Chara);
     ++m_PageNum;
@@ -413,6 +416,7 @@ void AdvScene::goNextPage() {
 }
 
 void AdvScene::endChapter() {
+    markPageRead();
     Audio::shared().playEffect("se_next_page.mp3");
     runAction(Sequence::create(MusicFade::create(2.0f, 0.0f, false),
                                CallFunc::create([] { Audio::shared().stopMusic(); })));
@@ -518,6 +522,7 @@ void AdvScene::onKeyReleased(KeyCode key) {
         return;
     }
     logInfo("バックキーを押した");
+    stopAutoAdvance();
     if (Node* overlay = getChildByTag(TagOverlay)) {
         overlay->removeFromParent();
         setTextLayerVisible(true);

@@ -65,6 +65,7 @@ public:
         TagTutorialInfo = 260,
         TagTutorialButton = 261,
         TagBarLayer = 300,
+        TagReaderMode = 350, // the skip or auto-advance sign, above the bar and below the overlay
         TagBarBase = 301,
         TagBarMenu = 302,
         TagNextOff = 303,
@@ -140,6 +141,22 @@ public:
     void selectedMenu();
     void selectedRestart();
 
+    // --- Reader commands: what a keyboard and a mouse wheel ask of the page ------------------
+    enum class ReaderCommand {
+        Advance,           // as a tap on the page
+        OpenLog,           // as the log button
+        SkipStart,         // while held: read pages turn by themselves
+        SkipStop,          //
+        ToggleAutoAdvance, // complete pages turn after a pause that grows with their text
+    };
+    void readerCommand(ReaderCommand command);
+    bool isSkipping() const { return m_Skipping; }
+    bool isAutoAdvancing() const { return m_AutoAdvance; }
+    // The pause before a complete page turns by itself, for the characters its lines hold.
+    static float autoAdvanceSeconds(int characters);
+    static constexpr const char* SkipSign = "スキップ中";
+    static constexpr const char* AutoSign = "オート";
+
     // --- Read access for the game and its tests -------------------------------------------
     // A field of a page; 0 for pages outside the table (page -1 before the first page, for one).
     static int pageValue(int page, PageField field);
@@ -213,6 +230,18 @@ private:
     bool onTouchBegan(engine::Touch& touch);
     void onKeyReleased(engine::KeyCode key);
     void reportContent(const std::string& message);
+    // Reader modes, stepped every frame.
+    void updateReader(float dt);
+    void stepSkip();
+    void stopSkip();
+    void stopAutoAdvance();
+    // A scene re-created by a background fade goes on skipping or advancing as this one did.
+    void carryReaderModes(AdvScene& next) const;
+    void showReaderSign();
+    // Shows the rest of the page at once and lights the indicator.
+    void completeText();
+    int pageCharacters() const;
+    void markPageRead();
 
     engine::Size m_VisibleSize;
     engine::Vec2 m_VisibleOrigin;
@@ -254,4 +283,7 @@ private:
     float m_TextScale = 1;
     float m_TextWidth = 0;
     std::array<engine::RefPtr<engine::Label>, MaxLines> m_TextLabel;
+    bool m_Skipping = false;
+    bool m_AutoAdvance = false;
+    float m_AutoWaitedSeconds = 0;
 };

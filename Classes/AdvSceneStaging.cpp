@@ -116,6 +116,7 @@ void AdvScene::refreshScene() {
     for (Node* child : next->children()) {
         if (auto* story = dynamic_cast<AdvScene*>(child)) {
             story->m_RiverLoop = m_RiverLoop;
+            carryReaderModes(*story);
         }
     }
     const bool android = Director::instance().targetPlatform() == Platform::Android;

@@ -2,6 +2,7 @@
 
 #include "NativeLauncher.h"
 #include "Notifications.h"
+#include "ReadPages.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -121,6 +122,7 @@ int DataManager::repairedStoryChapter() {
 void DataManager::resetAllData() {
     store().setBool("FirstPlay", false);
     store().flush();
+    ReadPages::clear(store());
     firstPlayProcess();
     NativeLauncher::stopLocalNotification(MaraNotificationId);
     NativeLauncher::stopLocalNotification(SamadhiNotificationId);

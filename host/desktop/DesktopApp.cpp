@@ -1,6 +1,7 @@
 #include "DesktopApp.h"
 
 #include "DesktopHostServices.h"
+#include "DesktopInput.h"
 #include "Screen.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
@@ -84,6 +85,14 @@ bool DesktopApp::setUp() {
     engine::Director::instance().setDrawing(m_options.headless && !m_options.drawEveryFrame
                                                 ? engine::Director::Drawing::OnRequest
                                                 : engine::Director::Drawing::EveryFrame);
+    engine::Size windowSize = m_screen->framePixels();
+    if (SDL_Window* window = m_screen->window()) {
+        SDL_SetWindowResizable(window, SDL_TRUE);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        windowSize = {static_cast<float>(w), static_cast<float>(h)};
+    }
+    m_input = std::make_unique<DesktopInput>(m_screen->framePixels(), windowSize);
 
     if (m_options.headless) {
         engine::Audio::setShared(
@@ -178,11 +187,24 @@ void DesktopApp::frame() {
     }
 }
 
+void DesktopApp::toggleFullscreen() {
+    SDL_Window* window = m_screen->window();
+    if (!window) {
+        return;
+    }
+    const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        engine::logWarning("sorahami: cannot change to %s: %s", fullscreen ? "a window" : "fullscreen",
+                           SDL_GetError());
+    }
+}
+
 void DesktopApp::pollEvents() {
-    engine::Director& director = engine::Director::instance();
-    engine::EventDispatcher& events = director.eventDispatcher();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (m_input->handle(event) == DesktopInput::Request::ToggleFullscreen) {
+            toggleFullscreen();
+        }
         switch (event.type) {
         case SDL_QUIT:
             m_running = false;
@@ -195,34 +217,6 @@ void DesktopApp::pollEvents() {
                        event.window.event == SDL_WINDOWEVENT_SHOWN ||
                        event.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 m_game.enterForeground();
-            }
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT) {
-                m_mouseDown = true;
-                events.touchBegan(0, m_screen->windowToDesign(event.button.x, event.button.y));
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (m_mouseDown) {
-                events.touchMoved(0, m_screen->windowToDesign(event.motion.x, event.motion.y));
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT && m_mouseDown) {
-                m_mouseDown = false;
-                events.touchEnded(0, m_screen->windowToDesign(event.button.x, event.button.y));
-            }
-            break;
-        case SDL_KEYDOWN:
-            if ((event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) &&
-                !event.key.repeat) {
-                events.keyPressed(engine::KeyCode::Back);
-            }
-            break;
-        case SDL_KEYUP:
-            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) {
-                events.keyReleased(engine::KeyCode::Back);
             }
             break;
         default:

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class DesktopInput;
 class Screen;
 
 // The sorahami program: sets up the engine's services for the desktop, runs the game's
@@ -28,6 +29,7 @@ private:
     // One frame: host answers, the game's step, presentation; in a window also events and pacing.
     void frame();
     void pollEvents();
+    void toggleFullscreen();
     bool runScript(const std::vector<ScriptCommand>& commands);
     bool runCommand(const ScriptCommand& command);
     void touchAt(int phase, float a, float b);
@@ -36,9 +38,9 @@ private:
     CommandLine m_options;
     std::unique_ptr<Screen> m_screen;
     GameRunner m_game;
+    std::unique_ptr<DesktopInput> m_input;
     MainThreadQueue m_queue;
     bool m_running = true;
-    bool m_mouseDown = false;
     bool m_sdlStarted = false;
     uint64_t m_nextFrameTicks = 0;
     int m_scriptTouchId = 1000;

@@ -1,6 +1,5 @@
 #include "Screen.h"
 
-#include "engine/Director.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -34,23 +33,6 @@ Screen::~Screen() {
     if (m_window) {
         SDL_DestroyWindow(m_window);
     }
-}
-
-engine::Vec2 Screen::windowToDesign(int x, int y) const {
-    float px = static_cast<float>(x);
-    float py = static_cast<float>(y);
-    if (m_window) {
-        // On a high-density display the frame has more pixels than the window has points.
-        int windowWidth = 0, windowHeight = 0;
-        SDL_GetWindowSize(m_window, &windowWidth, &windowHeight);
-        const engine::Size frame = framePixels();
-        if (windowWidth > 0 && windowHeight > 0) {
-            px *= frame.width / static_cast<float>(windowWidth);
-            py *= frame.height / static_cast<float>(windowHeight);
-        }
-    }
-    const engine::GLView* view = engine::Director::instance().openGLView();
-    return view ? view->frameToDesign({px, py}) : engine::Vec2{px, py};
 }
 
 bool Screen::saveLastFrame(const std::string& path) const {

@@ -19,8 +19,6 @@ public:
     engine::Renderer* renderer() const { return m_renderer.get(); }
     engine::Size framePixels() const { return m_renderer->framePixels(); }
     void present() { m_renderer->present(); }
-    // A mouse position in window coordinates to design coordinates.
-    engine::Vec2 windowToDesign(int x, int y) const;
     // Writes the last frame: JPEG for ".jpg"/".jpeg", PNG otherwise. A relative path is relative to the
     // working directory.
     bool saveLastFrame(const std::string& path) const;

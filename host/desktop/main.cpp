@@ -1,14 +1,41 @@
 #include "CommandLine.h"
 #include "DesktopApp.h"
 
+#include <SDL.h>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #ifndef SORAHAMI_VERSION
 #define SORAHAMI_VERSION "unknown"
 #endif
+#ifndef SORAHAMI_ASSETS_FROM_BIN
+#define SORAHAMI_ASSETS_FROM_BIN "../share/sorahami/assets"
+#endif
 #ifndef SORAHAMI_DEFAULT_ASSETS
 #define SORAHAMI_DEFAULT_ASSETS ""
 #endif
+
+namespace {
+
+// The tree installed beside the program (share/sorahami/assets next to bin/); "" when there is none,
+// as for the program in a build tree.
+std::string installedAssets() {
+    char* base = SDL_GetBasePath();
+    if (!base) {
+        return "";
+    }
+    std::error_code error;
+    const std::filesystem::path tree = std::filesystem::path(base) / SORAHAMI_ASSETS_FROM_BIN;
+    SDL_free(base);
+    if (!std::filesystem::is_directory(tree / "resources-large", error)) {
+        return "";
+    }
+    return std::filesystem::weakly_canonical(tree, error).string();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     ParseResult parsed = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -27,9 +54,12 @@ int main(int argc, char** argv) {
     }
     if (options.assetDirectory.empty()) {
         const char* fromEnvironment = std::getenv("SORAHAMI_ASSETS");
-        options.assetDirectory =
-            fromEnvironment && *fromEnvironment ? fromEnvironment : SORAHAMI_DEFAULT_ASSETS;
+        options.assetDirectory = fromEnvironment && *fromEnvironment ? fromEnvironment : installedAssets();
     }
+    if (options.assetDirectory.empty()) {
+        options.assetDirectory = SORAHAMI_DEFAULT_ASSETS;
+    }
+    std::fprintf(stderr, "sorahami: assets from %s\n", options.assetDirectory.c_str());
     DesktopApp app(std::move(options));
     return app.run();
 }

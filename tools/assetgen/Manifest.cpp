@@ -178,6 +178,8 @@ std::vector<AssetEntry> buildManifest(const Content& content) {
         add(png(format("meiso_icon_base_%d.png", i), 136, 136, "emblem and halo behind icon button i - 1",
                 [i](Canvas& c, PaintContext& ctx) { paintIconBase(c, ctx, i); }));
     }
+    add(png("sorahami_icon.png", 128, 128, "the desktop program's icon (installed, not shown in the game)",
+            [](Canvas& c, PaintContext& ctx) { paintIconBase(c, ctx, 1); }));
     add(png("meiso_icon_base.png", 120, 120, "cover over a maxed or locked icon (tinted black)",
             [](Canvas& c, PaintContext& ctx) { paintIconCover(c, ctx); }));
     add(png("meiso_icon_max.png", 90, 36, "max mark",

@@ -58,8 +58,13 @@ public:
     // Runs every queued draw now (SDL may batch them until a read or a present).
     void flush();
 
-    // Shows the frame in the window (nothing headless). Call once after each director step.
+    // Shows the frame in the window (nothing headless), scaled to fit with black bars beside it: a
+    // window's frame keeps the size the window had when the renderer was made. Call once after each
+    // director step.
     void present();
+    // Where a frame of `frame` pixels goes in an `area`: the largest rectangle of the frame's shape,
+    // centred, with origin at the area's top left. Empty when either size is.
+    static Rect letterbox(Size frame, Size area);
     bool isHeadless() const;
 
     struct Stats {

@@ -133,39 +133,24 @@ struct SdlRenderer::Impl {
             targetStack.clear();
             rasterTargets.clear();
         }
+        // A window's frame keeps the size it was made with; present() fits it to the window.
         if (software) {
-            if (window) {
-                int w = 0, h = 0;
-                SDL_GetRendererOutputSize(renderer, &w, &h);
-                if (w != width || h != height || softwareFrame.empty()) {
-                    width = std::max(1, w);
-                    height = std::max(1, h);
-                    softwareFrame.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-                    if (windowStream) {
-                        SDL_DestroyTexture(windowStream);
-                        windowStream = nullptr;
-                    }
-                }
+            if (window && softwareFrame.empty()) {
+                width = std::max(1, width);
+                height = std::max(1, height);
+                softwareFrame.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
             }
             raster.setTarget(frameBuffer());
             raster.clear(0xFF000000u);
             return;
         }
-        if (window) {
-            int w = 0, h = 0;
-            SDL_GetRendererOutputSize(renderer, &w, &h);
-            if (!frameTexture || w != width || h != height) {
-                if (frameTexture) {
-                    SDL_SetRenderTarget(renderer, nullptr);
-                    SDL_DestroyTexture(frameTexture);
-                }
-                width = w;
-                height = h;
-                frameTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                                 width, height);
-                if (!frameTexture) {
-                    logError("SdlRenderer: no frame texture of %d x %d: %s", w, h, SDL_GetError());
-                }
+        if (window && !frameTexture) {
+            frameTexture =
+                SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+            if (!frameTexture) {
+                logError("SdlRenderer: no frame texture of %d x %d: %s", width, height, SDL_GetError());
+            } else {
+                SDL_SetTextureScaleMode(frameTexture, SDL_ScaleModeLinear);
             }
         }
         SDL_SetRenderTarget(renderer, baseTarget());
@@ -601,6 +586,32 @@ void SdlRenderer::flush() {
     }
 }
 
+Rect SdlRenderer::letterbox(Size frame, Size area) {
+    if (frame.width <= 0 || frame.height <= 0 || area.width <= 0 || area.height <= 0) {
+        return {0, 0, 0, 0};
+    }
+    const float scale = std::min(area.width / frame.width, area.height / frame.height);
+    const float width = frame.width * scale;
+    const float height = frame.height * scale;
+    return {(area.width - width) / 2, (area.height - height) / 2, width, height};
+}
+
+namespace {
+
+// The window's output minus the bars, in output pixels, after clearing the bars to black.
+SDL_Rect presentArea(SDL_Renderer* renderer, int frameWidth, int frameHeight) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    const Rect fit = SdlRenderer::letterbox({static_cast<float>(frameWidth), static_cast<float>(frameHeight)},
+                                            {static_cast<float>(w), static_cast<float>(h)});
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    return {static_cast<int>(std::lround(fit.origin.x)), static_cast<int>(std::lround(fit.origin.y)),
+            static_cast<int>(std::lround(fit.size.width)), static_cast<int>(std::lround(fit.size.height))};
+}
+
+} // namespace
+
 void SdlRenderer::present() {
     Impl& impl = *m_impl;
     if (impl.window && impl.software) {
@@ -615,9 +626,11 @@ void SdlRenderer::present() {
                 return;
             }
             SDL_SetTextureBlendMode(impl.windowStream, SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(impl.windowStream, SDL_ScaleModeLinear);
         }
         SDL_UpdateTexture(impl.windowStream, nullptr, impl.softwareFrame.data(), impl.width * 4);
-        SDL_RenderCopy(impl.renderer, impl.windowStream, nullptr, nullptr);
+        const SDL_Rect area = presentArea(impl.renderer, impl.width, impl.height);
+        SDL_RenderCopy(impl.renderer, impl.windowStream, nullptr, &area);
         SDL_RenderPresent(impl.renderer);
         return;
     }
@@ -626,7 +639,8 @@ void SdlRenderer::present() {
     }
     SDL_SetRenderTarget(impl.renderer, nullptr);
     SDL_SetTextureBlendMode(impl.frameTexture, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(impl.renderer, impl.frameTexture, nullptr, nullptr);
+    const SDL_Rect area = presentArea(impl.renderer, impl.width, impl.height);
+    SDL_RenderCopy(impl.renderer, impl.frameTexture, nullptr, &area);
     SDL_RenderPresent(impl.renderer);
     SDL_SetRenderTarget(impl.renderer, impl.frameTexture);
 }

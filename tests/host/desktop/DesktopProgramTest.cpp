@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "Script.h"
+#include "ShellRun.h"
 
 #include <array>
 #include <cstdio>
@@ -12,26 +13,9 @@
 
 namespace {
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string output; // stdout and stderr together
-};
-
 // Runs the real program with a command line made of fixed test strings.
 ProgramRun runProgram(const std::string& arguments) {
-    const std::string command = std::string(SORAHAMI_EXECUTABLE) + " " + arguments + " 2>&1";
-    ProgramRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    std::array<char, 4096> buffer;
-    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) {
-        run.output.append(buffer.data(), n);
-    }
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return runShell(std::string(SORAHAMI_EXECUTABLE) + " " + arguments);
 }
 
 class DesktopProgramTest : public ::testing::Test {
@@ -88,6 +72,20 @@ TEST_F(DesktopProgramTest, HeadlessScriptStartsTheGameDumpsTheStoreAndTakesAScre
     const ProgramRun second = runProgram("--headless --data-dir " + dir.string() + " --dump-store");
     EXPECT_EQ(second.exitCode, 0) << second.output;
     EXPECT_NE(second.output.find("TitleSkipFlag = true"), std::string::npos);
+}
+
+// In a window (SDL's dummy video driver here) the frame keeps the size it was opened with.
+TEST_F(DesktopProgramTest, WindowedRunShowsFramesOfTheSizeItOpenedWith) {
+    const std::string shot = (dir / "window.png").string();
+    const ProgramRun run = runShell("SDL_VIDEODRIVER=dummy " + std::string(SORAHAMI_EXECUTABLE) +
+                                    " --frame-size 360x640 --data-dir " + dir.string() + " --script " +
+                                    writeScript("frames 20\nscreenshot " + shot + "\nquit\n"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::ifstream png(shot, std::ios::binary);
+    unsigned char header[24] = {};
+    ASSERT_TRUE(png.read(reinterpret_cast<char*>(header), sizeof header)) << run.output;
+    EXPECT_EQ(header[18] << 8 | header[19], 360);
+    EXPECT_EQ(header[22] << 8 | header[23], 640);
 }
 
 int occurrences(const std::string& text, const std::string& part) {

@@ -1,0 +1,188 @@
+// The story scene's reader modes: the record of read pages, skipping them while held, and
+// turning complete pages by themselves (auto-advance).
+#include "AdvScene.h"
+#include "DataManager.h"
+#include "ReadPages.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Label.h"
+#include "engine/Store.h"
+
+#include <algorithm>
+
+using namespace engine;
+
+float AdvScene::autoAdvanceSeconds(int characters) {
+    // A second to look at the page, then about twelve characters a second.
+    return 1.0f + 0.08f * static_cast<float>(std::max(0, characters));
+}
+
+int AdvScene::pageCharacters() const {
+    int characters = 0;
+    for (int line = 0; line < MaxLines; ++line) {
+        for (const char byte : text(m_PageNum, line)) {
+            // Continuation bytes of UTF-8 are 10xxxxxx; every other byte starts a character.
+            characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+        }
+    }
+    return characters;
+}
+
+void AdvScene::markPageRead() {
+    // A replay from the chapter select changes nothing saved; its pages were read to get there.
+    if (!DataManager::sharedDataManager()->m_ReplayMode) {
+        ReadPages::markRead(store(), m_SelectChapter, m_PageNum);
+    }
+}
+
+void AdvScene::readerCommand(ReaderCommand command) {
+    switch (command) {
+    case ReaderCommand::Advance: {
+        Touch none;
+        onTouchBegan(none);
+        break;
+    }
+    case ReaderCommand::OpenLog:
+        stopAutoAdvance();
+        callbackLog(nullptr);
+        break;
+    case ReaderCommand::SkipStart:
+        stopAutoAdvance();
+        m_Skipping = true;
+        showReaderSign();
+        break;
+    case ReaderCommand::SkipStop:
+        stopSkip();
+        break;
+    case ReaderCommand::ToggleAutoAdvance:
+        if (m_AutoAdvance) {
+            stopAutoAdvance();
+        } else {
+            stopSkip();
+            m_AutoAdvance = true;
+            m_AutoWaitedSeconds = 0;
+            showReaderSign();
+        }
+        break;
+    }
+}
+
+void AdvScene::carryReaderModes(AdvScene& next) const {
+    next.m_Skipping = m_Skipping;
+    next.m_AutoAdvance = m_AutoAdvance;
+    next.showReaderSign();
+}
+
+void AdvScene::stopSkip() {
+    if (m_Skipping) {
+        m_Skipping = false;
+        showReaderSign();
+    }
+}
+
+void AdvScene::stopAutoAdvance() {
+    if (m_AutoAdvance) {
+        m_AutoAdvance = false;
+        showReaderSign();
+    }
+}
+
+void AdvScene::showReaderSign() {
+    Node* sign = getChildByTag(TagReaderMode);
+    if (!m_Skipping && !m_AutoAdvance) {
+        if (sign) {
+            sign->setVisible(false);
+        }
+        return;
+    }
+    auto* label = dynamic_cast<Label*>(sign);
+    if (!label) {
+        label = Label::createWithSystemFont("", "", 22);
+        if (!label) {
+            return;
+        }
+        label->setAnchorPoint({1, 1});
+        label->setTextColor({255, 255, 255, 255});
+        label->enableOutline({0, 0, 0, 255}, 2);
+        const float margin = 0.02f * m_VisibleSize.width;
+        label->setPosition(m_VisibleOrigin.x + m_VisibleSize.width - margin,
+                           m_VisibleOrigin.y + m_VisibleSize.height - margin);
+        addChild(label, TagReaderMode, TagReaderMode);
+    }
+    label->setString(m_Skipping ? SkipSign : AutoSign);
+    label->setVisible(true);
+}
+
+void AdvScene::completeText() {
+    m_TextSkip = true;
+    m_TextInterval = 0;
+    // Each line through showText, which colours it and narrows it to the window; the last call
+    // schedules the step that lights the indicator.
+    for (int line = 0; line < MaxLines; ++line) {
+        m_LineIndex = line;
+        m_ShownBytes = 0;
+        showText();
+        m_ShownBytes = static_cast<int>(text(m_PageNum, line).size());
+        showText();
+    }
+}
+
+void AdvScene::updateReader(float dt) {
+    if (m_Skipping) {
+        stepSkip();
+        return;
+    }
+    if (!m_AutoAdvance) {
+        return;
+    }
+    const Node* layer = textLayer();
+    const bool waiting = m_NextReady && isTextLayerVisible() && !m_ChapterEnding &&
+                         !getChildByTag(TagOverlay) && !(layer && layer->getChildByTag(TagChoice));
+    // The chapter's last page waits for the player: the chapter does not end by itself.
+    if (!waiting || m_PageNum >= m_EndPageNum) {
+        m_AutoWaitedSeconds = 0;
+        return;
+    }
+    m_AutoWaitedSeconds += dt;
+    if (m_AutoWaitedSeconds >= autoAdvanceSeconds(pageCharacters())) {
+        m_AutoWaitedSeconds = 0;
+        pushNextButton();
+    }
+}
+
+void AdvScene::stepSkip() {
+    if (m_ChapterEnding) {
+        stopSkip();
+        return;
+    }
+    // The menu or log pauses skipping; the title card and staging are waited for.
+    if (!m_FrameBuilt || getChildByTag(TagOverlay) || (m_PageNum == 0 && !m_TitleClosed)) {
+        return;
+    }
+    const Node* layer = textLayer();
+    const auto choiceShown = [layer] { return layer && layer->getChildByTag(TagChoice); };
+    if (m_BuddhaStep != 0 || choiceShown()) {
+        stopSkip();
+        return;
+    }
+    if (!isTextLayerVisible()) {
+        return;
+    }
+    if (!ReadPages::isRead(store(), m_SelectChapter, m_PageNum)) {
+        stopSkip();
+        return;
+    }
+    if (!m_NextReady) {
+        if (getActionByTag(RevealActionTag)) {
+            completeText();
+        }
+        return;
+    }
+    if (m_PageNum >= m_EndPageNum) {
+        stopSkip();
+        return;
+    }
+    pushNextButton();
+    if (choiceShown()) {
+        stopSkip();
+    }
+}

@@ -1,0 +1,480 @@
+// The desktop program's keys and mouse, fed as SDL events into its own event handling while the
+// real game runs headless.
+#include "DesktopInput.h"
+
+#include "AdvScene.h"
+#include "DataManager.h"
+#include "GameScene.h"
+#include "Harness.h"
+#include "ReadPages.h"
+#include "TextLayer.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Scene.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace engine;
+
+namespace {
+
+#ifdef SORAHAMI_ASSET_DIR
+
+harness::Harness::Options storyOptions() {
+    harness::Harness::Options options;
+    options.searchPaths = {std::string(SORAHAMI_TEST_DATA) + "/story/story_flow",
+                           std::string(SORAHAMI_ASSET_DIR) + "/resources-large"};
+    return options;
+}
+
+AdvScene* story(const harness::Harness& h) {
+    Scene* scene = h.scene();
+    for (Node* child : scene ? scene->children() : std::vector<Node*>{}) {
+        if (auto* page = dynamic_cast<AdvScene*>(child)) {
+            return page;
+        }
+    }
+    return nullptr;
+}
+
+AdvScene* openStory(harness::Harness& h, int chapter, int page) {
+    DataManager* data = DataManager::sharedDataManager();
+    data->firstPlayProcess();
+    data->m_CurrentChapter = chapter;
+    data->m_ReplayMode = false;
+    h.store().setInt("StoryPage", page);
+    h.store().flush();
+    Director::instance().runWithScene(AdvScene::createScene());
+    h.stepFrames(1);
+    return story(h);
+}
+
+bool waitReady(harness::Harness& h, double seconds = 10) {
+    for (int frame = 0; frame < seconds * 50; ++frame) {
+        if (story(h) && story(h)->isNextReady()) {
+            return true;
+        }
+        h.stepFrames(1);
+    }
+    return false;
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode code, Uint16 mod = KMOD_NONE, bool repeat = false) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.sym = code;
+    event.key.keysym.mod = mod;
+    event.key.repeat = repeat ? 1 : 0;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return event;
+}
+
+SDL_Event button(Uint32 type, Uint8 which, float x, float y) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = which;
+    event.button.x = static_cast<Sint32>(x);
+    event.button.y = static_cast<Sint32>(y);
+    return event;
+}
+
+SDL_Event wheel(int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = y;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    return event;
+}
+
+SDL_Event resized(int width, int height) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    event.window.data1 = width;
+    event.window.data2 = height;
+    return event;
+}
+
+// One player action: the events of a key or a click, then a frame.
+enum class Input { Space, Enter, KeypadEnter, RightArrow, LeftArrow, LetterB, ClickText, WheelDown, WheelUp };
+
+// The window point over a design point when the window is the frame's size.
+Vec2 windowPointOf(Vec2 design) {
+    return Director::instance().openGLView()->designToFrame(design);
+}
+
+Vec2 textWindowCentre(const AdvScene* page) {
+    const Node* talk = page->getChildByTag(AdvScene::TagTextLayer)->getChildByTag(AdvScene::TagTalkWindow);
+    const Size size = talk->contentSize();
+    return talk->convertToWorldSpace({size.width / 2, size.height / 2});
+}
+
+void send(harness::Harness& h, DesktopInput& input, Input what) {
+    const auto press = [&](SDL_Keycode code) {
+        input.handle(key(SDL_KEYDOWN, code));
+        input.handle(key(SDL_KEYUP, code));
+    };
+    switch (what) {
+    case Input::Space:
+        press(SDLK_SPACE);
+        break;
+    case Input::Enter:
+        press(SDLK_RETURN);
+        break;
+    case Input::KeypadEnter:
+        press(SDLK_KP_ENTER);
+        break;
+    case Input::RightArrow:
+        press(SDLK_RIGHT);
+        break;
+    case Input::LeftArrow:
+        press(SDLK_LEFT);
+        break;
+    case Input::LetterB:
+        press(SDLK_b);
+        break;
+    case Input::ClickText: {
+        const Vec2 at = windowPointOf(textWindowCentre(story(h)));
+        input.handle(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, at.x, at.y));
+        h.stepFrames(1);
+        input.handle(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, at.x, at.y));
+        break;
+    }
+    case Input::WheelDown:
+        input.handle(wheel(-1));
+        break;
+    case Input::WheelUp:
+        input.handle(wheel(1));
+        break;
+    }
+    h.stepFrames(1);
+}
+
+const char* nameOf(Input what) {
+    constexpr const char* names[] = {"Space", "Enter",   "keypad Enter", "right arrow", "left arrow",
+                                     "B",     "a click", "wheel down",   "wheel up"};
+    return names[static_cast<int>(what)];
+}
+
+bool overlayOpen(const harness::Harness& h) {
+    return story(h)->getChildByTag(AdvScene::TagOverlay) != nullptr;
+}
+
+std::string signText(const harness::Harness& h) {
+    const auto* sign = dynamic_cast<const Label*>(story(h)->getChildByTag(AdvScene::TagReaderMode));
+    return sign && sign->isVisible() ? sign->string() : "";
+}
+
+DesktopInput inputFor(const harness::Harness&) {
+    const Size frame = Director::instance().openGLView()->frameSize();
+    return DesktopInput(frame, frame);
+}
+
+TEST(DesktopInputTest, EveryReadingKeyAndButtonOnTheStoryPage) {
+    harness::Harness h(storyOptions());
+    ASSERT_NE(openStory(h, 9, 1), nullptr);
+    DesktopInput input = inputFor(h);
+
+    // Each of these turns a complete page, as a tap does.
+    for (Input what : {Input::Space, Input::Enter, Input::KeypadEnter, Input::RightArrow, Input::ClickText,
+                       Input::WheelDown}) {
+        SCOPED_TRACE(nameOf(what));
+        ASSERT_TRUE(waitReady(h));
+        const int page = story(h)->pageNum();
+        send(h, input, what);
+        EXPECT_EQ(story(h)->pageNum(), page + 1);
+    }
+
+    // During the reveal a key only completes the text; the page stays.
+    h.stepFrames(10);
+    ASSERT_FALSE(story(h)->isNextReady());
+    const int page = story(h)->pageNum();
+    send(h, input, Input::Space);
+    h.stepFrames(30);
+    EXPECT_TRUE(story(h)->isNextReady()) << "the rest of the text came at once";
+    EXPECT_EQ(story(h)->pageNum(), page);
+
+    // Keys with no meaning here, a held key's repeats, and Alt+Enter and F11 (the window's) turn nothing.
+    for (Input what : {Input::LeftArrow, Input::LetterB}) {
+        send(h, input, what);
+    }
+    input.handle(key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, true));
+    EXPECT_EQ(input.handle(key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT)),
+              DesktopInput::Request::ToggleFullscreen);
+    EXPECT_EQ(input.handle(key(SDL_KEYDOWN, SDLK_F11)), DesktopInput::Request::ToggleFullscreen);
+    EXPECT_EQ(input.handle(key(SDL_KEYDOWN, SDLK_SPACE)), DesktopInput::Request::None);
+    input.handle(key(SDL_KEYUP, SDLK_SPACE));
+    // (the last Space is a real press: it turns the page once)
+    h.stepFrames(1);
+    EXPECT_EQ(story(h)->pageNum(), page + 1);
+
+    // The wheel up opens the log; Escape closes it; Escape opens the menu, the right button closes it.
+    ASSERT_TRUE(waitReady(h));
+    send(h, input, Input::WheelUp);
+    ASSERT_TRUE(overlayOpen(h));
+    EXPECT_EQ(h.audio().playedEffects().back(), "se_open_menu.mp3");
+    send(h, input, Input::Space);
+    EXPECT_TRUE(overlayOpen(h)) << "the log takes no page keys";
+    EXPECT_EQ(story(h)->pageNum(), page + 1);
+    input.handle(key(SDL_KEYDOWN, SDLK_ESCAPE));
+    input.handle(key(SDL_KEYUP, SDLK_ESCAPE));
+    h.stepFrames(1);
+    EXPECT_FALSE(overlayOpen(h));
+    input.handle(key(SDL_KEYDOWN, SDLK_ESCAPE));
+    input.handle(key(SDL_KEYUP, SDLK_ESCAPE));
+    h.stepFrames(1);
+    EXPECT_TRUE(overlayOpen(h)) << "the back key opens the menu";
+    input.handle(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 10, 10));
+    input.handle(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 10, 10));
+    h.stepFrames(1);
+    EXPECT_FALSE(overlayOpen(h)) << "the right button is the back key";
+    EXPECT_TRUE(h.asserts().empty());
+}
+
+// Holding Ctrl turns pages read before in this save, and stops where the player must act.
+TEST(DesktopInputTest, SkipStopsAtAnUnreadPageAChoiceAndTheChaptersEnd) {
+    struct Case {
+        const char* what;
+        int chapter;
+        int startPage;
+        int readUpTo; // pages 0..readUpTo were read before
+        int stopPage;
+        bool choiceShown;
+    };
+    const Case cases[] = {
+        {"an unread page", 9, 1, 5, 6, false},
+        {"a choice", 1, 1, 7, 1, true},
+        {"the chapter's end", 2, 1, 3, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        harness::Harness h(storyOptions());
+        for (int page = 0; page <= c.readUpTo; ++page) {
+            ReadPages::markRead(h.store(), c.chapter, page);
+        }
+        ASSERT_NE(openStory(h, c.chapter, c.startPage), nullptr);
+        DesktopInput input = inputFor(h);
+        input.handle(key(SDL_KEYDOWN, SDLK_LCTRL));
+        h.stepFrames(1);
+        EXPECT_TRUE(story(h)->isSkipping());
+        EXPECT_EQ(signText(h), AdvScene::SkipSign) << "the sign shows that skipping is on";
+        // Ctrl stays held; repeats of it change nothing.
+        for (int frame = 0; frame < 50 * 20 && story(h)->isSkipping(); ++frame) {
+            input.handle(key(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL, true));
+            h.stepFrames(1);
+        }
+        EXPECT_FALSE(story(h)->isSkipping());
+        EXPECT_EQ(signText(h), "");
+        EXPECT_EQ(story(h)->pageNum(), c.stopPage);
+        EXPECT_FALSE(story(h)->isChapterEnding());
+        EXPECT_EQ(story(h)->getChildByTag(AdvScene::TagTextLayer)->getChildByTag(AdvScene::TagChoice) !=
+                      nullptr,
+                  c.choiceShown);
+        h.advanceSeconds(3);
+        EXPECT_EQ(story(h)->pageNum(), c.stopPage) << "nothing moves on by itself";
+        input.handle(key(SDL_KEYUP, SDLK_LCTRL));
+        EXPECT_TRUE(h.asserts().empty());
+    }
+}
+
+TEST(DesktopInputTest, ReadingRecordsPagesAndReleasingCtrlStopsTheSkip) {
+    harness::Harness h(storyOptions());
+    ASSERT_NE(openStory(h, 9, 1), nullptr);
+    DesktopInput input = inputFor(h);
+    for (int turn = 0; turn < 3; ++turn) {
+        ASSERT_TRUE(waitReady(h));
+        send(h, input, Input::Space);
+    }
+    for (int page = 1; page <= 5; ++page) {
+        EXPECT_EQ(ReadPages::isRead(h.store(), 9, page), page <= 3) << page;
+    }
+    EXPECT_FALSE(ReadPages::isRead(h.store(), 2, 1)) << "chapters keep their own pages";
+
+    // The same chapter again from page 1: Ctrl skips, and its release stops the skip at once.
+    ASSERT_NE(openStory(h, 9, 1), nullptr);
+    input.handle(key(SDL_KEYDOWN, SDLK_RCTRL));
+    for (int frame = 0; frame < 500 && story(h)->pageNum() < 2; ++frame) {
+        h.stepFrames(1);
+    }
+    EXPECT_EQ(story(h)->pageNum(), 2);
+    input.handle(key(SDL_KEYUP, SDLK_RCTRL));
+    h.advanceSeconds(3);
+    EXPECT_FALSE(story(h)->isSkipping());
+    EXPECT_EQ(story(h)->pageNum(), 2);
+
+    // A data reset forgets what was read.
+    DataManager::sharedDataManager()->resetAllData();
+    h.reopenStore();
+    EXPECT_FALSE(ReadPages::isRead(h.store(), 9, 1));
+}
+
+TEST(DesktopInputTest, AutoAdvanceTurnsCompletePagesAfterAPauseThatGrowsWithTheText) {
+    EXPECT_LT(AdvScene::autoAdvanceSeconds(5), AdvScene::autoAdvanceSeconds(40));
+    harness::Harness h(storyOptions());
+    ASSERT_NE(openStory(h, 9, 1), nullptr);
+    DesktopInput input = inputFor(h);
+    input.handle(key(SDL_KEYDOWN, SDLK_a));
+    h.stepFrames(1);
+    EXPECT_TRUE(story(h)->isAutoAdvancing());
+    EXPECT_EQ(signText(h), AdvScene::AutoSign);
+    for (int page = 1; page <= 2; ++page) {
+        ASSERT_TRUE(waitReady(h));
+        ASSERT_EQ(story(h)->pageNum(), page);
+        int characters = 0;
+        for (int line = 0; line < AdvScene::MaxLines; ++line) {
+            const std::string& text = story(h)->text(page, line);
+            for (char byte : text) {
+                characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+            }
+        }
+        ASSERT_GT(characters, 0);
+        const double pause = AdvScene::autoAdvanceSeconds(characters);
+        h.advanceSeconds(pause - 0.1);
+        EXPECT_EQ(story(h)->pageNum(), page) << "too early";
+        h.advanceSeconds(0.2);
+        EXPECT_EQ(story(h)->pageNum(), page + 1) << "after " << pause << " s";
+    }
+    // Any key stops it: Space turns the page once and auto-advance is off.
+    ASSERT_TRUE(waitReady(h));
+    send(h, input, Input::Space);
+    EXPECT_FALSE(story(h)->isAutoAdvancing());
+    EXPECT_EQ(signText(h), "");
+    const int page = story(h)->pageNum();
+    ASSERT_TRUE(waitReady(h));
+    h.advanceSeconds(AdvScene::autoAdvanceSeconds(60) + 1);
+    EXPECT_EQ(story(h)->pageNum(), page);
+
+    // A tap stops it as well, and the key turns it off as it turned it on.
+    input.handle(key(SDL_KEYDOWN, SDLK_a));
+    EXPECT_TRUE(story(h)->isAutoAdvancing());
+    input.handle(key(SDL_KEYDOWN, SDLK_a));
+    EXPECT_FALSE(story(h)->isAutoAdvancing());
+    input.handle(key(SDL_KEYDOWN, SDLK_a));
+    h.tap(0.5f, 0.92f);
+    EXPECT_FALSE(story(h)->isAutoAdvancing());
+}
+
+// After a resize the frame keeps its shape with bars beside it, and a click lands where the player sees.
+TEST(DesktopInputTest, ClicksMapThroughTheBarsAfterAResize) {
+    harness::Harness h(storyOptions());
+    ASSERT_NE(openStory(h, 9, 1), nullptr);
+    const Size frame = Director::instance().openGLView()->frameSize(); // 640 x 1136
+    struct Case {
+        int width, height;
+        float scale, left, top; // where the frame is shown
+    };
+    const Case cases[] = {
+        {1280, 1136, 1.0f, 320, 0},                                         // wider: bars left and right
+        {320, 1000, 0.5f, 0, 216},                                          // taller: bars above and below
+        {1920, 1080, 1080.0f / 1136, (1920 - 640 * 1080.0f / 1136) / 2, 0}, // a full-screen monitor
+    };
+    DesktopInput input(frame, frame);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        input.handle(resized(c.width, c.height));
+        const float left = c.left;
+        const auto windowOf = [&](Vec2 design) {
+            const Vec2 pixel = Director::instance().openGLView()->designToFrame(design);
+            return Vec2{left + pixel.x * c.scale, c.top + pixel.y * c.scale};
+        };
+        // The corners of the frame and a point on a bar.
+        const std::optional<Vec2> topLeft = input.windowToDesign(left + 0.25f, c.top + 0.25f);
+        ASSERT_TRUE(topLeft);
+        const Vec2 expected = Director::instance().openGLView()->frameToDesign({0, 0});
+        EXPECT_NEAR(topLeft->x, expected.x, 1.0f);
+        EXPECT_NEAR(topLeft->y, expected.y, 1.0f);
+        if (c.left > 0) {
+            EXPECT_FALSE(input.windowToDesign(c.left - 2, c.top + 10)) << "left of the frame is a bar";
+            EXPECT_FALSE(input.windowToDesign(c.width - c.left + 2, c.top + 10)) << "and right of it";
+        } else {
+            EXPECT_FALSE(input.windowToDesign(10, c.top - 2)) << "above the frame is a bar";
+            EXPECT_FALSE(input.windowToDesign(10, c.height - c.top + 2)) << "and below it";
+        }
+
+        // A click on the log button, where it is shown in this window, opens the log.
+        ASSERT_TRUE(waitReady(h));
+        const Node* logButton = story(h)
+                                    ->getChildByTag(AdvScene::TagBarLayer)
+                                    ->getChildByTag(AdvScene::TagBarMenu)
+                                    ->getChildByTag(AdvScene::TagLogButton);
+        const Size size = logButton->contentSize();
+        const Vec2 at = windowOf(logButton->convertToWorldSpace({size.width / 2, size.height / 2}));
+        input.handle(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, at.x, at.y));
+        h.stepFrames(1);
+        input.handle(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, at.x, at.y));
+        h.stepFrames(1);
+        EXPECT_TRUE(overlayOpen(h)) << "clicked at " << at.x << ", " << at.y;
+        input.handle(key(SDL_KEYDOWN, SDLK_ESCAPE));
+        input.handle(key(SDL_KEYUP, SDLK_ESCAPE));
+        h.stepFrames(1);
+        ASSERT_FALSE(overlayOpen(h));
+    }
+
+    // A press on a bar is no touch: the page does not turn.
+    input.handle(resized(1280, 1136));
+    ASSERT_TRUE(waitReady(h));
+    const int page = story(h)->pageNum();
+    input.handle(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 600));
+    h.stepFrames(1);
+    input.handle(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 600));
+    h.stepFrames(1);
+    EXPECT_EQ(story(h)->pageNum(), page);
+    input.handle(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 640, 600));
+    h.stepFrames(1);
+    input.handle(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 640, 600));
+    h.stepFrames(1);
+    EXPECT_EQ(story(h)->pageNum(), page + 1);
+}
+
+// The meditation scene takes taps but no reading keys: they never reach its dialogue, field or boxes.
+TEST(DesktopInputTest, ReadingKeysDoNotReachTheMeditationScreen) {
+    harness::Harness::Options options;
+    options.searchPaths = {std::string(SORAHAMI_ASSET_DIR) + "/resources-large"};
+    harness::Harness h(options);
+    DataManager* data = DataManager::sharedDataManager();
+    data->firstPlayProcess();
+    h.store().setInt("SaveDay", data->getDay());
+    h.store().flush();
+    data->m_CurrentChapter = 1;
+    Director::instance().runWithScene(GameScene::createScene());
+    h.stepFrames(1);
+    GameScene* meditation = nullptr;
+    for (Node* child : h.scene()->children()) {
+        meditation = meditation ? meditation : dynamic_cast<GameScene*>(child);
+    }
+    ASSERT_NE(meditation, nullptr);
+    const auto talk = [&] {
+        return dynamic_cast<TextLayer*>(meditation->getChildByTag(GameScene::TagTextLayer));
+    };
+    for (int frame = 0; frame < 500 && !(talk() && talk()->isPageEnd()); ++frame) {
+        h.stepFrames(1);
+    }
+    ASSERT_TRUE(talk() && talk()->isPageEnd()) << "the first meditation part opens with a talk";
+    const int page = talk()->getPageNum();
+
+    DesktopInput input = inputFor(h);
+    for (Input what : {Input::Space, Input::Enter, Input::RightArrow, Input::WheelDown, Input::WheelUp}) {
+        send(h, input, what);
+    }
+    input.handle(key(SDL_KEYDOWN, SDLK_LCTRL));
+    input.handle(key(SDL_KEYDOWN, SDLK_a));
+    h.advanceSeconds(2);
+    input.handle(key(SDL_KEYUP, SDLK_LCTRL));
+    ASSERT_NE(talk(), nullptr);
+    EXPECT_EQ(talk()->getPageNum(), page);
+    EXPECT_EQ(meditation->getChildByTag(GameScene::TagOverlay), nullptr) << "no box opened";
+
+    // The mouse is still a finger there.
+    const Vec2 at = windowPointOf(h.screenPoint(0.5f, 0.5f));
+    input.handle(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, at.x, at.y));
+    h.stepFrames(1);
+    input.handle(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, at.x, at.y));
+    h.stepFrames(5);
+    EXPECT_TRUE(!talk() || talk()->getPageNum() != page) << "a click turns the talk's page";
+}
+
+#endif
+
+} // namespace
