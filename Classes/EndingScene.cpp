@@ -15,6 +15,7 @@
 #include "engine/Store.h"
 #include "engine/Transition.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace engine;
@@ -64,7 +65,25 @@ std::string acknowledgementText() {
     return text;
 }
 
+// The screens are scaled by the advertisement band's factor, but never beyond these shares of the
+// visible area: on a narrow screen (9:20) the staff roll would run off both edges.
+constexpr float StaffRollShare = 0.94f;
+constexpr float MessageWidthShare = 0.9f;
+// The most of the acknowledgement's box that its text may fill.
+constexpr float TextHeightShare = 0.94f;
+
 } // namespace
+
+float EndingScene::fittedScale(Size unscaled, float widthShare, float heightShare) const {
+    float scale = DataManager::sharedDataManager()->m_AdHeightCorrection;
+    if (unscaled.width > 0) {
+        scale = std::min(scale, widthShare * m_VisibleSize.width / unscaled.width);
+    }
+    if (unscaled.height > 0) {
+        scale = std::min(scale, heightShare * m_VisibleSize.height / unscaled.height);
+    }
+    return scale;
+}
 
 Scene* EndingScene::createScene() {
     EndingScene* layer = create();
@@ -194,7 +213,14 @@ void EndingScene::showReferenceBooks(bool hide) {
         return;
     }
     text->setTextColor(White);
-    text->setScale(DataManager::sharedDataManager()->m_AdHeightCorrection);
+    // Four books take more lines than a short screen (3:4) holds at this size: the box grows to the
+    // text, with a margin, and the scale brings it back inside the screen. The box is already the
+    // whole height, so the band's factor may only lower it.
+    const float boxWidth = 0.9f * m_VisibleSize.width;
+    text->setDimensions(boxWidth, 0);
+    const float textHeight = text->contentSize().height;
+    text->setDimensions(boxWidth, std::max(m_VisibleSize.height, textHeight / TextHeightShare));
+    text->setScale(fittedScale(text->contentSize(), 1.0f, 1.0f));
     text->setPosition(m_VisibleOrigin.x + 0.5f * m_VisibleSize.width,
                       m_VisibleOrigin.y + 0.5f * m_VisibleSize.height);
     text->setOpacity(0);
@@ -220,7 +246,7 @@ void EndingScene::showStaffRoll() {
         m_TouchFlag = true;
         return;
     }
-    picture->setScale(DataManager::sharedDataManager()->m_AdHeightCorrection);
+    picture->setScale(fittedScale(picture->contentSize(), StaffRollShare, StaffRollShare));
     picture->setPosition(m_VisibleOrigin.x + 0.5f * m_VisibleSize.width,
                          m_VisibleOrigin.y + 0.5f * m_VisibleSize.height);
     picture->setOpacity(0);
@@ -240,7 +266,7 @@ void EndingScene::showClearInfomation() {
             Label::createWithSystemFont("キャラクターイラストが\n選択できるようになりました！", "", 26);
         if (message) {
             message->setTextColor(White);
-            message->setScale(DataManager::sharedDataManager()->m_AdHeightCorrection);
+            message->setScale(fittedScale(message->contentSize(), MessageWidthShare, 1.0f));
             message->setPosition(m_VisibleOrigin.x + 0.5f * m_VisibleSize.width,
                                  m_VisibleOrigin.y + 0.5f * m_VisibleSize.height);
             addChild(message, 0);

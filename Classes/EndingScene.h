@@ -42,6 +42,9 @@ private:
     void setListener();
     bool onTouchBegan();
     void goToTitle();
+    // The advertisement band's factor, lowered where a node of the unscaled size would take more than
+    // the given shares of the visible width and height.
+    float fittedScale(engine::Size unscaled, float widthShare, float heightShare) const;
 
     bool m_TouchFlag = false;
     int m_ScriptStep = 0;

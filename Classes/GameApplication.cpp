@@ -41,7 +41,14 @@ float GameApplication::bgCorrection(float sizeCorrection) {
 }
 
 float GameApplication::adHeightCorrection(float sizeCorrection, float frameHeight) {
-    return frameHeight < 1136 ? 1.0f : sizeCorrection;
+    if (frameHeight < 1136) {
+        return 1.0f;
+    }
+    // The banner keeps its height in the host's units while the design height stays 1024: on a 9:20
+    // phone the size factor (1.25) would make the band a quarter taller than on 9:16, about twice the
+    // banner it backs, and take that room from every scene. It stops growing at the 9:16 shape.
+    static const float tallest = GameApplication::sizeCorrection(9.0f, 16.0f);
+    return std::min(sizeCorrection, tallest);
 }
 
 bool GameApplication::meditationRunning() {

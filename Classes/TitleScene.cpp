@@ -15,6 +15,8 @@
 #include "engine/Store.h"
 #include "engine/Transition.h"
 
+#include <algorithm>
+
 using namespace engine;
 
 namespace {
@@ -29,6 +31,13 @@ constexpr int ContinueBand = 1;
 constexpr int SelectBand = 2;
 constexpr int OptionBand = 3;
 constexpr int BandCount = 4;
+
+// On a narrow screen (9:20) the logo and the entries would outgrow the visible width at the size
+// factor: they stop at these shares of it.
+constexpr float LogoWidthShare = 0.9f;
+constexpr float ButtonWidthShare = 0.8f;
+// The least room between the lowest entry and the advertisement band, as a share of the visible height.
+constexpr float AdClearance = 0.015f;
 
 Sprite* captionBand(int band) {
     Sprite* whole = Sprite::create("title_menu_label.png");
@@ -80,22 +89,35 @@ bool TitleScene::init() {
         addChild(background, 0);
     }
     if (Sprite* logo = Sprite::create("title_rogo.png")) {
-        logo->setScale(data->m_BgCorrection * 0.95f);
+        logo->setScale(widthFitted(data->m_BgCorrection * 0.95f, logo->contentSize().width, LogoWidthShare));
         logo->setPosition(screenPoint(0.5f, 0.73f));
         addChild(logo, LogoTag, LogoTag);
     }
-    createMenu();
-    if (Sprite* adBand = Sprite::create("ad_image.png")) {
+    // The band is added after the entries but measured first: they keep clear of it.
+    Sprite* adBand = Sprite::create("ad_image.png");
+    float adTop = m_VisibleOrigin.y;
+    if (adBand) {
         adBand->setScale(data->m_AdHeightCorrection);
         adBand->setAnchorPoint({0.5f, 0.0f});
         adBand->setPosition(m_VisibleOrigin.x + 0.5f * m_VisibleSize.width, m_VisibleOrigin.y);
+        adTop += adBand->contentSize().height * data->m_AdHeightCorrection;
+    }
+    createMenu(adTop);
+    if (adBand) {
         addChild(adBand, AdBandTag, AdBandTag);
     }
     setKeyListener();
     return true;
 }
 
-void TitleScene::createMenu() {
+float TitleScene::widthFitted(float scale, float unscaledWidth, float widthShare) const {
+    if (unscaledWidth <= 0) {
+        return scale;
+    }
+    return std::min(scale, widthShare * m_VisibleSize.width / unscaledWidth);
+}
+
+void TitleScene::createMenu(float adTop) {
     Menu* menu = Menu::create();
     menu->setPosition(0, 0);
     addChild(menu, MenuTag, MenuTag);
@@ -104,7 +126,9 @@ void TitleScene::createMenu() {
     const Store& store = Store::shared();
     const bool nothingRead = store.getInt("StoryChapter") == 0 && store.getInt("StoryPage") == 0;
     const int bands[3] = {nothingRead ? StartBand : ContinueBand, SelectBand, OptionBand};
-    const float scale = DataManager::sharedDataManager()->m_SizeCorrection;
+    const float sizeCorrection = DataManager::sharedDataManager()->m_SizeCorrection;
+    float scale = sizeCorrection;
+    float firstY = m_VisibleOrigin.y + 0.3f * m_VisibleSize.height;
     for (int j = 0; j < 3; ++j) {
         Sprite* normal = Sprite::create("title_menu_button.png");
         Sprite* selected = Sprite::create("title_menu_button.png");
@@ -122,12 +146,18 @@ void TitleScene::createMenu() {
             return;
         }
         button->setTag(StartButtonTag + j);
-        button->setScale(scale);
         const Size size = button->contentSize();
+        if (j == 0) {
+            scale = widthFitted(sizeCorrection, size.width, ButtonWidthShare);
+            // Where 30 % of the height leaves too little room above the band (3:4), the stack
+            // rises until its lowest entry clears it.
+            const float lowest = adTop + AdClearance * m_VisibleSize.height + 2.5f * size.height * scale;
+            firstY = std::max(firstY, lowest);
+        }
+        button->setScale(scale);
         // Each button sits right below the previous one, touching it.
         button->setPosition(m_VisibleOrigin.x + 0.5f * m_VisibleSize.width,
-                            m_VisibleOrigin.y + 0.3f * m_VisibleSize.height -
-                                static_cast<float>(j) * (size.height * scale));
+                            firstY - static_cast<float>(j) * (size.height * scale));
         if (Sprite* caption = captionBand(bands[j])) {
             caption->setPosition(0.5f * size.width, 0.5f * size.height);
             button->addChild(caption, 1);

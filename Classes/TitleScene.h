@@ -31,7 +31,10 @@ protected:
     bool init() override;
 
 private:
-    void createMenu();
+    // The three entries, their lowest one clear of the band whose top edge is at adTop.
+    void createMenu(float adTop);
+    // The scale, lowered where the picture would take more than widthShare of the visible width.
+    float widthFitted(float scale, float unscaledWidth, float widthShare) const;
     void setKeyListener();
     engine::Vec2 screenPoint(float a, float b) const;
 

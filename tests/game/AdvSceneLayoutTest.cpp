@@ -1,13 +1,11 @@
 #include "AdvScene.h"
 #include "DataManager.h"
-#include "GameApplication.h"
 #include "Harness.h"
+#include "LayoutChecks.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -15,17 +13,9 @@
 #ifdef SORAHAMI_ASSET_DIR
 
 using namespace engine;
+using namespace layout;
 
 namespace {
-
-struct Frame {
-    int width;
-    int height;
-};
-
-// Tablets (3:4) to tall phones (9:20).
-constexpr Frame kFrames[] = {{768, 1024}, {640, 1136}, {1080, 1920}, {1080, 2400}, {1440, 3200}};
-constexpr const char* kResourceSets[] = {"resources-large", "resources-xlarge"};
 
 // The authored chapter 1: page 26 has three lines (the longest 20 characters) and a speaker; the
 // question follows page 29, the first of the chapter's choice.
@@ -33,57 +23,12 @@ constexpr int kChapter = 1;
 constexpr int kThreeLinePage = 26;
 constexpr int kQuestionPage = 29;
 
-struct Box {
-    std::string name;
-    Rect rect;
-};
-
-// The node's content rectangle in world space (design units); the rotation-free nodes of the story
-// scene map it to an axis-aligned box.
-Rect worldBox(const Node* node) {
-    const Size size = node->contentSize();
-    const Vec2 a = node->convertToWorldSpace({0, 0});
-    const Vec2 b = node->convertToWorldSpace({size.width, size.height});
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
-}
-
-bool inside(const Rect& inner, const Rect& outer, float slack = 0.5f) {
-    return inner.minX() >= outer.minX() - slack && inner.maxX() <= outer.maxX() + slack &&
-           inner.minY() >= outer.minY() - slack && inner.maxY() <= outer.maxY() + slack;
-}
-
-bool overlap(const Rect& a, const Rect& b, float slack = 0.5f) {
-    return a.minX() < b.maxX() - slack && b.minX() < a.maxX() - slack && a.minY() < b.maxY() - slack &&
-           b.minY() < a.maxY() - slack;
-}
-
-std::string describe(const Rect& r) {
-    char text[96];
-    std::snprintf(text, sizeof text, "(%.1f, %.1f)-(%.1f, %.1f)", r.minX(), r.minY(), r.maxX(), r.maxY());
-    return text;
-}
-
 // Boots the game at one frame size on one resource set and opens the chapter at a page.
 class StoryAtFrame {
 public:
-    StoryAtFrame(Frame frame, const char* set, int page, int chapter = kChapter) {
-        harness::Harness::Options options;
-        options.framePixels = {static_cast<float>(frame.width), static_cast<float>(frame.height)};
-        options.resourceRoot = SORAHAMI_ASSET_DIR;
-        options.render = true;
-        m_harness = std::make_unique<harness::Harness>(options);
-        // The factors as start-up computes them for this frame; the set is chosen here so that every
-        // frame is seen with both sets of pictures.
+    StoryAtFrame(Frame frame, const char* set, int page, int chapter = kChapter)
+        : m_harness(bootAt(frame, set)) {
         DataManager* data = DataManager::sharedDataManager();
-        data->firstPlayProcess();
-        data->m_SizeCorrection =
-            GameApplication::sizeCorrection(options.framePixels.width, options.framePixels.height);
-        data->m_BgCorrection = GameApplication::bgCorrection(data->m_SizeCorrection);
-        data->m_AdHeightCorrection =
-            GameApplication::adHeightCorrection(data->m_SizeCorrection, options.framePixels.height);
-        const bool xlarge = std::string(set) == "resources-xlarge";
-        FileUtils::instance().setSearchPaths({set});
-        Director::instance().setContentScaleFactor(xlarge ? 2.0f : 1.0f);
         data->m_CurrentChapter = chapter;
         m_harness->store().setInt("StoryPage", page);
         m_harness->store().flush();
@@ -118,75 +63,12 @@ private:
     std::unique_ptr<harness::Harness> m_harness;
 };
 
-std::string frameName(Frame frame, const char* set) {
-    return std::to_string(frame.width) + "x" + std::to_string(frame.height) + "-" + set;
+// Boxes of the nodes at the tag paths from the story layer; a missing node fails the test.
+std::vector<Box> boxesOf(const StoryAtFrame& s, const TagPaths& paths) {
+    return layout::boxesOf(s.story(), paths);
 }
 
-Rect visibleRect() {
-    const Director& director = Director::instance();
-    return {director.visibleOrigin().x, director.visibleOrigin().y, director.visibleSize().width,
-            director.visibleSize().height};
-}
-
-// Boxes of the nodes at the tag paths (from the story layer); a missing node fails the test.
-std::vector<Box> boxesOf(const StoryAtFrame& s,
-                         const std::vector<std::pair<std::string, std::vector<int>>>& paths) {
-    std::vector<Box> boxes;
-    for (const auto& [label, path] : paths) {
-        Node* n = s.story();
-        for (int tag : path) {
-            n = n ? n->getChildByTag(tag) : nullptr;
-        }
-        if (!n) {
-            ADD_FAILURE() << label << " is missing";
-            continue;
-        }
-        boxes.push_back({label, worldBox(n)});
-    }
-    return boxes;
-}
-
-const Rect& boxNamed(const std::vector<Box>& boxes, const std::string& name) {
-    for (const Box& box : boxes) {
-        if (box.name == name) {
-            return box.rect;
-        }
-    }
-    static const Rect none;
-    ADD_FAILURE() << "no box " << name;
-    return none;
-}
-
-void expectInside(const std::vector<Box>& boxes, const std::string& inner, const Rect& outer,
-                  const std::string& outerName) {
-    const Rect& box = boxNamed(boxes, inner);
-    EXPECT_TRUE(inside(box, outer)) << inner << " " << describe(box) << " leaves " << outerName << " "
-                                    << describe(outer);
-}
-
-// No two of the named boxes overlap.
-void expectApart(const std::vector<Box>& boxes, const std::vector<std::string>& names) {
-    for (size_t i = 0; i < names.size(); ++i) {
-        for (size_t j = i + 1; j < names.size(); ++j) {
-            const Rect& a = boxNamed(boxes, names[i]);
-            const Rect& b = boxNamed(boxes, names[j]);
-            EXPECT_FALSE(overlap(a, b))
-                << names[i] << " " << describe(a) << " overlaps " << names[j] << " " << describe(b);
-        }
-    }
-}
-
-// A band (the bar's base, the advertisement placeholder) runs across the whole width and may be cut
-// at the sides, but not at the top or the bottom.
-void expectBand(const std::vector<Box>& boxes, const std::string& name, const Rect& visible) {
-    const Rect& band = boxNamed(boxes, name);
-    EXPECT_LE(band.minX(), visible.minX() + 0.5f) << name << " " << describe(band);
-    EXPECT_GE(band.maxX(), visible.maxX() - 0.5f) << name << " " << describe(band);
-    EXPECT_GE(band.minY(), visible.minY() - 0.5f) << name << " " << describe(band);
-    EXPECT_LE(band.maxY(), visible.maxY() + 0.5f) << name << " " << describe(band);
-}
-
-const std::vector<std::pair<std::string, std::vector<int>>> kFramePaths = {
+const TagPaths kFramePaths = {
     {"window", {AdvScene::TagTextLayer, AdvScene::TagTalkWindow}},
     {"plate", {AdvScene::TagTextLayer, AdvScene::TagSpeakerPlate}},
     {"line0", {AdvScene::TagTextLayer, AdvScene::TagTextLine}},
@@ -227,10 +109,6 @@ void expectFrameLaidOut(const std::vector<Box>& boxes, const Rect& visible) {
     }
 }
 
-std::string keptFrame(const std::string& name) {
-    return (std::filesystem::current_path() / ("layout_" + name + ".png")).string();
-}
-
 TEST(AdvSceneLayoutTest, ThreeLinePageStaysWholeInsideTheVisibleAreaOnEveryFrame) {
     for (const Frame frame : kFrames) {
         for (const char* set : kResourceSets) {
@@ -259,7 +137,7 @@ TEST(AdvSceneLayoutTest, QuestionAndFirstChoiceHintStayApartFromTheFrameOnEveryF
             s.h().tap(0.5f, 0.95f);
             s.h().advanceSeconds(0.7);
             EXPECT_TRUE(s.h().saveFrame(keptFrame("question_" + name)));
-            std::vector<std::pair<std::string, std::vector<int>>> paths = kFramePaths;
+            TagPaths paths = kFramePaths;
             paths.push_back({"yes", {AdvScene::TagTextLayer, AdvScene::TagChoice, 0}});
             paths.push_back({"no", {AdvScene::TagTextLayer, AdvScene::TagChoice, 1}});
             paths.push_back({"hint", {AdvScene::TagTextLayer, AdvScene::TagTutorialInfo}});
@@ -305,7 +183,7 @@ TEST(AdvSceneLayoutTest, TitleCardAndVerseStayInsideTheVisibleAreaOnEveryFrame) 
             s.h().advanceSeconds(12);
             const Rect visible = visibleRect();
             EXPECT_TRUE(s.h().saveFrame(keptFrame("verse_" + name)));
-            std::vector<std::pair<std::string, std::vector<int>>> paths;
+            TagPaths paths;
             std::vector<std::string> names;
             for (int line = 0; line < 8; ++line) {
                 names.push_back("verse" + std::to_string(line));

@@ -45,6 +45,9 @@ TEST(StartupTest, ResourceSetScaleAndCorrectionFactorsFollowTheFrame) {
         {{1080, 1920}, Platform::Android, "resources-large", 1.0f, 1.001565f, 1.001565f, 1.001565f},
         {{1080, 1920}, Platform::Linux, "resources-xlarge", 2.0f, 1.001565f, 1.001565f, 1.001565f},
         {{640, 1136}, Platform::IPhone, "resources-xlarge", 2.0f, 1.0f, 1.0f, 1.0f},
+        // Taller than 9:16: the advertisement band stays as high as on a 9:16 screen.
+        {{1080, 2400}, Platform::Android, "resources-large", 1.0f, 1.251956f, 1.251956f, 1.001565f},
+        {{1440, 3200}, Platform::Linux, "resources-xlarge", 2.0f, 1.251956f, 1.251956f, 1.001565f},
         // 1136 high keeps the size factor for the advertisement band; 1135 gives exactly 1.
         {{639, 1136}, Platform::Android, "resources-large", 1.0f, 1.001565f, 1.001565f, 1.001565f},
         {{639, 1135}, Platform::Android, "resources-large", 1.0f, 1.000683f, 1.000683f, 1.0f},

@@ -1,0 +1,163 @@
+#pragma once
+
+// Shared by the layout tests: the frame shapes a player's screen has, a harness booted at one of them
+// on one resource set, and checks of where nodes end up on screen (inside the visible area, apart
+// from each other).
+#include "DataManager.h"
+#include "GameApplication.h"
+#include "Harness.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#ifdef SORAHAMI_ASSET_DIR
+
+namespace layout {
+
+struct Frame {
+    int width;
+    int height;
+};
+
+// Tablets (3:4) to tall phones (9:20).
+inline constexpr Frame kFrames[] = {{768, 1024}, {640, 1136}, {1080, 1920}, {1080, 2400}, {1440, 3200}};
+inline constexpr const char* kResourceSets[] = {"resources-large", "resources-xlarge"};
+
+inline std::string frameName(Frame frame, const char* set) {
+    return std::to_string(frame.width) + "x" + std::to_string(frame.height) + "-" + set;
+}
+
+// A rendering harness at the frame size, with the correction factors start-up computes for it. The
+// set is chosen here so that every frame is seen with both sets of pictures.
+inline std::unique_ptr<harness::Harness> bootAt(Frame frame, const char* set) {
+    harness::Harness::Options options;
+    options.framePixels = {static_cast<float>(frame.width), static_cast<float>(frame.height)};
+    options.resourceRoot = SORAHAMI_ASSET_DIR;
+    options.render = true;
+    auto h = std::make_unique<harness::Harness>(options);
+    DataManager* data = DataManager::sharedDataManager();
+    data->firstPlayProcess();
+    data->m_SizeCorrection =
+        GameApplication::sizeCorrection(options.framePixels.width, options.framePixels.height);
+    data->m_BgCorrection = GameApplication::bgCorrection(data->m_SizeCorrection);
+    data->m_AdHeightCorrection =
+        GameApplication::adHeightCorrection(data->m_SizeCorrection, options.framePixels.height);
+    const bool xlarge = std::string(set) == "resources-xlarge";
+    engine::FileUtils::instance().setSearchPaths({set});
+    engine::Director::instance().setContentScaleFactor(xlarge ? 2.0f : 1.0f);
+    return h;
+}
+
+struct Box {
+    std::string name;
+    engine::Rect rect;
+};
+
+// The node's content rectangle in world space (design units); rotation-free nodes map it to an
+// axis-aligned box.
+inline engine::Rect worldBox(const engine::Node* node) {
+    const engine::Size size = node->contentSize();
+    const engine::Vec2 a = node->convertToWorldSpace({0, 0});
+    const engine::Vec2 b = node->convertToWorldSpace({size.width, size.height});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+inline bool inside(const engine::Rect& inner, const engine::Rect& outer, float slack = 0.5f) {
+    return inner.minX() >= outer.minX() - slack && inner.maxX() <= outer.maxX() + slack &&
+           inner.minY() >= outer.minY() - slack && inner.maxY() <= outer.maxY() + slack;
+}
+
+inline bool overlap(const engine::Rect& a, const engine::Rect& b, float slack = 0.5f) {
+    return a.minX() < b.maxX() - slack && b.minX() < a.maxX() - slack && a.minY() < b.maxY() - slack &&
+           b.minY() < a.maxY() - slack;
+}
+
+inline std::string describe(const engine::Rect& r) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.1f, %.1f)-(%.1f, %.1f)", r.minX(), r.minY(), r.maxX(), r.maxY());
+    return text;
+}
+
+inline engine::Rect visibleRect() {
+    const engine::Director& director = engine::Director::instance();
+    return {director.visibleOrigin().x, director.visibleOrigin().y, director.visibleSize().width,
+            director.visibleSize().height};
+}
+
+using TagPaths = std::vector<std::pair<std::string, std::vector<int>>>;
+
+// Boxes of the nodes at the tag paths from root; a missing node fails the test.
+inline std::vector<Box> boxesOf(const engine::Node* root, const TagPaths& paths) {
+    std::vector<Box> boxes;
+    for (const auto& [label, path] : paths) {
+        const engine::Node* n = root;
+        for (int tag : path) {
+            n = n ? n->getChildByTag(tag) : nullptr;
+        }
+        if (!n) {
+            ADD_FAILURE() << label << " is missing";
+            continue;
+        }
+        boxes.push_back({label, worldBox(n)});
+    }
+    return boxes;
+}
+
+inline const engine::Rect& boxNamed(const std::vector<Box>& boxes, const std::string& name) {
+    for (const Box& box : boxes) {
+        if (box.name == name) {
+            return box.rect;
+        }
+    }
+    static const engine::Rect none;
+    ADD_FAILURE() << "no box " << name;
+    return none;
+}
+
+inline void expectInside(const std::vector<Box>& boxes, const std::string& inner, const engine::Rect& outer,
+                         const std::string& outerName) {
+    const engine::Rect& box = boxNamed(boxes, inner);
+    EXPECT_TRUE(inside(box, outer)) << inner << " " << describe(box) << " leaves " << outerName << " "
+                                    << describe(outer);
+}
+
+// No two of the named boxes overlap.
+inline void expectApart(const std::vector<Box>& boxes, const std::vector<std::string>& names) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        for (size_t j = i + 1; j < names.size(); ++j) {
+            const engine::Rect& a = boxNamed(boxes, names[i]);
+            const engine::Rect& b = boxNamed(boxes, names[j]);
+            EXPECT_FALSE(overlap(a, b))
+                << names[i] << " " << describe(a) << " overlaps " << names[j] << " " << describe(b);
+        }
+    }
+}
+
+// A band (a bar's base, the advertisement placeholder) runs across the whole width and may be cut at
+// the sides, but not at the top or the bottom.
+inline void expectBand(const std::vector<Box>& boxes, const std::string& name, const engine::Rect& visible) {
+    const engine::Rect& band = boxNamed(boxes, name);
+    EXPECT_LE(band.minX(), visible.minX() + 0.5f) << name << " " << describe(band);
+    EXPECT_GE(band.maxX(), visible.maxX() - 0.5f) << name << " " << describe(band);
+    EXPECT_GE(band.minY(), visible.minY() - 0.5f) << name << " " << describe(band);
+    EXPECT_LE(band.maxY(), visible.maxY() + 0.5f) << name << " " << describe(band);
+}
+
+// Frames stay in the test's working directory (the build tree), for people to look at.
+inline std::string keptFrame(const std::string& name) {
+    return (std::filesystem::current_path() / ("layout_" + name + ".png")).string();
+}
+
+} // namespace layout
+
+#endif // SORAHAMI_ASSET_DIR
