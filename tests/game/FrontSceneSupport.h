@@ -7,6 +7,7 @@
 #include "GameApplication.h"
 #include "GameAssets.h"
 #include "Harness.h"
+#include "LayoutChecks.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 
@@ -48,33 +49,16 @@ template <typename T> T* layerOf(const harness::Harness& h) {
     return nullptr;
 }
 
-// The node's content rectangle in world coordinates (no rotation in these scenes).
+// Where nodes end up on screen: the shared layout checks.
 inline engine::Rect worldRect(const engine::Node* node) {
-    const engine::Size size = node->contentSize();
-    const engine::Vec2 a = node->convertToWorldSpace({0, 0});
-    const engine::Vec2 b = node->convertToWorldSpace({size.width, size.height});
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    return layout::worldBox(node);
 }
-
-inline engine::Rect visibleRect() {
-    const engine::Director& director = engine::Director::instance();
-    return {director.visibleOrigin().x, director.visibleOrigin().y, director.visibleSize().width,
-            director.visibleSize().height};
-}
+using layout::overlap;
+using layout::visibleRect;
 
 // Inside the visible area, allowing for rounding.
 inline bool insideVisibleArea(const engine::Rect& r) {
-    const engine::Rect v = visibleRect();
-    constexpr float slack = 0.5f;
-    return r.minX() >= v.minX() - slack && r.maxX() <= v.maxX() + slack && r.minY() >= v.minY() - slack &&
-           r.maxY() <= v.maxY() + slack;
-}
-
-// More than rounding in common: nodes that only touch do not overlap.
-inline bool overlap(const engine::Rect& a, const engine::Rect& b) {
-    constexpr float slack = 0.5f;
-    return a.minX() + slack < b.maxX() && b.minX() + slack < a.maxX() && a.minY() + slack < b.maxY() &&
-           b.minY() + slack < a.maxY();
+    return layout::inside(r, visibleRect());
 }
 
 // A world point as the harness's fractions of the visible area.
