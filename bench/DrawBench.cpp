@@ -1,8 +1,11 @@
-// The draw cost of the meditation screen at its fullest, on the software renderer at 577 x 1024:
-// a full-screen 768 x 1024 background picture, 17 batched thought sprites, 17 word sprites, 20 running
-// particle effects of about 30 particles, a gradient layer and a dozen labels. Beside it the floor: the same
-// triangles, already converted and uploaded, sent by a bare SDL_RenderGeometry loop.
+// The draw cost of the meditation screen at its fullest, on the software renderer, at three frame sizes
+// (a phone, 1080 x 1920, 1440 x 2560; the size is in each benchmark's name): a full-screen 768 x 1024
+// background picture, 17 batched thought sprites, 17 word sprites, 20 running particle effects of about
+// 30 particles, a gradient layer and a dozen labels, in 577 x 1024 design units. Each size runs on the
+// renderer's pool (banded drawing, sized to the machine) and on one thread. Beside it the floor at
+// 577 x 1024: the same triangles, already converted and uploaded, sent by a bare SDL_RenderGeometry loop.
 
+#include "FrameSizes.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Image.h"
@@ -29,8 +32,9 @@
 
 namespace {
 
-constexpr int FrameWidth = 577;
-constexpr int FrameHeight = 1024;
+// The design area; frames of any size show it whole in height.
+constexpr int DesignWidth = 577;
+constexpr int DesignHeight = 1024;
 
 // A picture of the large set's background size with some detail, so sampling costs what a real one does.
 void writeBackground(const std::string& path, int w, int h) {
@@ -75,7 +79,8 @@ const char* const EmitterPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
 </dict></plist>
 )";
 
-// Forwards to the real renderer and keeps every call of one frame, for the floor.
+// Forwards to the real renderer and keeps every call of one frame, for the floor, and each picture's
+// RGBA bytes as first drawn (the software renderer lets go of them once it has its own copy).
 class RecordingRenderer : public engine::Renderer {
 public:
     struct Call {
@@ -89,9 +94,13 @@ public:
                        const int* indices, int indexCount, engine::BlendMode blend) override {
         calls.push_back(
             {texture, {vertices, vertices + vertexCount}, {indices, indices + indexCount}, blend});
+        if (texture && texture->hasPixels() && !pixels.count(texture)) {
+            pixels.emplace(texture, texture->pixels());
+        }
         m_real.drawTriangles(texture, vertices, vertexCount, indices, indexCount, blend);
     }
     void beginFrame() override { m_real.beginFrame(); }
+    void endFrame() override { m_real.endFrame(); }
     bool pushRenderTarget(engine::Texture* t) override { return m_real.pushRenderTarget(t); }
     void popRenderTarget() override { m_real.popRenderTarget(); }
     engine::Size framePixels() const override { return m_real.framePixels(); }
@@ -100,6 +109,7 @@ public:
         return m_real.readPixels(rgba, w, h);
     }
     std::vector<Call> calls;
+    std::map<const engine::Texture*, std::vector<uint8_t>> pixels;
 
 private:
     engine::Renderer& m_real;
@@ -108,9 +118,11 @@ private:
 struct MeditationScreen {
     std::string dir;
     std::unique_ptr<engine::SdlRenderer> renderer;
+    std::unique_ptr<RecordingRenderer> recorder;
     engine::RefPtr<engine::Scene> scene;
 
-    MeditationScreen() {
+    enum class Record { No, Yes };
+    MeditationScreen(int frameWidth, int frameHeight, Record record = Record::No) {
         engine::setLogLevel(engine::LogLevel::Warning);
         char pattern[] = "/tmp/sorahami-drawbench-XXXXXX";
         dir = mkdtemp(pattern);
@@ -126,18 +138,24 @@ struct MeditationScreen {
 
         engine::Director& director = engine::Director::instance();
         engine::GLView* view = engine::GLView::create("bench");
-        view->setFrameSize({FrameWidth, FrameHeight});
-        view->setDesignResolutionSize(FrameWidth, FrameHeight, engine::ResolutionPolicy::NoBorder);
+        view->setFrameSize({static_cast<float>(frameWidth), static_cast<float>(frameHeight)});
+        view->setDesignResolutionSize(DesignWidth, DesignHeight, engine::ResolutionPolicy::NoBorder);
         director.setOpenGLView(view);
-        renderer = engine::SdlRenderer::createHeadless({FrameWidth, FrameHeight});
-        director.setRenderer(renderer.get());
+        renderer = engine::SdlRenderer::createHeadless(
+            {static_cast<float>(frameWidth), static_cast<float>(frameHeight)});
+        if (record == Record::Yes) {
+            recorder = std::make_unique<RecordingRenderer>(*renderer);
+            director.setRenderer(recorder.get());
+        } else {
+            director.setRenderer(renderer.get());
+        }
 
         scene = engine::Scene::create();
         scene->addChild(engine::LayerGradient::create({20, 30, 70, 255}, {120, 80, 140, 255}));
         // The background covers the frame's height, as the game's does (768 x 1024 drawn 1024 high).
         engine::Sprite* background = engine::Sprite::create("meiso_bg.jpg");
-        background->setPosition(FrameWidth / 2.0f, FrameHeight / 2.0f);
-        background->setScale(static_cast<float>(FrameHeight) / background->contentSize().height);
+        background->setPosition(DesignWidth / 2.0f, DesignHeight / 2.0f);
+        background->setScale(static_cast<float>(DesignHeight) / background->contentSize().height);
         scene->addChild(background);
         auto* batch = engine::SpriteBatchNode::create("meiso_nen.png", 17);
         scene->addChild(batch, 1);
@@ -171,6 +189,7 @@ struct MeditationScreen {
         for (int i = 0; i < 100; ++i) {
             director.step();
         }
+        director.setRenderer(renderer.get());
     }
     ~MeditationScreen() {
         engine::Director& director = engine::Director::instance();
@@ -187,29 +206,40 @@ struct MeditationScreen {
     }
 };
 
-void BM_MeditationFrameDraw(benchmark::State& state) {
-    MeditationScreen screen;
+enum class Threads { Pool, One };
+
+void BM_MeditationFrameDraw(benchmark::State& state, int frameWidth, int frameHeight, Threads threads) {
+    MeditationScreen screen(frameWidth, frameHeight);
+    if (threads == Threads::One) {
+        screen.renderer->setDrawThreads(1);
+    }
     size_t particles = 0;
     for (engine::Node* child : screen.scene->children()) {
         if (auto* p = dynamic_cast<engine::ParticleSystem*>(child)) {
             particles += p->particleCount();
         }
     }
+    const uint64_t drawnBefore = screen.renderer->stats().framesDrawn;
     for (auto _ : state) {
+        // The same frame each time: ask for it to be drawn in full, as a frame that moved would be.
+        screen.renderer->presentAgain();
         screen.drawFrame(*screen.renderer);
         screen.renderer->flush();
         benchmark::ClobberMemory();
     }
+    state.counters["framesDrawn"] = static_cast<double>(screen.renderer->stats().framesDrawn - drawnBefore);
     screen.renderer->resetStats();
     screen.drawFrame(*screen.renderer);
     state.counters["drawCalls"] = static_cast<double>(screen.renderer->stats().drawCalls);
     state.counters["triangles"] = static_cast<double>(screen.renderer->stats().triangles);
     state.counters["particles"] = static_cast<double>(particles);
+    state.counters["threads"] = static_cast<double>(screen.renderer->drawThreads());
 }
-BENCHMARK(BM_MeditationFrameDraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_BareRenderGeometryFloor(benchmark::State& state) {
-    MeditationScreen screen;
+    constexpr int FrameWidth = DesignWidth;
+    constexpr int FrameHeight = DesignHeight;
+    MeditationScreen screen(FrameWidth, FrameHeight, MeditationScreen::Record::Yes);
     RecordingRenderer recorder(*screen.renderer);
     screen.drawFrame(recorder);
 
@@ -234,7 +264,7 @@ void BM_BareRenderGeometryFloor(benchmark::State& state) {
                 // The surface's own format: SDL's software blitters are fastest without a conversion.
                 texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                             c.texture->pixelsWide(), c.texture->pixelsHigh());
-                std::vector<uint8_t> bgra = c.texture->pixels();
+                std::vector<uint8_t> bgra = screen.recorder->pixels[c.texture];
                 for (size_t i = 0; i < bgra.size(); i += 4) {
                     std::swap(bgra[i], bgra[i + 2]);
                 }
@@ -304,4 +334,11 @@ BENCHMARK(BM_BareRenderGeometryFloor)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (const Threads threads : {Threads::Pool, Threads::One}) {
+        registerAtSizes("BM_MeditationFrameDraw", {{577, 1024}, {1080, 1920}, {1440, 2560}},
+                        threads == Threads::One ? "/oneThread" : "", benchmark::kMillisecond,
+                        BM_MeditationFrameDraw, threads);
+    }
+    return runRegisteredBenchmarks(argc, argv);
+}

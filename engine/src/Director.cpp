@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "engine/TextureCache.h"
 #include "engine/Transition.h"
 
 #include <algorithm>
@@ -163,6 +164,7 @@ void Director::switchToPendingScene() {
             running->onExit();
             running->cleanup();
             deferRelease(m_runningScene);
+            m_sceneEnded = true;
             m_runningScene = incoming;
             incoming->onEnterTransitionDidFinish();
             if (next == incoming.get()) {
@@ -174,10 +176,13 @@ void Director::switchToPendingScene() {
         if (old) {
             if (transition) {
                 transition->setOutgoingScene(old);
+                // Both scenes' pictures are about to be held at once: the unused ones go first.
+                m_sceneEnded = true;
             } else {
                 old->onExitTransitionDidStart();
                 old->onExit();
                 old->cleanup();
+                m_sceneEnded = true;
             }
         }
         deferRelease(m_runningScene);
@@ -204,6 +209,10 @@ void Director::step() {
         drawScene();
     }
     ReleasePool::drain();
+    if (m_sceneEnded) {
+        m_sceneEnded = false;
+        TextureCache::instance().removeUnusedTextures();
+    }
 }
 
 void Director::drawScene() {
@@ -214,6 +223,7 @@ void Director::drawScene() {
     if (m_runningScene) {
         m_runningScene->visit(*m_renderer, DrawState{});
     }
+    m_renderer->endFrame();
 }
 
 void Director::end() {

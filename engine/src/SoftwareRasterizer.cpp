@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <mutex>
 
 // SORAHAMI_SCALAR_RASTER builds the portable path on x86-64 too, to check it against the SSE2 one.
 #if defined(__SSE2__) && !defined(SORAHAMI_SCALAR_RASTER)
@@ -662,8 +663,23 @@ void RasterImage::setFromBuffer(int width, int height, std::vector<uint32_t> pix
     m_opaque = false;
 }
 
+size_t RasterImage::bytes() const {
+    size_t total = 0;
+    for (const Level& level : m_levels) {
+        total += level.pixels.size() * sizeof(uint32_t);
+    }
+    return total;
+}
+
 const RasterImage::Level& RasterImage::level(int index) const {
-    while (m_levelsAllowed && static_cast<int>(m_levels.size()) <= index) {
+    if (index <= 0 || !m_levelsAllowed) {
+        // Level 0 changes only while no frame is drawn.
+        return m_levels[0];
+    }
+    // NOTE: one lock for every image: levels are made once per picture, seldom enough.
+    static std::mutex levelMutex;
+    const std::lock_guard lock(levelMutex);
+    while (static_cast<int>(m_levels.size()) <= index) {
         const Level& from = m_levels.back();
         if (from.width == 1 && from.height == 1) {
             break;
@@ -688,14 +704,25 @@ const RasterImage::Level& RasterImage::level(int index) const {
                             static_cast<size_t>(x)] = ((rb >> 2) & LaneMask) | ((ag << 6) & ~LaneMask);
             }
         }
-        // Level is taken by reference below; growing the vector moves the others, which no caller holds.
+        // A deque keeps the levels other threads are reading where they are.
         m_levels.push_back(std::move(next));
     }
     return m_levels[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(m_levels.size()) - 1))];
 }
 
+void SoftwareRasterizer::setBand(int firstRow, int endRow) {
+    m_bandFirst = std::clamp(firstRow, 0, m_target.height);
+    m_bandEnd = std::clamp(endRow, m_bandFirst, m_target.height);
+}
+
+bool SoftwareRasterizer::bandRows(float y0, float y1, int& firstRow, int& endRow) const {
+    firstRow = std::max(m_bandFirst, firstCentreAtOrAfter(y0));
+    endRow = std::min(m_bandEnd, firstCentreAtOrAfter(y1));
+    return firstRow < endRow;
+}
+
 void SoftwareRasterizer::clear(uint32_t argb) {
-    for (int y = 0; y < m_target.height; ++y) {
+    for (int y = m_bandFirst; y < m_bandEnd; ++y) {
         uint32_t* row = m_target.pixels + static_cast<size_t>(y) * static_cast<size_t>(m_target.stridePixels);
         std::fill(row, row + m_target.width, argb);
     }
@@ -764,16 +791,18 @@ bool SoftwareRasterizer::drawAxisAlignedQuad(const RasterImage* image, const Ras
             return false;
         }
     }
+    const float minY = std::min({p.y, q.y, r.y}), maxY = std::max({p.y, q.y, r.y});
+    int y0 = 0, y1 = 0;
+    if (!bandRows(minY, maxY, y0, y1)) {
+        return true;
+    }
     DrawSetup setup;
     if (!setup.prepare(image, p, q, r, uniform, blend, uvBounds, s.color.a == 255)) {
         return true;
     }
     const float minX = std::min({p.x, q.x, r.x}), maxX = std::max({p.x, q.x, r.x});
-    const float minY = std::min({p.y, q.y, r.y}), maxY = std::max({p.y, q.y, r.y});
     const int x0 = std::max(0, firstCentreAtOrAfter(minX));
     const int x1 = std::min(m_target.width, firstCentreAtOrAfter(maxX));
-    const int y0 = std::max(0, firstCentreAtOrAfter(minY));
-    const int y1 = std::min(m_target.height, firstCentreAtOrAfter(maxY));
     for (int y = y0; y < y1; ++y) {
         setup.run(m_target.pixels + static_cast<size_t>(y) * static_cast<size_t>(m_target.stridePixels), y,
                   x0, x1);
@@ -784,15 +813,17 @@ bool SoftwareRasterizer::drawAxisAlignedQuad(const RasterImage* image, const Ras
 void SoftwareRasterizer::drawTriangle(const RasterImage* image, const RasterVertex& a, const RasterVertex& b,
                                       const RasterVertex& c, BlendMode blend,
                                       const std::array<float, 4>& uvBounds) {
+    const RasterVertex* v[3] = {&a, &b, &c};
+    std::sort(v, v + 3, [](const RasterVertex* l, const RasterVertex* r) { return l->y < r->y; });
+    int y0 = 0, y1 = 0;
+    if (!bandRows(v[0]->y, v[2]->y, y0, y1)) {
+        return;
+    }
     DrawSetup setup;
     const bool uniform = sameColour(a.color, b.color) && sameColour(a.color, c.color);
     if (!setup.prepare(image, a, b, c, uniform, blend, uvBounds)) {
         return;
     }
-    const RasterVertex* v[3] = {&a, &b, &c};
-    std::sort(v, v + 3, [](const RasterVertex* l, const RasterVertex* r) { return l->y < r->y; });
-    const int y0 = std::max(0, firstCentreAtOrAfter(v[0]->y));
-    const int y1 = std::min(m_target.height, firstCentreAtOrAfter(v[2]->y));
     for (int y = y0; y < y1; ++y) {
         const float yc = static_cast<float>(y) + 0.5f;
         const float xLong = edgeX(v[0], v[2], yc);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -20,7 +21,8 @@ struct PixelBuffer {
 };
 
 // A picture to sample from, with its half-size levels made on first need (so a picture drawn much
-// smaller than it is does not alias).
+// smaller than it is does not alias). Several threads may sample one image at once (banded drawing):
+// levels are made under a lock and never move once made.
 class RasterImage {
 public:
     // From straight-alpha RGBA bytes (Texture's layout).
@@ -32,6 +34,8 @@ public:
     // Every pixel has alpha 255: normal blending of an untinted draw may then just copy.
     bool isOpaque() const { return m_opaque; }
     std::vector<uint32_t>& basePixels() { return m_levels[0].pixels; }
+    // Bytes held, levels included.
+    size_t bytes() const;
 
     struct Level {
         int width = 0;
@@ -45,7 +49,7 @@ public:
     bool clampsToDrawnCell() const { return m_levelsAllowed; }
 
 private:
-    mutable std::vector<Level> m_levels;
+    mutable std::deque<Level> m_levels;
     bool m_opaque = false;
     bool m_levelsAllowed = true;
 };
@@ -62,10 +66,18 @@ struct RasterVertex {
 // below, so triangles sharing an edge cover each pixel exactly once (no seam, no double blend).
 // Sampling is bilinear (clamped at the edges), exactly 1:1 draws copy texels, and pictures drawn at
 // less than half their size sample a smaller level.
+// With a band set, only the target's rows firstRow..endRow-1 are touched: bands drawn apart, on any
+// threads, give the very pixels one whole draw would (every row is computed on its own).
 class SoftwareRasterizer {
 public:
-    void setTarget(const PixelBuffer& target) { m_target = target; }
+    void setTarget(const PixelBuffer& target) {
+        m_target = target;
+        m_bandFirst = 0;
+        m_bandEnd = target.height;
+    }
     const PixelBuffer& target() const { return m_target; }
+    // Clamped to the target; set after setTarget.
+    void setBand(int firstRow, int endRow);
     void clear(uint32_t argb);
     // A null image draws flat colour. Indices count three per triangle; out-of-range ones are skipped.
     void drawTriangles(const RasterImage* image, const RasterVertex* vertices, int vertexCount,
@@ -78,7 +90,12 @@ private:
     bool drawAxisAlignedQuad(const RasterImage* image, const RasterVertex* const quad[4], BlendMode blend,
                              const std::array<float, 4>& uvBounds);
 
+    // The rows firstRow..endRow-1 of the band that a span from y0 to y1 (pixel edges) may touch.
+    bool bandRows(float y0, float y1, int& firstRow, int& endRow) const;
+
     PixelBuffer m_target;
+    int m_bandFirst = 0;
+    int m_bandEnd = 0;
 };
 
 } // namespace engine

@@ -3,6 +3,9 @@
 #include "engine/Log.h"
 
 namespace engine {
+namespace {
+uint64_t g_nextTextureSerial = 1;
+} // namespace
 
 Texture* Texture::createWithPixels(int widthPixels, int heightPixels, std::vector<uint8_t> rgba,
                                    float contentScale, std::string path) {
@@ -28,13 +31,18 @@ Texture* Texture::createRenderTarget(int widthPixels, int heightPixels) {
 
 Texture::Texture(Kind kind, int widthPixels, int heightPixels, float contentScale, std::string path)
     : m_kind(kind), m_widthPixels(widthPixels), m_heightPixels(heightPixels),
-      m_contentScale(contentScale > 0 ? contentScale : 1), m_path(std::move(path)) {}
+      m_contentScale(contentScale > 0 ? contentScale : 1), m_path(std::move(path)),
+      m_serial(g_nextTextureSerial++) {}
 
 Texture::~Texture() = default;
 
 Size Texture::contentSize() const {
     return {static_cast<float>(m_widthPixels) / m_contentScale,
             static_cast<float>(m_heightPixels) / m_contentScale};
+}
+
+void Texture::releasePixels() const {
+    std::vector<uint8_t>().swap(m_pixels);
 }
 
 bool Texture::setPixels(int widthPixels, int heightPixels, std::vector<uint8_t> rgba) {

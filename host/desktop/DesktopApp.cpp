@@ -210,13 +210,19 @@ void DesktopApp::pollEvents() {
             m_running = false;
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-                event.window.event == SDL_WINDOWEVENT_HIDDEN) {
+            // Only our window minimised or restored moves the game; SDL's probes and helper windows
+            // send events too, and showing or exposing a window is not coming back from the background.
+            if (m_screen->window() && event.window.windowID != SDL_GetWindowID(m_screen->window())) {
+                break;
+            }
+            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                 m_game.enterBackground();
-            } else if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
-                       event.window.event == SDL_WINDOWEVENT_SHOWN ||
-                       event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            } else if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
                 m_game.enterForeground();
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                       event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                // The window's picture is gone (uncovered, a new size): show the frame again.
+                m_screen->presentAgain();
             }
             break;
         default:

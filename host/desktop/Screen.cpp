@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 std::unique_ptr<Screen> Screen::open(bool headless, engine::Size framePixels, const std::string& title) {
@@ -11,6 +13,13 @@ std::unique_ptr<Screen> Screen::open(bool headless, engine::Size framePixels, co
     if (headless) {
         screen->m_renderer = engine::SdlRenderer::createHeadless(framePixels);
     } else {
+        // Our rasteriser hands SDL finished frames: without this hint SDL would make the window's
+        // framebuffer a GL texture (a hidden probe window, the GL stack, llvmpipe's threads) only to
+        // copy them once more.
+        const char* choice = std::getenv("SORAHAMI_RENDERER");
+        if (!choice || std::strcmp(choice, "accelerated") != 0) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
         screen->m_window =
             SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              static_cast<int>(framePixels.width), static_cast<int>(framePixels.height),

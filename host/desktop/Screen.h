@@ -19,6 +19,8 @@ public:
     engine::Renderer* renderer() const { return m_renderer.get(); }
     engine::Size framePixels() const { return m_renderer->framePixels(); }
     void present() { m_renderer->present(); }
+    // The window lost what it showed (uncovered, resized): the next present shows the frame again.
+    void presentAgain() { m_renderer->presentAgain(); }
     // Writes the last frame: JPEG for ".jpg"/".jpeg", PNG otherwise. A relative path is relative to the
     // working directory.
     bool saveLastFrame(const std::string& path) const;

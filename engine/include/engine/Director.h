@@ -138,6 +138,9 @@ private:
     bool m_paused = false;
     bool m_animating = true;
     bool m_displayStats = false;
+    // A scene left the stage in this step, or began to leave it through a transition: unused pictures
+    // (its own, once the release pool has freed it) go at the end of the step.
+    bool m_sceneEnded = false;
 };
 
 } // namespace engine

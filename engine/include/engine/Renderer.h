@@ -31,6 +31,9 @@ public:
     // Clears the frame to black. A renderer also starts a frame by itself on the first draw after the
     // director's frame count has moved, so a host need not call it.
     virtual void beginFrame() = 0;
+    // The director's frame has been visited: a renderer that records frames draws it now, so the frame is
+    // in its buffer when the step returns.
+    virtual void endFrame() {}
     // Later draws go into the target, a render-target texture of the frame's size that is cleared to
     // transparent here, until the matching pop. Nestable. False (and nothing pushed) when the target
     // cannot be drawn into.

@@ -36,8 +36,9 @@ public:
     // renderer's end.
     static std::unique_ptr<SdlRenderer> createForBuffer(uint32_t* pixels, int width, int height,
                                                         int stridePixels);
-    // Later frames go into this memory (another buffer, a new surface size). Only for a renderer made
-    // by createForBuffer; false (and nothing changed) for a null buffer or a bad size.
+    // Later frames go into this memory (another buffer, a new surface size); the next one is drawn in
+    // full even if unchanged. Only for a renderer made by createForBuffer; false (and nothing changed)
+    // for a null buffer or a bad size.
     bool setFrameBuffer(uint32_t* pixels, int width, int height, int stridePixels);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
@@ -46,6 +47,7 @@ public:
     void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                        int indexCount, BlendMode blend) override;
     void beginFrame() override;
+    void endFrame() override;
     bool pushRenderTarget(Texture* target) override;
     void popRenderTarget() override;
     Size framePixels() const override;
@@ -55,20 +57,35 @@ public:
     // Writes the last frame to a file in the writable directory; see captureScreen() in Capture.h.
     void saveLastFrame(const std::string& filename, std::function<void(bool, const std::string&)> callback);
 
-    // Runs every queued draw now (SDL may batch them until a read or a present).
+    // Runs every queued draw now (SDL may batch them until a read or a present). The software path
+    // records a frame as it is visited and draws it at its end (endFrame, a flush, a present or a
+    // read); a frame that asks for exactly what the last drawn one did is not drawn again.
     void flush();
 
-    // Shows the frame in the window (nothing headless), scaled to fit with black bars beside it: a
-    // window's frame keeps the size the window had when the renderer was made. Call once after each
-    // director step.
+    // Shows the frame in the window (nothing headless) when it differs from the one shown, scaled to fit
+    // with black bars beside it: a window's frame keeps the size the window had when the renderer was
+    // made. Call once after each director step.
     void present();
+    // The window lost its picture (uncovered, resized): the next frame is drawn in full and shown, even
+    // if it is the frame already shown.
+    void presentAgain();
     // Where a frame of `frame` pixels goes in an `area`: the largest rectangle of the frame's shape,
     // centred, with origin at the area's top left. Empty when either size is.
     static Rect letterbox(Size frame, Size area);
     bool isHeadless() const;
+    // Software frames are drawn in horizontal bands on this many threads (the caller's included); by
+    // default a pool sized to the machine. The pixels are the same for any number.
+    void setDrawThreads(int threads);
+    int drawThreads() const;
 
     struct Stats {
+        // Frames begun (director frames that drew).
         uint64_t frames = 0;
+        // Software frames rasterised, and those skipped because they were the frame already drawn.
+        uint64_t framesDrawn = 0;
+        uint64_t framesUnchanged = 0;
+        // Frames handed to the window.
+        uint64_t framesPresented = 0;
         uint64_t drawCalls = 0;
         uint64_t triangles = 0;
         uint64_t textureUploads = 0;

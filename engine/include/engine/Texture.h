@@ -10,9 +10,9 @@
 
 namespace engine {
 
-// A picture in pixels. Pixel pictures keep their RGBA bytes (straight alpha, rows top to bottom) so a
-// renderer can upload them once, and again only when they change; render targets live only on the
-// renderer's side.
+// A picture in pixels. Pixel pictures hold their RGBA bytes (straight alpha, rows top to bottom) until a
+// renderer has made its own copy, in the form it draws from, and calls releasePixels(); render targets
+// live only on the renderer's side.
 class Texture : public Ref {
 public:
     // The renderer's copy of a texture. The renderer that made it decides whether it is still valid.
@@ -38,11 +38,18 @@ public:
     const std::string& path() const { return m_path; }
     Kind kind() const { return m_kind; }
 
+    // Empty once released.
     const std::vector<uint8_t>& pixels() const { return m_pixels; }
+    // Frees the RGBA bytes: the renderer that calls it keeps the only copy, in its own form (a picture
+    // held twice would double the game's memory). Sizes, version and the backend copy stay.
+    void releasePixels() const;
+    bool hasPixels() const { return !m_pixels.empty(); }
     // Replaces the picture (same rules as createWithPixels); false and unchanged when the sizes do not match.
     bool setPixels(int widthPixels, int heightPixels, std::vector<uint8_t> rgba);
     // Bumped by every change of the pixels, so a renderer knows when to upload again.
     uint32_t version() const { return m_version; }
+    // Unique for the life of the program, unlike an address that a later texture may take over.
+    uint64_t serial() const { return m_serial; }
 
     BackendHandle* backendHandle() const { return m_backend.get(); }
     void setBackendHandle(std::unique_ptr<BackendHandle> handle) const { m_backend = std::move(handle); }
@@ -57,8 +64,9 @@ private:
     int m_heightPixels;
     float m_contentScale;
     std::string m_path;
-    std::vector<uint8_t> m_pixels;
+    mutable std::vector<uint8_t> m_pixels;
     uint32_t m_version = 1;
+    uint64_t m_serial;
     mutable std::unique_ptr<BackendHandle> m_backend;
 };
 

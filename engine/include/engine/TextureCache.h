@@ -2,6 +2,8 @@
 
 #include "engine/Ref.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -9,7 +11,10 @@ namespace engine {
 
 class Texture;
 
-// Pictures by name, decoded once and shared by every sprite that shows them.
+// Pictures by name, decoded once and shared by every sprite that shows them. A picture nobody but the
+// cache holds is unused: all of those go when a scene ends, and while a scene runs (a story swapping
+// backgrounds and characters) the least recently asked for go whenever a new picture comes in and the
+// unused ones take more than the budget.
 class TextureCache {
 public:
     static TextureCache& instance();
@@ -21,11 +26,28 @@ public:
     Texture* textureForName(const std::string& name) const;
     // Drops the cache's references; textures still shown by sprites live on until those go.
     void removeAll();
+    // Drops the pictures nobody but the cache holds (the director calls it when a scene has ended).
+    // Returns how many went.
+    size_t removeUnusedTextures();
     size_t size() const { return m_textures.size(); }
+
+    // Two full-screen pictures of the larger set: a picture shown again soon is not decoded again.
+    static constexpr size_t DefaultUnusedBudgetBytes = 24u << 20;
+    void setUnusedBudgetBytes(size_t bytes) { m_unusedBudgetBytes = bytes; }
+    size_t unusedBudgetBytes() const { return m_unusedBudgetBytes; }
 
 private:
     TextureCache() = default;
-    std::unordered_map<std::string, RefPtr<Texture>> m_textures;
+    // Drops unused pictures, least recently asked for first, until those left take at most the budget.
+    size_t trimUnused(size_t budgetBytes);
+
+    struct Entry {
+        RefPtr<Texture> texture;
+        uint64_t lastUse = 0;
+    };
+    std::unordered_map<std::string, Entry> m_textures;
+    uint64_t m_useClock = 0;
+    size_t m_unusedBudgetBytes = DefaultUnusedBudgetBytes;
 };
 
 } // namespace engine

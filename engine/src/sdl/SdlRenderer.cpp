@@ -1,5 +1,6 @@
 #include "engine/SdlRenderer.h"
 
+#include "BandPool.h"
 #include "SoftwareRasterizer.h"
 #include "engine/Capture.h"
 #include "engine/Director.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -40,12 +42,64 @@ public:
 };
 
 // A texture's copy for the software path: premultiplied pixels the rasteriser samples, or, for a
-// render target, the pixels drawn into. It needs nothing of the renderer that made it.
+// render target, the pixels drawn into. It needs nothing of the renderer that made it. Shared with the
+// recorded frames that draw it, which may outlive the texture by a frame.
 class RasterTextureHandle : public Texture::BackendHandle {
 public:
-    RasterImage m_image;
+    std::shared_ptr<RasterImage> m_image = std::make_shared<RasterImage>();
     uint32_t m_version = 0;
 };
+
+// One frame of the software path, recorded as it is visited and drawn at its end: a frame that asks
+// for exactly what the one before drew is not drawn again, and a recorded frame can be drawn in bands
+// on several threads.
+struct RecordedFrame {
+    enum class Kind { Draw, PushTarget, PopTarget };
+    struct Command {
+        Kind kind = Kind::Draw;
+        // The picture drawn from, or the target pushed; null for flat colour.
+        std::shared_ptr<RasterImage> image;
+        uint64_t textureSerial = 0;
+        uint32_t textureVersion = 0;
+        BlendMode blend = BlendMode::Normal;
+        size_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+    };
+    std::vector<Command> commands;
+    std::vector<RasterVertex> vertices;
+    std::vector<int> indices;
+    int width = 0;
+    int height = 0;
+
+    void clear() {
+        commands.clear();
+        vertices.clear();
+        indices.clear();
+    }
+    bool sameAs(const RecordedFrame& other) const {
+        static_assert(sizeof(RasterVertex) == 20, "RasterVertex is compared as bytes: keep it unpadded");
+        if (width != other.width || height != other.height || commands.size() != other.commands.size() ||
+            vertices.size() != other.vertices.size() || indices.size() != other.indices.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < commands.size(); ++i) {
+            const Command& a = commands[i];
+            const Command& b = other.commands[i];
+            if (a.kind != b.kind || a.image != b.image || a.textureSerial != b.textureSerial ||
+                a.textureVersion != b.textureVersion || a.blend != b.blend ||
+                a.vertexCount != b.vertexCount || a.indexCount != b.indexCount) {
+                return false;
+            }
+        }
+        return std::equal(indices.begin(), indices.end(), other.indices.begin()) &&
+               (vertices.empty() || std::memcmp(vertices.data(), other.vertices.data(),
+                                                vertices.size() * sizeof(RasterVertex)) == 0);
+    }
+};
+
+// Rows per band at least: thinner bands cost more in per-triangle set-up than they win.
+constexpr int MinBandRows = 32;
+// Bands per thread: more bands than threads even out a frame whose detail sits in a few rows.
+constexpr int BandsPerThread = 4;
 
 bool ensureVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -85,9 +139,18 @@ struct SdlRenderer::Impl {
     bool software = false;
     std::vector<uint32_t> softwareFrame;
     SDL_Texture* windowStream = nullptr;
-    SoftwareRasterizer raster;
-    std::vector<RasterImage*> rasterTargets;
-    std::vector<RasterVertex> rasterScratch;
+    // The frame being recorded, and the last one drawn (what the frame buffer holds).
+    RecordedFrame recording;
+    RecordedFrame drawn;
+    bool recordingPending = false;
+    // False until the frame buffer holds a drawn frame of its present size.
+    bool frameBufferValid = false;
+    // A frame was drawn (or the window lost its picture) since the last present.
+    bool presentDue = false;
+    int pushedTargets = 0;
+    std::unique_ptr<BandPool> ownPool; // set by setDrawThreads; else the shared pool
+
+    BandPool& pool() { return ownPool ? *ownPool : BandPool::shared(); }
 
     ~Impl() {
         liveRenderers().erase(serial);
@@ -125,28 +188,34 @@ struct SdlRenderer::Impl {
     }
 
     void beginFrame() {
+        if (software) {
+            finishFrame();
+        }
         directorFrame = Director::instance().totalFrames();
         ++stats.frames;
-        if (!targetStack.empty() || !rasterTargets.empty()) {
+        if (!targetStack.empty() || pushedTargets != 0) {
             logError("SdlRenderer: %zu render targets were never popped",
-                     targetStack.size() + rasterTargets.size());
+                     targetStack.size() + static_cast<size_t>(pushedTargets));
             targetStack.clear();
-            rasterTargets.clear();
         }
         // A window's frame keeps the size it was made with; present() fits it to the window.
         if (software) {
+            pushedTargets = 0;
             if (window && softwareFrame.empty()) {
                 width = std::max(1, width);
                 height = std::max(1, height);
                 softwareFrame.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+                frameBufferValid = false;
             }
-            raster.setTarget(frameBuffer());
-            raster.clear(0xFF000000u);
+            recording.clear();
+            recording.width = width;
+            recording.height = height;
+            recordingPending = true;
             return;
         }
         if (window && !frameTexture) {
-            frameTexture =
-                SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+            frameTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                             width, height);
             if (!frameTexture) {
                 logError("SdlRenderer: no frame texture of %d x %d: %s", width, height, SDL_GetError());
             } else {
@@ -179,41 +248,153 @@ struct SdlRenderer::Impl {
         return m;
     }
 
-    RasterImage* rasterImageFor(const Texture* texture) {
+    const std::shared_ptr<RasterImage>& rasterImageFor(const Texture* texture) {
         auto* handle = dynamic_cast<RasterTextureHandle*>(texture->backendHandle());
         const bool target = texture->kind() == Texture::Kind::RenderTarget;
         const size_t pixelCount =
             static_cast<size_t>(texture->pixelsWide()) * static_cast<size_t>(texture->pixelsHigh());
-        if (handle && (target ? handle->m_image.basePixels().size() == pixelCount
+        if (handle && (target ? handle->m_image->basePixels().size() == pixelCount
                               : handle->m_version == texture->version())) {
-            return &handle->m_image;
+            return handle->m_image;
         }
         auto made = std::make_unique<RasterTextureHandle>();
         if (target) {
-            made->m_image.setFromBuffer(texture->pixelsWide(), texture->pixelsHigh(),
-                                        std::vector<uint32_t>(pixelCount, 0));
-        } else {
-            made->m_image.setFromRgba(texture->pixelsWide(), texture->pixelsHigh(), texture->pixels().data());
+            made->m_image->setFromBuffer(texture->pixelsWide(), texture->pixelsHigh(),
+                                         std::vector<uint32_t>(pixelCount, 0));
+        } else if (texture->hasPixels()) {
+            made->m_image->setFromRgba(texture->pixelsWide(), texture->pixelsHigh(),
+                                       texture->pixels().data());
+            // The premultiplied copy is the one drawn from: one copy of each picture is enough.
+            texture->releasePixels();
             ++stats.textureUploads;
+        } else {
+            logError("SdlRenderer: the pixels of %s were released by another renderer; drawn clear",
+                     texture->path().c_str());
+            made->m_image->setFromBuffer(texture->pixelsWide(), texture->pixelsHigh(),
+                                         std::vector<uint32_t>(pixelCount, 0));
         }
         made->m_version = texture->version();
-        RasterImage* image = &made->m_image;
+        RasterTextureHandle& kept = *made;
         texture->setBackendHandle(std::move(made));
-        return image;
+        return kept.m_image;
+    }
+
+    void record(RecordedFrame::Kind kind, const Texture* texture, std::shared_ptr<RasterImage> image,
+                BlendMode blend = BlendMode::Normal) {
+        RecordedFrame::Command command;
+        command.kind = kind;
+        command.image = std::move(image);
+        if (texture) {
+            command.textureSerial = texture->serial();
+            command.textureVersion = texture->version();
+        }
+        command.blend = blend;
+        command.firstVertex = recording.vertices.size();
+        command.firstIndex = recording.indices.size();
+        recording.commands.push_back(std::move(command));
     }
 
     void drawSoftware(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                       int indexCount, BlendMode blend) {
-        const RasterImage* image = texture ? rasterImageFor(texture) : nullptr;
+        record(RecordedFrame::Kind::Draw, texture, texture ? rasterImageFor(texture) : nullptr, blend);
+        RecordedFrame::Command& command = recording.commands.back();
         const Mapping m = mapping();
-        rasterScratch.resize(static_cast<size_t>(vertexCount));
         for (int i = 0; i < vertexCount; ++i) {
             const Vertex& v = vertices[i];
-            rasterScratch[static_cast<size_t>(i)] = {v.position.x * m.scale + m.offsetX,
-                                                     m.frameHeight - (v.position.y * m.scale + m.offsetY),
-                                                     v.color, v.texCoord.x, v.texCoord.y};
+            recording.vertices.push_back({v.position.x * m.scale + m.offsetX,
+                                          m.frameHeight - (v.position.y * m.scale + m.offsetY), v.color,
+                                          v.texCoord.x, v.texCoord.y});
         }
-        raster.drawTriangles(image, rasterScratch.data(), vertexCount, indices, indexCount, blend);
+        recording.indices.insert(recording.indices.end(), indices, indices + indexCount);
+        command.vertexCount = static_cast<size_t>(vertexCount);
+        command.indexCount = static_cast<size_t>(indexCount);
+    }
+
+    // Draws the recorded frame unless the frame buffer already holds the very same frame.
+    void finishFrame() {
+        if (!recordingPending) {
+            return;
+        }
+        recordingPending = false;
+        if (pushedTargets != 0) {
+            // Drawn as recorded: what was drawn into them simply does not reach the frame.
+            logError("SdlRenderer: %d render targets were never popped", pushedTargets);
+            pushedTargets = 0;
+        }
+        if (frameBufferValid && recording.sameAs(drawn)) {
+            ++stats.framesUnchanged;
+            return;
+        }
+        drawRecorded(recording);
+        std::swap(recording, drawn);
+        recording.clear();
+        frameBufferValid = true;
+        presentDue = true;
+        ++stats.framesDrawn;
+    }
+
+    // A run of commands that draws into one target; a pushed target starts cleared to transparent.
+    struct Pass {
+        PixelBuffer target;
+        uint32_t clearTo = 0;
+        bool clears = false;
+        size_t firstCommand = 0, endCommand = 0;
+    };
+
+    static PixelBuffer bufferOf(RasterImage& image) {
+        return {image.basePixels().data(), image.width(), image.height(), image.width()};
+    }
+
+    void drawRecorded(const RecordedFrame& frame) {
+        std::vector<Pass> passes;
+        std::vector<PixelBuffer> targets{frameBuffer()};
+        passes.push_back({targets.back(), 0xFF000000u, true, 0, 0});
+        for (size_t i = 0; i < frame.commands.size(); ++i) {
+            const RecordedFrame::Command& command = frame.commands[i];
+            if (command.kind == RecordedFrame::Kind::Draw) {
+                passes.back().endCommand = i + 1;
+                continue;
+            }
+            if (command.kind == RecordedFrame::Kind::PushTarget) {
+                targets.push_back(bufferOf(*command.image));
+                passes.push_back({targets.back(), 0, true, i + 1, i + 1});
+            } else {
+                targets.pop_back();
+                passes.push_back({targets.back(), 0, false, i + 1, i + 1});
+            }
+        }
+        for (const Pass& pass : passes) {
+            if (pass.clears || pass.endCommand > pass.firstCommand) {
+                drawPass(frame, pass);
+            }
+        }
+    }
+
+    void drawPass(const RecordedFrame& frame, const Pass& pass) {
+        auto drawBand = [&](int firstRow, int endRow) {
+            SoftwareRasterizer raster;
+            raster.setTarget(pass.target);
+            raster.setBand(firstRow, endRow);
+            if (pass.clears) {
+                raster.clear(pass.clearTo);
+            }
+            for (size_t i = pass.firstCommand; i < pass.endCommand; ++i) {
+                const RecordedFrame::Command& c = frame.commands[i];
+                raster.drawTriangles(c.image.get(), frame.vertices.data() + c.firstVertex,
+                                     static_cast<int>(c.vertexCount), frame.indices.data() + c.firstIndex,
+                                     static_cast<int>(c.indexCount), c.blend);
+            }
+        };
+        BandPool& bands = pool();
+        const int rows = pass.target.height;
+        const int count = std::min(bands.threads() * BandsPerThread, rows / MinBandRows);
+        if (count <= 1) {
+            drawBand(0, rows);
+            return;
+        }
+        const int rowsPerBand = (rows + count - 1) / count;
+        bands.run(count,
+                  [&](int band) { drawBand(band * rowsPerBand, std::min(rows, (band + 1) * rowsPerBand)); });
     }
 
     SDL_Texture* textureFor(const Texture* texture) {
@@ -274,7 +455,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createHeadless(Size framePixels) {
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createForBuffer(uint32_t* pixels, int width, int height,
-                                                       int stridePixels) {
+                                                          int stridePixels) {
     auto impl = std::make_unique<Impl>();
     impl->software = true;
     std::unique_ptr<SdlRenderer> renderer(new SdlRenderer(std::move(impl)));
@@ -297,14 +478,18 @@ bool SdlRenderer::setFrameBuffer(uint32_t* pixels, int width, int height, int st
                  width, height, stridePixels);
         return false;
     }
-    if (!impl.targetStack.empty() || !impl.rasterTargets.empty()) {
+    if (!impl.targetStack.empty() || impl.pushedTargets != 0) {
         logError("SdlRenderer::setFrameBuffer: called while drawing into a render target");
         return false;
     }
+    // A frame recorded for the old memory is drawn there first.
+    impl.finishFrame();
     impl.external = {pixels, width, height, stridePixels};
     impl.width = width;
     impl.height = height;
-    impl.raster.setTarget(impl.external);
+    // Whatever the memory holds now (even at the same address: a host may swap buffers), the next
+    // frame is drawn into it in full.
+    impl.frameBufferValid = false;
     return true;
 }
 
@@ -355,6 +540,12 @@ void SdlRenderer::resetStats() {
 
 void SdlRenderer::beginFrame() {
     m_impl->beginFrame();
+}
+
+void SdlRenderer::endFrame() {
+    if (m_impl->software) {
+        m_impl->finishFrame();
+    }
 }
 
 namespace {
@@ -478,10 +669,8 @@ bool SdlRenderer::pushRenderTarget(Texture* target) {
     }
     impl.startFrameIfDue();
     if (impl.software) {
-        RasterImage* image = impl.rasterImageFor(target);
-        impl.rasterTargets.push_back(image);
-        impl.raster.setTarget({image->basePixels().data(), image->width(), image->height(), image->width()});
-        impl.raster.clear(0);
+        impl.record(RecordedFrame::Kind::PushTarget, target, impl.rasterImageFor(target));
+        ++impl.pushedTargets;
         return true;
     }
     SDL_Texture* sdlTexture = impl.textureFor(target);
@@ -500,18 +689,12 @@ bool SdlRenderer::pushRenderTarget(Texture* target) {
 void SdlRenderer::popRenderTarget() {
     Impl& impl = *m_impl;
     if (impl.software) {
-        if (impl.rasterTargets.empty()) {
+        if (impl.pushedTargets == 0) {
             logError("SdlRenderer::popRenderTarget: no render target pushed");
             return;
         }
-        impl.rasterTargets.pop_back();
-        if (impl.rasterTargets.empty()) {
-            impl.raster.setTarget(impl.frameBuffer());
-        } else {
-            RasterImage* image = impl.rasterTargets.back();
-            impl.raster.setTarget(
-                {image->basePixels().data(), image->width(), image->height(), image->width()});
-        }
+        --impl.pushedTargets;
+        impl.record(RecordedFrame::Kind::PopTarget, nullptr, nullptr);
         return;
     }
     if (impl.targetStack.empty()) {
@@ -536,13 +719,14 @@ Rect SdlRenderer::frameRectInDesign() const {
 
 bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& widthPixels, int& heightPixels) {
     Impl& impl = *m_impl;
-    if (!impl.targetStack.empty() || !impl.rasterTargets.empty()) {
+    if (!impl.targetStack.empty() || impl.pushedTargets != 0) {
         logError("SdlRenderer::readPixels: called while drawing into a render target");
         return false;
     }
     // A director frame that drew nothing is a black frame, not the one before it.
     impl.startFrameIfDue();
     if (impl.software) {
+        impl.finishFrame();
         const PixelBuffer frame = impl.frameBuffer();
         rgba.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4);
         uint8_t* out = rgba.data();
@@ -581,9 +765,27 @@ void SdlRenderer::saveLastFrame(const std::string& filename,
 }
 
 void SdlRenderer::flush() {
+    if (m_impl->software) {
+        m_impl->finishFrame();
+    }
     if (m_impl->renderer) {
         SDL_RenderFlush(m_impl->renderer);
     }
+}
+
+void SdlRenderer::presentAgain() {
+    m_impl->presentDue = true;
+    m_impl->frameBufferValid = false;
+}
+
+void SdlRenderer::setDrawThreads(int threads) {
+    m_impl->ownPool = std::make_unique<BandPool>(threads);
+    // The next frame is drawn in full by the new pool, even if it is the frame already shown.
+    m_impl->frameBufferValid = false;
+}
+
+int SdlRenderer::drawThreads() const {
+    return m_impl->ownPool ? m_impl->ownPool->threads() : BandPool::shared().threads();
 }
 
 Rect SdlRenderer::letterbox(Size frame, Size area) {
@@ -614,10 +816,16 @@ SDL_Rect presentArea(SDL_Renderer* renderer, int frameWidth, int frameHeight) {
 
 void SdlRenderer::present() {
     Impl& impl = *m_impl;
+    if (impl.software) {
+        impl.finishFrame();
+    }
     if (impl.window && impl.software) {
-        if (impl.softwareFrame.empty()) {
+        if (impl.softwareFrame.empty() || !impl.frameBufferValid || !impl.presentDue) {
+            // Nothing new: the window still shows this very frame.
             return;
         }
+        impl.presentDue = false;
+        ++impl.stats.framesPresented;
         if (!impl.windowStream) {
             impl.windowStream = SDL_CreateTexture(impl.renderer, SDL_PIXELFORMAT_ARGB8888,
                                                   SDL_TEXTUREACCESS_STREAMING, impl.width, impl.height);

@@ -1,0 +1,114 @@
+// Memory over the whole story, read as a player reads it: from the title through the prologue and
+// every chapter (each picked up where the last one left off, as the chapter menu would) to the staff
+// roll, headless, drawing every frame. Reports the peak resident set (VmHWM) after each chapter; the
+// story's pictures are the larger set at 1080 x 1920.
+
+#include "AdvScene.h"
+#include "DataManager.h"
+#include "FrameSizes.h"
+#include "GameRun.h"
+#include "engine/Scene.h"
+#include "engine/Transition.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// Kibibytes of a /proc/self/status line ("VmHWM", "VmRSS").
+double statusMiB(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key + ":", 0) == 0) {
+            return std::stod(line.substr(key.size() + 1)) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+bool storyOnScreen() {
+    engine::Scene* scene = engine::Director::instance().currentContentScene();
+    if (!scene) {
+        return false;
+    }
+    for (engine::Node* child : scene->children()) {
+        if (dynamic_cast<AdvScene*>(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void BM_WholeGamePeakMemory(benchmark::State& state, int frameWidth, int frameHeight) {
+    for (auto _ : state) {
+        // Each size is measured on its own: "5" resets the peak to what is resident now.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const double atStart = statusMiB("VmHWM");
+        GameRun game(frameWidth, frameHeight);
+        engine::Store& store = engine::Store::shared();
+        if (!game.app().applicationDidFinishLaunching()) {
+            state.SkipWithError("the game did not launch");
+            return;
+        }
+        engine::Director& director = engine::Director::instance();
+        game.seconds(1.0);
+        game.tap(0.5f, 0.3f); // スタート
+        game.seconds(1.5);
+        std::fprintf(stderr, "%-10s %9s %9s %8s\n", "after", "peak MiB", "RSS MiB", "pictures");
+        std::fprintf(stderr, "%-10s %9.1f %9.1f %8zu\n", "title", statusMiB("VmHWM"), statusMiB("VmRSS"),
+                     engine::TextureCache::instance().size());
+        for (int chapter = 0; chapter <= 11; ++chapter) {
+            if (chapter > 1) {
+                // Picked up from the chapter menu: the next chapter from its first page.
+                DataManager::sharedDataManager()->m_CurrentChapter = chapter;
+                store.setInt("StoryChapter", chapter);
+                store.setInt("StoryPage", 0);
+                director.replaceScene(engine::TransitionScene::create(
+                    engine::TransitionStyle::FadeThroughBlack, 0.5f, AdvScene::createScene()));
+                game.seconds(1.0);
+            }
+            auto ended = [&] {
+                if (chapter == 0) {
+                    return store.getInt("StoryChapter") == 1;
+                }
+                return !director.isInTransition() && !storyOnScreen();
+            };
+            int taps = 0;
+            for (; taps < 1000 && !ended(); ++taps) {
+                game.tap(0.75f, 0.59f); // turns the page, and picks the right-hand answer
+                game.seconds(0.4);
+            }
+            if (!ended()) {
+                state.SkipWithError(("chapter " + std::to_string(chapter) + " did not end").c_str());
+                return;
+            }
+            game.seconds(3.0);
+            const double peak = statusMiB("VmHWM");
+            std::fprintf(stderr, "%-10s %9.1f %9.1f %8zu  (%d taps)\n",
+                         ("chapter " + std::to_string(chapter)).c_str(), peak, statusMiB("VmRSS"),
+                         engine::TextureCache::instance().size(), taps);
+            if (chapter == 2) {
+                state.counters["peakMiBAfterChapter2"] = peak;
+            }
+        }
+        game.seconds(30.0); // the staff roll
+        state.counters["peakMiBAfterChapter11"] = statusMiB("VmHWM");
+        state.counters["peakMiB"] = statusMiB("VmHWM");
+        state.counters["peakMiBAtStart"] = atStart;
+        state.counters["framesDrawn"] = static_cast<double>(game.renderer().stats().framesDrawn);
+        state.counters["framesUnchanged"] = static_cast<double>(game.renderer().stats().framesUnchanged);
+        std::fprintf(stderr, "%-10s %9.1f %9.1f %8zu\n", "staff roll", statusMiB("VmHWM"), statusMiB("VmRSS"),
+                     engine::TextureCache::instance().size());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    registerAtSizes("BM_WholeGamePeakMemory", {{1080, 1920}, {640, 1136}}, "", benchmark::kSecond,
+                    BM_WholeGamePeakMemory);
+    return runRegisteredBenchmarks(argc, argv);
+}

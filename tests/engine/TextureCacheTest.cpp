@@ -1,0 +1,112 @@
+#include "engine/TextureCache.h"
+
+#include "GraphicsSupport.h"
+#include "engine/Director.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
+#include "engine/Transition.h"
+
+#include <gtest/gtest.h>
+
+using engine::Color4B;
+using engine::TextureCache;
+
+namespace {
+
+class TextureCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) {
+            gfx::writePicture(screen.dir() + "/" + name, 64, 64, [](int x, int y) {
+                return Color4B{uint8_t(x * 4), uint8_t(y * 4), 40, 255};
+            });
+        }
+    }
+    engine::Scene* sceneShowing(std::initializer_list<const char*> pictures) {
+        engine::Scene* scene = engine::Scene::create();
+        for (const char* name : pictures) {
+            engine::Sprite* sprite = engine::Sprite::create(name);
+            sprite->setPosition(144, 256);
+            scene->addChild(sprite);
+        }
+        return scene;
+    }
+    void TearDown() override {
+        TextureCache::instance().setUnusedBudgetBytes(TextureCache::DefaultUnusedBudgetBytes);
+    }
+    static bool cached(const char* name) { return TextureCache::instance().textureForName(name) != nullptr; }
+
+    gfx::HeadlessScreen screen;
+};
+
+TEST_F(TextureCacheTest, EndingASceneFreesThePicturesNoOtherSceneShows) {
+    engine::Director& director = engine::Director::instance();
+    director.replaceScene(sceneShowing({"a.png", "b.png"}));
+    screen.harness().stepFrames(2);
+    EXPECT_EQ(TextureCache::instance().size(), 2u);
+
+    // b is shown by the next scene too, and a node kept by the game keeps c alive.
+    engine::RefPtr<engine::Sprite> kept = engine::Sprite::create("c.png");
+    director.replaceScene(sceneShowing({"b.png", "d.png"}));
+    screen.harness().stepFrames(1);
+    EXPECT_EQ(TextureCache::instance().size(), 3u);
+    EXPECT_FALSE(cached("a.png"));
+    EXPECT_TRUE(cached("b.png") && cached("c.png") && cached("d.png"));
+
+    // Through a transition both scenes keep their pictures until it has ended.
+    director.replaceScene(engine::TransitionScene::create(engine::TransitionStyle::FadeThroughBlack, 0.2f,
+                                                          sceneShowing({"a.png"})));
+    screen.harness().stepFrames(3);
+    EXPECT_TRUE(cached("a.png") && cached("b.png") && cached("d.png"));
+    screen.harness().stepFrames(10);
+    EXPECT_FALSE(director.isInTransition());
+    EXPECT_EQ(TextureCache::instance().size(), 2u);
+    EXPECT_TRUE(cached("a.png") && cached("c.png"));
+    EXPECT_NE(gfx::at(screen.frame(), 144, 256), (Color4B{0, 0, 0, 255})) << "a is on screen";
+}
+
+TEST_F(TextureCacheTest, WhileASceneRunsUnusedPicturesPastTheBudgetGoLeastRecentlyUsedFirst) {
+    TextureCache& cache = TextureCache::instance();
+    cache.setUnusedBudgetBytes(64 * 64 * 4); // one of these pictures
+    engine::Director::instance().replaceScene(sceneShowing({"a.png"}));
+    screen.harness().stepFrames(1);
+    // Shown for a moment each (the release pool lets go of them at the end of the frame).
+    auto glimpse = [&](const char* name) {
+        ASSERT_NE(cache.addImage(name), nullptr);
+        screen.harness().stepFrames(1);
+    };
+    glimpse("b.png");
+    glimpse("c.png");
+    EXPECT_TRUE(cached("b.png") && cached("c.png")) << "b was unused alone when c came in";
+    glimpse("b.png"); // asked for again: c is now the one least recently used
+    glimpse("d.png");
+    EXPECT_FALSE(cached("c.png"));
+    EXPECT_TRUE(cached("a.png") && cached("b.png") && cached("d.png"));
+
+    // A transition starting holds two scenes' pictures at once: the unused ones go, within budget or not.
+    engine::Director::instance().replaceScene(engine::TransitionScene::create(
+        engine::TransitionStyle::FadeThroughBlack, 0.5f, sceneShowing({"d.png"})));
+    screen.harness().stepFrames(1);
+    EXPECT_TRUE(engine::Director::instance().isInTransition());
+    EXPECT_FALSE(cached("b.png"));
+    EXPECT_TRUE(cached("a.png") && cached("d.png"));
+}
+
+TEST_F(TextureCacheTest, ADrawnPictureKeepsOneCopyOfItsPixels) {
+    engine::Director::instance().replaceScene(sceneShowing({"a.png"}));
+    engine::Texture* picture = TextureCache::instance().textureForName("a.png");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->hasPixels()) << "not drawn yet";
+    screen.harness().stepFrames(1);
+    const engine::Image frame = screen.frame();
+    EXPECT_FALSE(picture->hasPixels()) << "the renderer's copy is the only one";
+    EXPECT_EQ(picture->pixelsWide(), 64);
+    // The middle of the picture (texel 32, 32) lands at the middle of the frame.
+    EXPECT_LE(gfx::distance(gfx::at(frame, 144, 256), {128, 128, 40, 255}), 4);
+    // Later frames still draw it from that copy.
+    screen.harness().stepFrames(3);
+    EXPECT_EQ(screen.frame().rgba, frame.rgba);
+}
+
+} // namespace
