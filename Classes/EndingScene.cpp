@@ -72,6 +72,29 @@ constexpr float MessageWidthShare = 0.9f;
 // The most of the acknowledgement's box that its text may fill.
 constexpr float TextHeightShare = 0.94f;
 
+// A closing bracket at a line's end hangs past the wrapping width rather than start the next line,
+// and the label cuts off what leaves its box. Where that happens the lines are kept as wrapped and
+// the box widens to the widest of them. Returns the box width to use.
+float keepHangingPunctuation(Label& text, float boxWidth) {
+    text.setDimensions(boxWidth, 0);
+    float widest = 0;
+    for (const std::string& line : text.lines()) {
+        if (Label* alone = Label::createWithSystemFont(line, "", text.systemFontSize())) {
+            widest = std::max(widest, alone->contentSize().width);
+        }
+    }
+    if (widest <= boxWidth) {
+        return boxWidth;
+    }
+    std::string wrapped;
+    for (size_t i = 0; i < text.lines().size(); ++i) {
+        wrapped += (i > 0 ? "\n" : "") + text.lines()[i];
+    }
+    text.setString(wrapped);
+    // A design unit more, so that rounding to pixels cannot wrap the widest line again.
+    return widest + 1.0f;
+}
+
 } // namespace
 
 float EndingScene::fittedScale(Size unscaled, float widthShare, float heightShare) const {
@@ -216,7 +239,7 @@ void EndingScene::showReferenceBooks(bool hide) {
     // Four books take more lines than a short screen (3:4) holds at this size: the box grows to the
     // text, with a margin, and the scale brings it back inside the screen. The box is already the
     // whole height, so the band's factor may only lower it.
-    const float boxWidth = 0.9f * m_VisibleSize.width;
+    const float boxWidth = keepHangingPunctuation(*text, 0.9f * m_VisibleSize.width);
     text->setDimensions(boxWidth, 0);
     const float textHeight = text->contentSize().height;
     text->setDimensions(boxWidth, std::max(m_VisibleSize.height, textHeight / TextHeightShare));

@@ -139,6 +139,12 @@ TEST(FrontLayoutTest, EndingScreensStayWholeInsideTheVisibleAreaOnEveryFrame) {
             EXPECT_LE(measured->contentSize().height, books->dimensions().height)
                 << measured->lines().size() << " lines";
             EXPECT_GE(measured->lines().size(), 15u) << "the four books and the sentence";
+            // Every line whole inside the box: a closing bracket that hangs past it is cut off.
+            for (const std::string& line : books->lines()) {
+                Label* alone = Label::createWithSystemFont(line, "", books->systemFontSize());
+                ASSERT_NE(alone, nullptr);
+                EXPECT_LE(alone->contentSize().width, books->dimensions().width + 0.5f) << line;
+            }
 
             h->tap(0.5f, 0.5f);
             h->advanceSeconds(2.6);
