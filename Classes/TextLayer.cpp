@@ -84,24 +84,19 @@ void TextLayer::setListener() {
     Director::instance().eventDispatcher().addTouchListener(touch, this);
 }
 
-Sprite* TextLayer::screenChip() const {
-    Sprite* chip = Sprite::create("white_chip.png");
-    if (!chip) {
+LayerColor* TextLayer::screenFill(Color4B color) const {
+    LayerColor* fill = LayerColor::create(color, m_VisibleSize.width, m_VisibleSize.height);
+    if (!fill) {
         return nullptr;
     }
-    const Size size = chip->contentSize();
-    if (size.width > 0 && size.height > 0) {
-        chip->setScale(m_VisibleSize.width / size.width, m_VisibleSize.height / size.height);
-    }
-    chip->setPosition(m_VisibleOrigin.x + m_VisibleSize.width / 2,
+    fill->setAnchorPoint({0.5f, 0.5f});
+    fill->setPosition(m_VisibleOrigin.x + m_VisibleSize.width / 2,
                       m_VisibleOrigin.y + m_VisibleSize.height / 2);
-    return chip;
+    return fill;
 }
 
 void TextLayer::createBlackMask() {
-    if (Sprite* veil = screenChip()) {
-        veil->setColor(Color3B::black());
-        veil->setOpacity(80);
+    if (LayerColor* veil = screenFill({0, 0, 0, 80})) {
         addChild(veil, TagDimVeil, TagDimVeil);
     }
 }

@@ -135,8 +135,10 @@ private:
     void showLine();
     // Mara's picture, once faded in: its hidden strike mask, and a slow bob for as long as it stays.
     void showMara(engine::Node* picture);
-    // "white_chip.png" stretched over the visible area; null when the picture is missing.
-    engine::Sprite* screenChip() const;
+    // A plain rectangle of the colour over the visible area. The veil and the flash were the white
+    // chip picture stretched and tinted; a colour layer draws the same pixels as one-colour spans
+    // instead of sampling the stretched picture for every pixel of the screen.
+    engine::LayerColor* screenFill(engine::Color4B color) const;
     void whiteFlash(float seconds);
     void shakeWindow(float amplitude, float stepSeconds);
     void setSwipeSignsVisible(bool arrow, bool hint);

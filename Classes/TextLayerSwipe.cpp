@@ -174,7 +174,7 @@ void TextLayer::showProduction(int kind) {
 
 void TextLayer::whiteFlash(float seconds) {
     removeChildByTag(TagFlash);
-    Sprite* flash = screenChip();
+    LayerColor* flash = screenFill({255, 255, 255, 255});
     if (!flash) {
         return;
     }

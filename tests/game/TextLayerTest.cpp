@@ -6,12 +6,14 @@
 #include "GameAssets.h"
 #include "Notifications.h"
 #include "TextLayerHarness.h"
+#include "engine/Image.h"
 #include "engine/RecordingAudio.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #ifdef SORAHAMI_ASSET_DIR
@@ -307,6 +309,82 @@ TEST(TextLayerTest, FlashFadesAndRemovesItselfAndTheShakeReturnsTheWindowToRest)
     sampleShake(14, 0.01f);
     EXPECT_EQ(windowLayer->position(), (Vec2{0, 0}));
     EXPECT_EQ(layer->getChildByTag(TextLayer::TagFlash), nullptr);
+}
+
+// The veil and the flash are colour layers; they must draw what the white chip stretched over the
+// visible area and tinted drew, over a real background, on a tablet and on a tall phone (where the
+// visible area starts away from the frame's corner).
+TEST(TextLayerTest, VeilAndFlashDrawWhatTheStretchedChipDrew) {
+    struct Shape {
+        Size frame;
+        const char* name;
+    };
+    for (const Shape& shape : {Shape{{768, 1024}, "768x1024"}, Shape{{1080, 2400}, "1080x2400"}}) {
+        SCOPED_TRACE(shape.name);
+        harness::Harness::Options options = largeAssetOptions();
+        options.framePixels = shape.frame;
+        options.render = true;
+        harness::Harness h(options);
+        TextLayer* layer = dialogue::open(h, 1, 0, kFlow);
+        ASSERT_NE(layer, nullptr);
+        ASSERT_TRUE(waitPageEnd(h, layer));
+        const Size visible = Director::instance().visibleSize();
+        const Vec2 origin = Director::instance().visibleOrigin();
+        if (Sprite* background = Sprite::create("meiso_haikei_2.jpg")) {
+            background->setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2);
+            layer->parent()->addChild(background, 0);
+        }
+        const auto shot = [&](const char* what) {
+            const std::string file = (std::filesystem::current_path() /
+                                      ("dialogue_veil_" + std::string(what) + "_" + shape.name + ".png"))
+                                         .string();
+            EXPECT_TRUE(h.saveFrame(file)) << file;
+            Image image;
+            std::string error;
+            EXPECT_TRUE(loadImageFile(file, image, error)) << error;
+            return image;
+        };
+        // The chip form: white_chip.png scaled to the visible size at its centre, tinted.
+        const auto chip = [&](int tag, Color3B tint, uint8_t opacity) {
+            layer->removeChildByTag(tag);
+            Sprite* picture = Sprite::create("white_chip.png");
+            ASSERT_NE(picture, nullptr);
+            const Size size = picture->contentSize();
+            picture->setScale(visible.width / size.width, visible.height / size.height);
+            picture->setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2);
+            picture->setColor(tint);
+            picture->setOpacity(opacity);
+            layer->addChild(picture, tag, tag);
+        };
+        // Identical up to rounding, so well within the golden frames' tolerance (10 a channel).
+        const auto expectSame = [](const Image& a, const Image& b, const char* what) {
+            ASSERT_EQ(a.width, b.width);
+            ASSERT_EQ(a.height, b.height);
+            int largest = 0;
+            for (size_t i = 0; i < a.rgba.size(); ++i) {
+                largest = std::max(largest, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+            }
+            EXPECT_LE(largest, 1) << what;
+        };
+
+        const Image veil = shot("layer");
+        chip(TextLayer::TagDimVeil, Color3B::black(), 80);
+        expectSame(veil, shot("chip"), "veil");
+
+        // The flash, held halfway through its fade, over the veil.
+        layer->setProduction(0);
+        Node* flash = layer->getChildByTag(TextLayer::TagFlash);
+        ASSERT_NE(flash, nullptr);
+        flash->stopAllActions();
+        flash->setOpacity(128);
+        const Image flashed = shot("flash_layer");
+        chip(TextLayer::TagFlash, Color3B::white(), 128);
+        expectSame(flashed, shot("flash_chip"), "flash");
+
+        // Not a blank frame: the veil dims the lit background.
+        const uint8_t* centre = veil.pixel(veil.width / 2, veil.height / 3);
+        EXPECT_GT(int(centre[0]) + int(centre[1]) + int(centre[2]), 0);
+    }
 }
 
 } // namespace
