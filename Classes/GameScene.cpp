@@ -319,10 +319,10 @@ void GameScene::createTopMenu() {
     if (MenuItemSprite* button = makeButton("meiso_menu.png", &GameScene::callBackMenu, this)) {
         button->setScale(s * 0.9f);
         button->setAnchorPoint({0.0f, 0.5f});
-        button->setPosition(screenPoint(0.03f, 0.945f));
+        button->setPosition(screenPoint(0.03f, TopBarLine));
         menu->addChild(button, 0, TagMenuButton);
     }
-    m_FeatherPos = screenPoint(0.34f, 0.945f);
+    m_FeatherPos = screenPoint(0.34f, TopBarLine);
     if (Sprite* feather = Sprite::create("meiso_feather.png")) {
         feather->setScale(s * 0.4f);
         feather->setPosition(m_FeatherPos);

@@ -73,6 +73,8 @@ public:
     static constexpr int LastChapter = 10;
     // Page at which the last chapter's Mara talk begins.
     static constexpr int LastChapterMaraPage = 26;
+    // Height of the top bar's menu button and feather count, as a share of the visible height.
+    static constexpr float TopBarLine = 0.945f;
 
     // A new scene holding a meditation scene for DataManager's current chapter; null on failure.
     static engine::Scene* createScene();

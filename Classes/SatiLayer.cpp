@@ -3,6 +3,7 @@
 #include "SatiLayer.h"
 
 #include "DataManager.h"
+#include "GameScene.h"
 #include "Notifications.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -29,6 +30,8 @@ constexpr float SlotPercent[SatiLayer::SlotCount][2] = {
 };
 
 constexpr int BatchCapacity = 29;
+// The shape the field's sizes were made for: a 640 x 1136 screen.
+constexpr float NineSixteenAspect = 40.0f / 71.0f;
 
 } // namespace
 
@@ -123,6 +126,12 @@ void SatiLayer::initVariable() {
     Director& director = Director::instance();
     m_VisibleSize = director.visibleSize();
     m_VisibleOrigin = director.visibleOrigin();
+    // Measured against the visible width of a 9:16 screen itself, so that 9:16 keeps the size
+    // correction exactly.
+    const GLView* view = director.openGLView();
+    const float nineSixteenWidth = view ? view->designResolutionSize().height * NineSixteenAspect : 0;
+    m_ThoughtScale = GameScene::controlScaleFor(DataManager::sharedDataManager()->m_SizeCorrection,
+                                                m_VisibleSize.width, nineSixteenWidth);
     m_TalkFlag = false;
     m_MaraBornFlag = false;
     m_MaraAppearFlag = false;
@@ -160,7 +169,8 @@ void SatiLayer::initVariable() {
 bool SatiLayer::loadSatiData() {
     const float bgCorrection = DataManager::sharedDataManager()->m_BgCorrection;
     for (int slot = 0; slot < SlotCount; ++slot) {
-        const float y = (SlotPercent[slot][1] - 50) * bgCorrection + 50;
+        const float percent = SlotPercent[slot][1];
+        const float y = isTallShape() ? tallHeightPercent(percent) : (percent - 50) * bgCorrection + 50;
         m_SpawnPos[slot] = Vec2(SlotPercent[slot][0], y);
     }
     for (int p = 0; p < PictureCount; ++p) {
@@ -212,6 +222,15 @@ void SatiLayer::loadIconLv() {
             f_FadeDelay = 0;
         }
     }
+}
+
+bool SatiLayer::isTallShape() const {
+    return m_ThoughtScale < DataManager::sharedDataManager()->m_SizeCorrection;
+}
+
+float SatiLayer::tallHeightPercent(float percent) const {
+    const float line = GameScene::TopBarLine * 100;
+    return line - (line - percent) * m_ThoughtScale;
 }
 
 void SatiLayer::setIconLv() {

@@ -153,6 +153,11 @@ public:
     bool isMaraBorn() const { return m_MaraBornFlag; }
     // The slot position in the layer's coordinates (after the background correction).
     engine::Vec2 slotPosition(int slot) const;
+    // The scale of thoughts, their effects and the tutorial hints: the size correction, but on screens
+    // taller than 9:16 never wider, in proportion to the visible width, than on a 9:16 screen (the rule
+    // of the scene's controls). The figure and the rings keep the size correction, as the scene's
+    // figure does.
+    float thoughtScale() const { return m_ThoughtScale; }
     // Tag of the touchable thought under the point (layer coordinates), or 0.
     int checkTouchSprite(engine::Vec2 point) const;
 
@@ -170,6 +175,11 @@ private:
     void loadIconLv();
     void createPlayer();
     void setListener();
+    // On screens taller than 9:16 the field is its 9:16 layout shrunk to the thought scale about the
+    // top bar's line: thoughts keep their distances to the bar, the buttons, the edges and each other
+    // in proportion, and rise with the taller figure. Heights in percent of the visible height.
+    bool isTallShape() const;
+    float tallHeightPercent(float percent) const;
     // Spawning and ageing.
     void spawnRing();
     // False when the chapter-1 tutorial holds the field (the frame then ends without ageing).
@@ -220,6 +230,7 @@ private:
     int m_SpawnInterval = 8;
     engine::Size m_VisibleSize;
     engine::Vec2 m_VisibleOrigin;
+    float m_ThoughtScale = 1;
     std::array<int, SlotCount> m_SatiType{};
     std::array<int, SlotCount> m_SatiLife{};
     std::array<int, SlotCount> m_SatiLabel{};

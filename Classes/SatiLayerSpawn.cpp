@@ -161,7 +161,7 @@ void SatiLayer::spawnSati(int slot, int type, int word) {
         m_SatiNum -= 1;
         return;
     }
-    thought->setScale(DataManager::sharedDataManager()->m_SizeCorrection);
+    thought->setScale(m_ThoughtScale);
     thought->setOpacity(0);
     // The word fades on its own.
     thought->setCascadeOpacityEnabled(false);
@@ -263,10 +263,11 @@ void SatiLayer::createTutorialIcon(int kind, bool show) {
         removeChildByTag(TutorialIconTag);
         Sprite* hint = Sprite::create(swipe ? "meiso_tutorial_swipe.png" : "meiso_tutorial_tap.png");
         if (hint) {
-            hint->setScale(DataManager::sharedDataManager()->m_SizeCorrection);
+            hint->setScale(m_ThoughtScale);
             hint->setOpacity(0);
+            const float height = isTallShape() ? tallHeightPercent(70) / 100 : 0.7f;
             hint->setPosition(m_VisibleOrigin.x + 0.5f * m_VisibleSize.width,
-                              m_VisibleOrigin.y + 0.7f * m_VisibleSize.height);
+                              m_VisibleOrigin.y + height * m_VisibleSize.height);
             addChild(hint, TutorialIconTag, TutorialIconTag);
             hint->runAction(FadeTo::create(1.7f, 255));
         }

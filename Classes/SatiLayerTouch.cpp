@@ -69,7 +69,7 @@ void SatiLayer::addVanishEffect(int slot, const char* plist) {
         return;
     }
     effect->setAutoRemoveOnFinish(true);
-    effect->setScale(DataManager::sharedDataManager()->m_SizeCorrection);
+    effect->setScale(m_ThoughtScale);
     const Vec2 at = thought->position();
     effect->setPosition(at.x, at.y - 0.25f * thought->contentSize().height * thought->scale());
     addChild(effect, VanishTag + slot, VanishTag + slot);

@@ -1,6 +1,7 @@
 // The thought field's model: level rules, start-up, beats and spawns, pictures, ageing, the
 // discovery keys and the chapter-1 tutorial.
 #include "GameApplication.h"
+#include "GameScene.h"
 #include "SatiLayerTestStage.h"
 #include "engine/Image.h"
 #include "engine/SpriteBatchNode.h"
@@ -222,6 +223,11 @@ TEST(SatiLayer, CentreColumnPicturesAndMirroredRightSide) {
         setup.sizeCorrection = GameApplication::sizeCorrection(frame.width, frame.height);
         setup.bgCorrection = GameApplication::bgCorrection(setup.sizeCorrection);
         SatiStage stage(h, setup);
+        const Vec2 origin = Director::instance().visibleOrigin();
+        const Size visible = Director::instance().visibleSize();
+        // The visible width of a 640 x 1136 screen; narrower is taller than 9:16.
+        const float nineSixteenWidth = visible.height * 640 / 1136;
+        const bool tall = visible.width < nineSixteenWidth - 0.01f;
         for (int slot = 0; slot < SatiLayer::SlotCount; ++slot) {
             SCOPED_TRACE(slot);
             const Sprite* thought = stage.thought(slot);
@@ -231,14 +237,23 @@ TEST(SatiLayer, CentreColumnPicturesAndMirroredRightSide) {
                 stage.field->getChildByTag(SatiLayer::PictureBatchTag + picture));
             EXPECT_EQ(thought->texture(), batch->texture());
             EXPECT_EQ(thought->isFlippedX(), mirrored.count(slot) == 1);
-            EXPECT_FLOAT_EQ(thought->scale(), setup.sizeCorrection);
+            if (!tall) {
+                EXPECT_FLOAT_EQ(thought->scale(), setup.sizeCorrection);
+            } else {
+                // As wide a share of the visible width as on 9:16.
+                EXPECT_NEAR(thought->scale() / visible.width, 1.0f / nineSixteenWidth, 1e-6f);
+            }
         }
-        // The background correction pulls y towards the middle: slot 14 (83 %) sits lower on a
-        // wide frame than on the design frame.
-        const Vec2 origin = Director::instance().visibleOrigin();
-        const Size visible = Director::instance().visibleSize();
         const float y14 = (stage.field->slotPosition(14).y - origin.y) / visible.height;
-        EXPECT_NEAR(y14, (83 - 50) * setup.bgCorrection / 100 + 0.5f, 1e-4f);
+        if (!tall) {
+            // The background correction pulls y towards the middle: slot 14 (83 %) sits lower on a
+            // wide frame than on the design frame.
+            EXPECT_NEAR(y14, (83 - 50) * setup.bgCorrection / 100 + 0.5f, 1e-4f);
+        } else {
+            // Below the top bar's line by its 9:16 distance, shrunk with the thoughts.
+            const float line = GameScene::TopBarLine;
+            EXPECT_NEAR(line - y14, (line - 0.83f) * visible.width / nineSixteenWidth, 1e-4f);
+        }
     }
 }
 
