@@ -34,15 +34,7 @@ constexpr Color4B kBlack{0, 0, 0, 255};
 // --- Creation ---------------------------------------------------------------------------------
 
 Scene* AdvScene::createScene() {
-    AdvScene* layer = AdvScene::create();
-    if (!layer) {
-        return nullptr;
-    }
-    Scene* scene = Scene::create();
-    if (scene) {
-        scene->addChild(layer);
-    }
-    return scene;
+    return sceneHolding<AdvScene>();
 }
 
 AdvScene* AdvScene::create() {

@@ -109,13 +109,7 @@ float EndingScene::fittedScale(Size unscaled, float widthShare, float heightShar
 }
 
 Scene* EndingScene::createScene() {
-    EndingScene* layer = create();
-    if (!layer) {
-        return nullptr;
-    }
-    Scene* scene = Scene::create();
-    scene->addChild(layer);
-    return scene;
+    return sceneHolding<EndingScene>();
 }
 
 EndingScene* EndingScene::create() {

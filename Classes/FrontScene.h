@@ -15,17 +15,6 @@ class FrontScene : public engine::LayerColor {
 public:
     friend struct engine::Construct;
 
-    // A scene holding one layer made by Layer::create(); null when the layer cannot be built.
-    template <typename Layer> static engine::Scene* sceneHolding() {
-        Layer* layer = Layer::create();
-        if (!layer) {
-            return nullptr;
-        }
-        engine::Scene* scene = engine::Scene::create();
-        scene->addChild(layer);
-        return scene;
-    }
-
     // Band `band` of `count` equal horizontal bands of a picture, band 0 at the top; null when missing.
     static engine::Sprite* pictureBand(const std::string& file, int band, int count);
 

@@ -35,15 +35,7 @@ constexpr Color3B kPressedTint{150, 150, 150};
 // --- Creation ---------------------------------------------------------------------------------------
 
 Scene* GameScene::createScene() {
-    GameScene* layer = GameScene::create();
-    if (!layer) {
-        return nullptr;
-    }
-    Scene* scene = Scene::create();
-    if (scene) {
-        scene->addChild(layer);
-    }
-    return scene;
+    return sceneHolding<GameScene>();
 }
 
 GameScene* GameScene::create() {

@@ -53,13 +53,7 @@ Sprite* captionBand(int band) {
 } // namespace
 
 Scene* TitleScene::createScene() {
-    TitleScene* layer = create();
-    if (!layer) {
-        return nullptr;
-    }
-    Scene* scene = Scene::create();
-    scene->addChild(layer);
-    return scene;
+    return sceneHolding<TitleScene>();
 }
 
 TitleScene* TitleScene::create() {

@@ -16,6 +16,19 @@ protected:
     bool init() override;
 };
 
+// A new scene whose only child is the layer that L::create() builds; null when the layer cannot be built.
+template <typename L> Scene* sceneHolding() {
+    L* layer = L::create();
+    if (!layer) {
+        return nullptr;
+    }
+    Scene* scene = Scene::create();
+    if (scene) {
+        scene->addChild(layer);
+    }
+    return scene;
+}
+
 // A full-screen container, usually for input and grouping.
 class Layer : public Node {
 public:
