@@ -351,15 +351,18 @@ void Label::draw(Renderer& renderer, const DrawState& state) {
             top = height - blockHeight;
         }
         std::vector<uint8_t> rgba;
+        int pictureWidth = width;
+        int boxLeft = 0;
         if (!sdl::rasterizeLines(m_lines, pixelSize, outline, m_textColor, m_outlineColor,
-                                 alignIndex(m_hAlign), width, height, top, rgba)) {
+                                 alignIndex(m_hAlign), width, height, top, rgba, pictureWidth, boxLeft)) {
             m_textTexture.reset();
-        } else if (m_textTexture && m_textTexture->pixelsWide() == width &&
+        } else if (m_textTexture && m_textTexture->pixelsWide() == pictureWidth &&
                    m_textTexture->pixelsHigh() == height) {
-            m_textTexture->setPixels(width, height, std::move(rgba));
+            m_textTexture->setPixels(pictureWidth, height, std::move(rgba));
         } else {
-            m_textTexture = Texture::createWithPixels(width, height, std::move(rgba), scale);
+            m_textTexture = Texture::createWithPixels(pictureWidth, height, std::move(rgba), scale);
         }
+        m_textureLeft = static_cast<float>(boxLeft) / scale;
     }
     if (!m_textTexture) {
         return;
@@ -367,7 +370,9 @@ void Label::draw(Renderer& renderer, const DrawState& state) {
     vertices.clear();
     indices.clear();
     const Size textureSize = m_textTexture->contentSize();
-    addQuad({0, content.height - textureSize.height, textureSize.width, textureSize.height}, 0, 0, 1, 1);
+    // The picture may start left of the box (a right or centred line passing the width) and end right of it.
+    addQuad({-m_textureLeft, content.height - textureSize.height, textureSize.width, textureSize.height}, 0,
+            0, 1, 1);
     renderer.drawTriangles(m_textTexture.get(), vertices.data(), static_cast<int>(vertices.size()),
                            indices.data(), static_cast<int>(indices.size()), m_blend);
 }

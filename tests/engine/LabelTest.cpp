@@ -212,4 +212,37 @@ TEST_F(LabelTest, AlignmentPlacesTheTextInsideTheBox) {
     }
 }
 
+TEST_F(LabelTest, ClosingMarkHangingPastTheWidthIsDrawn) {
+    // Four glyphs fill the 81-unit box; the bracket after them hangs on the first line, past the width.
+    // Drawn, the hanging line must show the same ink as the same line in a label wide enough for it.
+    engine::Scene* scene = engine::Scene::create();
+    engine::Director::instance().runWithScene(scene);
+    auto inkOf = [&](Label* label) {
+        label->setAnchorPoint({0, 0});
+        label->setPosition(94, 156);
+        scene->addChild(label);
+        screen.harness().stepFrames(1);
+        const engine::Image frame = screen.frame();
+        int ink = 0;
+        for (int y = 0; y < frame.height; ++y) {
+            for (int x = 0; x < frame.width; ++x) {
+                ink += gfx::at(frame, x, y).r > 128;
+            }
+        }
+        label->removeFromParent();
+        return ink;
+    };
+    for (TextHAlignment h : {TextHAlignment::Left, TextHAlignment::Center, TextHAlignment::Right}) {
+        Label* hanging =
+            Label::createWithSystemFont("仮仮仮仮」仮", "any", 20, Size{81, 0}, h, TextVAlignment::Top);
+        ASSERT_NE(hanging, nullptr);
+        ASSERT_EQ(hanging->lines(), (std::vector<std::string>{"仮仮仮仮」", "仮"})) << static_cast<int>(h);
+        EXPECT_EQ(hanging->contentSize().width, 81);
+        const int drawn = inkOf(hanging);
+        const int whole = inkOf(Label::createWithSystemFont("仮仮仮仮」\n仮", "any", 20, Size{}, h));
+        EXPECT_GT(whole, 0);
+        EXPECT_EQ(drawn, whole) << "alignment " << static_cast<int>(h);
+    }
+}
+
 } // namespace

@@ -88,6 +88,7 @@ private:
     // System font: the text is rasterised at frame resolution when drawn after a change.
     RefPtr<Texture> m_textTexture;
     float m_textureScale = 1;
+    float m_textureLeft = 0; // design units from the picture's left edge to the box's
     bool m_textureDirty = true;
     Size m_blockSize;
 

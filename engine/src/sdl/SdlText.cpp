@@ -250,39 +250,54 @@ std::vector<std::string> wrapText(const std::string& utf8, int pixelSize, int ma
 
 bool rasterizeLines(const std::vector<std::string>& lines, int pixelSize, int outlinePixels,
                     Color4B textColor, Color4B outlineColor, int hAlign, int widthPixels, int heightPixels,
-                    int topPixels, std::vector<uint8_t>& rgba) {
+                    int topPixels, std::vector<uint8_t>& rgba, int& pictureWidth, int& boxLeft) {
     TTF_Font* font = openFont(pixelSize, 0);
     TTF_Font* outlineFont = outlinePixels > 0 ? openFont(pixelSize, outlinePixels) : nullptr;
     if (!font || widthPixels <= 0 || heightPixels <= 0) {
         return false;
     }
-    rgba.assign(static_cast<size_t>(widthPixels) * static_cast<size_t>(heightPixels) * 4, 0);
-    const int lineSkip = TTF_FontLineSkip(font);
-    const SDL_Color textSdl{textColor.r, textColor.g, textColor.b, 255};
-    const SDL_Color outlineSdl{outlineColor.r, outlineColor.g, outlineColor.b, 255};
     const int inset = outlineFont ? outlinePixels : 0;
+    const int innerWidth = widthPixels - 2 * inset;
+    // Each line's left edge in box columns; the picture spans the box and every line's ink.
+    std::vector<int> lineX(lines.size(), 0);
+    int left = 0;
+    int right = widthPixels;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty()) {
             continue;
         }
         const int lineWidth = textWidthPixels(lines[i], pixelSize);
-        const int innerWidth = widthPixels - 2 * inset;
         int x = inset;
         if (hAlign == 1) {
             x = inset + (innerWidth - lineWidth) / 2;
         } else if (hAlign == 2) {
             x = inset + innerWidth - lineWidth;
         }
+        lineX[i] = x;
+        left = std::min(left, x - inset);
+        right = std::max(right, x + lineWidth + inset);
+    }
+    boxLeft = -left;
+    pictureWidth = right - left;
+    rgba.assign(static_cast<size_t>(pictureWidth) * static_cast<size_t>(heightPixels) * 4, 0);
+    const int lineSkip = TTF_FontLineSkip(font);
+    const SDL_Color textSdl{textColor.r, textColor.g, textColor.b, 255};
+    const SDL_Color outlineSdl{outlineColor.r, outlineColor.g, outlineColor.b, 255};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) {
+            continue;
+        }
+        const int x = boxLeft + lineX[i];
         const int y = topPixels + inset + static_cast<int>(i) * lineSkip;
         if (outlineFont) {
             if (SDL_Surface* surface = TTF_RenderUTF8_Blended(outlineFont, lines[i].c_str(), outlineSdl)) {
-                compose(rgba, widthPixels, heightPixels, surface, x - outlinePixels, y - outlinePixels,
+                compose(rgba, pictureWidth, heightPixels, surface, x - outlinePixels, y - outlinePixels,
                         outlineColor.a);
                 SDL_FreeSurface(surface);
             }
         }
         if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font, lines[i].c_str(), textSdl)) {
-            compose(rgba, widthPixels, heightPixels, surface, x, y, textColor.a);
+            compose(rgba, pictureWidth, heightPixels, surface, x, y, textColor.a);
             SDL_FreeSurface(surface);
         }
     }

@@ -24,11 +24,13 @@ int textWidthPixels(const std::string& utf8, int pixelSize);
 // text before it.
 std::vector<std::string> wrapText(const std::string& utf8, int pixelSize, int maxWidthPixels);
 
-// Draws the lines into an RGBA picture (straight alpha) of width x height, the first line's top at topPixels,
-// each line placed by hAlign (0 left, 1 centre, 2 right) within the width; the outline grows every glyph by
-// outlinePixels on each side and the block is inset by it.
+// Draws the lines into an RGBA picture (straight alpha) heightPixels high, the first line's top at
+// topPixels, each line placed by hAlign (0 left, 1 centre, 2 right) within a box widthPixels wide; the
+// outline grows every glyph by outlinePixels on each side and the block is inset by it. The picture is
+// the box, widened on either side to hold any line that passes it (closing punctuation hanging past the
+// wrap width): pictureWidth is its width and boxLeft the column where the box starts in it.
 bool rasterizeLines(const std::vector<std::string>& lines, int pixelSize, int outlinePixels,
                     Color4B textColor, Color4B outlineColor, int hAlign, int widthPixels, int heightPixels,
-                    int topPixels, std::vector<uint8_t>& rgba);
+                    int topPixels, std::vector<uint8_t>& rgba, int& pictureWidth, int& boxLeft);
 
 } // namespace engine::sdl
