@@ -72,8 +72,9 @@ constexpr float MessageWidthShare = 0.9f;
 // The most of the acknowledgement's box that its text may fill.
 constexpr float TextHeightShare = 0.94f;
 
-// A closing bracket at a line's end hangs past the wrapping width rather than start the next line,
-// and the label cuts off what leaves its box. Where that happens the lines are kept as wrapped and
+// A closing bracket at a line's end hangs past the wrapping width rather than start the next line.
+// The label draws it, but the scale below fits the box, not what hangs out of it, and on a narrow
+// screen the hang would pass the visible edge. Where a line hangs, the lines are kept as wrapped and
 // the box widens to the widest of them. Returns the box width to use.
 float keepHangingPunctuation(Label& text, float boxWidth) {
     text.setDimensions(boxWidth, 0);

@@ -139,7 +139,8 @@ TEST(FrontLayoutTest, EndingScreensStayWholeInsideTheVisibleAreaOnEveryFrame) {
             EXPECT_LE(measured->contentSize().height, books->dimensions().height)
                 << measured->lines().size() << " lines";
             EXPECT_GE(measured->lines().size(), 15u) << "the four books and the sentence";
-            // Every line whole inside the box: a closing bracket that hangs past it is cut off.
+            // Every line whole inside the box, which is scaled to fit the screen: a closing bracket
+            // that hung past it could pass the visible edge.
             for (const std::string& line : books->lines()) {
                 Label* alone = Label::createWithSystemFont(line, "", books->systemFontSize());
                 ASSERT_NE(alone, nullptr);
