@@ -33,18 +33,7 @@ harness::Harness::Options flowOptions() {
     return options;
 }
 
-template <typename T> T* layerOf(const harness::Harness& h) {
-    Scene* scene = h.scene();
-    if (!scene) {
-        return nullptr;
-    }
-    for (Node* child : scene->children()) {
-        if (T* layer = dynamic_cast<T*>(child)) {
-            return layer;
-        }
-    }
-    return nullptr;
-}
+using harness::layerOf;
 
 AdvScene* story(const harness::Harness& h) {
     return layerOf<AdvScene>(h);

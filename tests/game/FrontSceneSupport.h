@@ -36,18 +36,7 @@ inline void applyCorrections(engine::Size framePixels) {
         GameApplication::adHeightCorrection(data->m_SizeCorrection, framePixels.height);
 }
 
-template <typename T> T* layerOf(const harness::Harness& h) {
-    engine::Scene* scene = h.scene();
-    if (!scene) {
-        return nullptr;
-    }
-    for (engine::Node* child : scene->children()) {
-        if (T* layer = dynamic_cast<T*>(child)) {
-            return layer;
-        }
-    }
-    return nullptr;
-}
+using harness::layerOf;
 
 // Where nodes end up on screen: the shared layout checks.
 inline engine::Rect worldRect(const engine::Node* node) {

@@ -14,18 +14,7 @@
 
 namespace meditation {
 
-template <typename T> T* layerOf(const harness::Harness& h) {
-    engine::Scene* scene = h.scene();
-    if (!scene) {
-        return nullptr;
-    }
-    for (engine::Node* child : scene->children()) {
-        if (T* layer = dynamic_cast<T*>(child)) {
-            return layer;
-        }
-    }
-    return nullptr;
-}
+using harness::layerOf;
 
 inline GameScene* scene(const harness::Harness& h) {
     return layerOf<GameScene>(h);

@@ -5,6 +5,7 @@
 #include "engine/MessageBox.h"
 #include "engine/Node.h"
 #include "engine/RecordingAudio.h"
+#include "engine/Scene.h"
 #include "engine/SdlRenderer.h"
 #include "engine/Store.h"
 
@@ -86,5 +87,19 @@ private:
     std::vector<std::string> m_logLines;
     int m_touchId = 1;
 };
+
+// The running scene's first child of type T (a game layer), or null.
+template <typename T> T* layerOf(const Harness& h) {
+    engine::Scene* scene = h.scene();
+    if (!scene) {
+        return nullptr;
+    }
+    for (engine::Node* child : scene->children()) {
+        if (T* layer = dynamic_cast<T*>(child)) {
+            return layer;
+        }
+    }
+    return nullptr;
+}
 
 } // namespace harness
