@@ -568,20 +568,31 @@ struct DrawSetup {
         return true;
     }
 
-    void run(uint32_t* row, int y, int x0, int x1) const {
-        if (x1 <= x0) {
+    // The span x0..x1-1 of row y, of which only the columns clipFirst..clipEnd-1 are drawn.
+    void run(uint32_t* row, int y, int x0, int x1, int clipFirst, int clipEnd) const {
+        const int from = std::max(x0, clipFirst);
+        x1 = std::min(x1, clipEnd);
+        if (x1 <= from) {
             return;
         }
         const float xc = static_cast<float>(x0) + 0.5f;
         const float yc = static_cast<float>(y) + 0.5f;
         SpanStart start{};
+        // A span cut on the left starts where the whole one would have stepped to, in the same
+        // (wrapping) 16.16 arithmetic, so that its pixels do not depend on the cut.
+        const auto skipped = static_cast<uint32_t>(from - x0);
+        auto stepped = [skipped](int32_t value, int32_t step) {
+            return static_cast<int32_t>(static_cast<uint32_t>(value) + skipped * static_cast<uint32_t>(step));
+        };
         if (sampler != Flat) {
-            start.s = toFixed(s.at(xc, yc, origin->x, origin->y));
-            start.t = toFixed(t.at(xc, yc, origin->x, origin->y));
+            start.s = stepped(toFixed(s.at(xc, yc, origin->x, origin->y)), span.dsdx);
+            start.t = stepped(toFixed(t.at(xc, yc, origin->x, origin->y)), span.dtdx);
         }
+        x0 = from;
         if (shade == Varying) {
             for (size_t k = 0; k < 4; ++k) {
-                start.c[k] = roundToInt32(colour[k].at(xc, yc, origin->x, origin->y) * 65536.0f);
+                start.c[k] = stepped(roundToInt32(colour[k].at(xc, yc, origin->x, origin->y) * 65536.0f),
+                                     span.dcdx[k]);
             }
             if (rowFunction) {
                 // The colour changes only from row to row (gradient layers): shade the row as one colour.
@@ -715,16 +726,25 @@ void SoftwareRasterizer::setBand(int firstRow, int endRow) {
     m_bandEnd = std::clamp(endRow, m_bandFirst, m_target.height);
 }
 
+void SoftwareRasterizer::setColumns(int firstColumn, int endColumn) {
+    m_columnFirst = std::clamp(firstColumn, 0, m_target.width);
+    m_columnEnd = std::clamp(endColumn, m_columnFirst, m_target.width);
+}
+
 bool SoftwareRasterizer::bandRows(float y0, float y1, int& firstRow, int& endRow) const {
     firstRow = std::max(m_bandFirst, firstCentreAtOrAfter(y0));
     endRow = std::min(m_bandEnd, firstCentreAtOrAfter(y1));
     return firstRow < endRow;
 }
 
+bool SoftwareRasterizer::inColumns(float x0, float x1) const {
+    return firstCentreAtOrAfter(x0) < m_columnEnd && firstCentreAtOrAfter(x1) > m_columnFirst;
+}
+
 void SoftwareRasterizer::clear(uint32_t argb) {
     for (int y = m_bandFirst; y < m_bandEnd; ++y) {
         uint32_t* row = m_target.pixels + static_cast<size_t>(y) * static_cast<size_t>(m_target.stridePixels);
-        std::fill(row, row + m_target.width, argb);
+        std::fill(row + m_columnFirst, row + m_columnEnd, argb);
     }
 }
 
@@ -796,16 +816,19 @@ bool SoftwareRasterizer::drawAxisAlignedQuad(const RasterImage* image, const Ras
     if (!bandRows(minY, maxY, y0, y1)) {
         return true;
     }
+    const float minX = std::min({p.x, q.x, r.x}), maxX = std::max({p.x, q.x, r.x});
+    if (!inColumns(minX, maxX)) {
+        return true;
+    }
     DrawSetup setup;
     if (!setup.prepare(image, p, q, r, uniform, blend, uvBounds, s.color.a == 255)) {
         return true;
     }
-    const float minX = std::min({p.x, q.x, r.x}), maxX = std::max({p.x, q.x, r.x});
     const int x0 = std::max(0, firstCentreAtOrAfter(minX));
     const int x1 = std::min(m_target.width, firstCentreAtOrAfter(maxX));
     for (int y = y0; y < y1; ++y) {
         setup.run(m_target.pixels + static_cast<size_t>(y) * static_cast<size_t>(m_target.stridePixels), y,
-                  x0, x1);
+                  x0, x1, m_columnFirst, m_columnEnd);
     }
     return true;
 }
@@ -816,7 +839,8 @@ void SoftwareRasterizer::drawTriangle(const RasterImage* image, const RasterVert
     const RasterVertex* v[3] = {&a, &b, &c};
     std::sort(v, v + 3, [](const RasterVertex* l, const RasterVertex* r) { return l->y < r->y; });
     int y0 = 0, y1 = 0;
-    if (!bandRows(v[0]->y, v[2]->y, y0, y1)) {
+    if (!bandRows(v[0]->y, v[2]->y, y0, y1) ||
+        !inColumns(std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}))) {
         return;
     }
     DrawSetup setup;
@@ -831,7 +855,7 @@ void SoftwareRasterizer::drawTriangle(const RasterImage* image, const RasterVert
         const int x0 = std::max(0, firstCentreAtOrAfter(std::min(xLong, xShort)));
         const int x1 = std::min(m_target.width, firstCentreAtOrAfter(std::max(xLong, xShort)));
         setup.run(m_target.pixels + static_cast<size_t>(y) * static_cast<size_t>(m_target.stridePixels), y,
-                  x0, x1);
+                  x0, x1, m_columnFirst, m_columnEnd);
     }
 }
 

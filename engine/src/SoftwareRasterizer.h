@@ -66,18 +66,24 @@ struct RasterVertex {
 // below, so triangles sharing an edge cover each pixel exactly once (no seam, no double blend).
 // Sampling is bilinear (clamped at the edges), exactly 1:1 draws copy texels, and pictures drawn at
 // less than half their size sample a smaller level.
-// With a band set, only the target's rows firstRow..endRow-1 are touched: bands drawn apart, on any
-// threads, give the very pixels one whole draw would (every row is computed on its own).
+// With a band set, only the target's rows firstRow..endRow-1 are touched, and with columns set only its
+// columns firstColumn..endColumn-1: pieces drawn apart, on any threads, give the very pixels one whole
+// draw would (every row is computed on its own, and a span cut on the left starts where the whole span
+// would have stepped to).
 class SoftwareRasterizer {
 public:
     void setTarget(const PixelBuffer& target) {
         m_target = target;
         m_bandFirst = 0;
         m_bandEnd = target.height;
+        m_columnFirst = 0;
+        m_columnEnd = target.width;
     }
     const PixelBuffer& target() const { return m_target; }
     // Clamped to the target; set after setTarget.
     void setBand(int firstRow, int endRow);
+    // Clamped to the target; set after setTarget.
+    void setColumns(int firstColumn, int endColumn);
     void clear(uint32_t argb);
     // A null image draws flat colour. Indices count three per triangle; out-of-range ones are skipped.
     void drawTriangles(const RasterImage* image, const RasterVertex* vertices, int vertexCount,
@@ -92,10 +98,14 @@ private:
 
     // The rows firstRow..endRow-1 of the band that a span from y0 to y1 (pixel edges) may touch.
     bool bandRows(float y0, float y1, int& firstRow, int& endRow) const;
+    // Whether a span from x0 to x1 (pixel edges) may touch the columns.
+    bool inColumns(float x0, float x1) const;
 
     PixelBuffer m_target;
     int m_bandFirst = 0;
     int m_bandEnd = 0;
+    int m_columnFirst = 0;
+    int m_columnEnd = 0;
 };
 
 } // namespace engine
