@@ -78,6 +78,44 @@ TEST(BufferRenderer, DrawsTheHeadlessFrameIntoTheCallersMemoryAndMovesToANewBuff
     director.setRenderer(&screen.renderer());
 }
 
+// The host hands the same buffer back each frame: only what changed is drawn into it, and the host is
+// told which rectangles to show.
+TEST(BufferRenderer, TheSameBufferAgainGetsOnlyWhatChangedAndNamesIt) {
+    gfx::HeadlessScreen screen;
+    engine::Director& director = engine::Director::instance();
+    engine::Scene* scene = sceneWithARectangle();
+    director.runWithScene(scene);
+    std::vector<uint32_t> memory(static_cast<size_t>(Stride) * H, Untouched);
+    std::unique_ptr<engine::SdlRenderer> buffered =
+        engine::SdlRenderer::createForBuffer(memory.data(), W, H, Stride);
+    ASSERT_NE(buffered, nullptr);
+    director.setRenderer(buffered.get());
+    screen.harness().stepFrames(1);
+    using Rect = engine::SdlRenderer::PixelRect;
+    EXPECT_EQ(buffered->takeDamage(), (std::vector<Rect>{{0, 0, W, H}})) << "the first frame is all new";
+
+    ASSERT_TRUE(buffered->setFrameBuffer(memory.data(), W, H, Stride));
+    screen.harness().stepFrames(1);
+    EXPECT_TRUE(buffered->takeDamage().empty()) << "the same frame again changes nothing";
+
+    // The rectangle (100 x 80 at 20, 30, y up) moves right by 50: old and new places, a pixel to spare.
+    scene->children()[0]->setPosition(70, 30);
+    ASSERT_TRUE(buffered->setFrameBuffer(memory.data(), W, H, Stride));
+    const uint64_t partBefore = buffered->stats().framesDrawnInPart;
+    screen.harness().stepFrames(1);
+    EXPECT_EQ(buffered->stats().framesDrawnInPart, partBefore + 1);
+    const std::vector<Rect> damage = buffered->takeDamage();
+    ASSERT_EQ(damage.size(), 1u);
+    EXPECT_LE(damage[0].x, 20);
+    EXPECT_GE(damage[0].x + damage[0].width, 170);
+    EXPECT_LE(damage[0].y, H - 110);
+    EXPECT_GE(damage[0].y + damage[0].height, H - 30);
+    EXPECT_LT(damage[0].width * damage[0].height, W * H / 4);
+    director.setRenderer(&screen.renderer());
+    screen.harness().stepFrames(1);
+    expectBufferHolds(memory, screen.frame());
+}
+
 TEST(BufferRenderer, RefusesMissingMemoryAndImpossibleSizes) {
     std::vector<uint32_t> memory(16 * 16, 0);
     EXPECT_EQ(engine::SdlRenderer::createForBuffer(nullptr, 16, 16, 16), nullptr);

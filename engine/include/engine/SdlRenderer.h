@@ -14,7 +14,9 @@ namespace engine {
 
 // The renderer. Headless, and for a window by default, it draws with our own software rasteriser
 // (SoftwareRasterizer: bilinear, premultiplied render targets, exact shared edges) into a frame buffer;
-// SDL only shows finished frames. With $SORAHAMI_RENDERER set to "accelerated" a window draws through
+// SDL only shows finished frames. A frame is compared with the one drawn before, draw by draw, and drawn
+// again only in the few rectangles where they differ (the pixels are those of a whole redraw); a window
+// is then shown only those rectangles. With $SORAHAMI_RENDERER set to "accelerated" a window draws through
 // SDL_RenderGeometry on the GPU instead, and falls back to the software path when there is none.
 //
 // Why software by default: the game must hold 50 fps in a ~520 x 920 window on machines without a GPU,
@@ -36,9 +38,11 @@ public:
     // renderer's end.
     static std::unique_ptr<SdlRenderer> createForBuffer(uint32_t* pixels, int width, int height,
                                                         int stridePixels);
-    // Later frames go into this memory (another buffer, a new surface size); the next one is drawn in
-    // full even if unchanged. Only for a renderer made by createForBuffer; false (and nothing changed)
-    // for a null buffer or a bad size.
+    // Later frames go into this memory. The memory of the frame before, of the same size and stride,
+    // is taken to hold that frame still (the host wrote nothing into it): only what changes is drawn
+    // into it. Other memory (another buffer, a new surface size) gets the next frame in full, even if
+    // unchanged. Only for a renderer made by createForBuffer; false (and nothing changed) for a null
+    // buffer or a bad size.
     bool setFrameBuffer(uint32_t* pixels, int width, int height, int stridePixels);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
@@ -59,13 +63,25 @@ public:
 
     // Runs every queued draw now (SDL may batch them until a read or a present). The software path
     // records a frame as it is visited and draws it at its end (endFrame, a flush, a present or a
-    // read); a frame that asks for exactly what the last drawn one did is not drawn again.
+    // read), only where it differs from the last one drawn.
     void flush();
 
-    // Shows the frame in the window (nothing headless) when it differs from the one shown, scaled to fit
-    // with black bars beside it: a window's frame keeps the size the window had when the renderer was
-    // made. Call once after each director step.
+    // Shows the frame in the window (nothing headless) when it differs from the one shown: only the
+    // rectangles that changed, through the window's surface. A window's frame keeps the size the window
+    // had when the renderer was made; a window of another size is shown all of it, scaled to fit with
+    // black bars beside it. Call once after each director step.
     void present();
+
+    // A rectangle of frame pixels, origin at the top left, y down.
+    struct PixelRect {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const PixelRect&) const = default;
+    };
+    // The pixels of the frame buffer that changed since the last call (or since the renderer was made):
+    // a few rectangles that do not overlap, none when nothing changed, the whole frame after a frame
+    // drawn in full. A host that shows the buffer itself (createForBuffer) takes them after each frame
+    // and copies out only those; present() takes them for a window.
+    std::vector<PixelRect> takeDamage();
     // The window lost its picture (uncovered, resized): the next frame is drawn in full and shown, even
     // if it is the frame already shown.
     void presentAgain();
@@ -84,6 +100,13 @@ public:
         // Software frames rasterised, and those skipped because they were the frame already drawn.
         uint64_t framesDrawn = 0;
         uint64_t framesUnchanged = 0;
+        // Of the frames drawn, those drawn only where they changed.
+        uint64_t framesDrawnInPart = 0;
+        // Frame pixels rasterised (all of a frame drawn in full, the damaged rectangles of one drawn in
+        // part).
+        uint64_t pixelsDrawn = 0;
+        // Backdrops made: the unchanging first draws of a frame kept as pixels (see the source).
+        uint64_t backdropsMade = 0;
         // Frames handed to the window.
         uint64_t framesPresented = 0;
         uint64_t drawCalls = 0;

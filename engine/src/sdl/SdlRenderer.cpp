@@ -1,6 +1,7 @@
 #include "engine/SdlRenderer.h"
 
 #include "BandPool.h"
+#include "Damage.h"
 #include "SoftwareRasterizer.h"
 #include "engine/Capture.h"
 #include "engine/Director.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <unordered_set>
 #include <utility>
 
@@ -50,9 +52,9 @@ public:
     uint32_t m_version = 0;
 };
 
-// One frame of the software path, recorded as it is visited and drawn at its end: a frame that asks
-// for exactly what the one before drew is not drawn again, and a recorded frame can be drawn in bands
-// on several threads.
+// One frame of the software path, recorded as it is visited and drawn at its end: compared draw by draw
+// with the frame drawn before, only where they differ is drawn again (nothing for the same frame), and
+// a recorded frame can be drawn in bands on several threads.
 struct RecordedFrame {
     enum class Kind { Draw, PushTarget, PopTarget };
     struct Command {
@@ -63,6 +65,8 @@ struct RecordedFrame {
         uint32_t textureVersion = 0;
         BlendMode blend = BlendMode::Normal;
         size_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+        // The frame pixels a draw may touch (all of its corners, a pixel more each way).
+        PixelBox bounds;
     };
     std::vector<Command> commands;
     std::vector<RasterVertex> vertices;
@@ -75,24 +79,37 @@ struct RecordedFrame {
         vertices.clear();
         indices.clear();
     }
-    bool sameAs(const RecordedFrame& other) const {
-        static_assert(sizeof(RasterVertex) == 20, "RasterVertex is compared as bytes: keep it unpadded");
-        if (width != other.width || height != other.height || commands.size() != other.commands.size() ||
-            vertices.size() != other.vertices.size() || indices.size() != other.indices.size()) {
+    bool drawsIntoTargets() const {
+        return std::any_of(commands.begin(), commands.end(),
+                           [](const Command& c) { return c.kind != Kind::Draw; });
+    }
+    // Command i and command j of `other` are the same node's draw, as far as can be told: the same
+    // kind, texture and blend.
+    bool sameDraw(size_t i, const RecordedFrame& other, size_t j) const {
+        const Command& a = commands[i];
+        const Command& b = other.commands[j];
+        return a.kind == b.kind && a.image == b.image && a.textureSerial == b.textureSerial &&
+               a.blend == b.blend;
+    }
+    // Command i draws from what command j of `other` does, the same triangles of the same corners.
+    bool sameSource(size_t i, const RecordedFrame& other, size_t j) const {
+        const Command& a = commands[i];
+        const Command& b = other.commands[j];
+        if (!sameDraw(i, other, j) || a.textureVersion != b.textureVersion ||
+            a.vertexCount != b.vertexCount || a.indexCount != b.indexCount) {
             return false;
         }
-        for (size_t i = 0; i < commands.size(); ++i) {
-            const Command& a = commands[i];
-            const Command& b = other.commands[i];
-            if (a.kind != b.kind || a.image != b.image || a.textureSerial != b.textureSerial ||
-                a.textureVersion != b.textureVersion || a.blend != b.blend ||
-                a.vertexCount != b.vertexCount || a.indexCount != b.indexCount) {
-                return false;
-            }
-        }
-        return std::equal(indices.begin(), indices.end(), other.indices.begin()) &&
-               (vertices.empty() || std::memcmp(vertices.data(), other.vertices.data(),
-                                                vertices.size() * sizeof(RasterVertex)) == 0);
+        const auto ia = indices.begin() + static_cast<std::ptrdiff_t>(a.firstIndex);
+        const auto ib = other.indices.begin() + static_cast<std::ptrdiff_t>(b.firstIndex);
+        return std::equal(ia, ia + static_cast<std::ptrdiff_t>(a.indexCount), ib);
+    }
+    // Command i asks for exactly what command j of `other` does (given the same source).
+    bool sameCorners(size_t i, const RecordedFrame& other, size_t j) const {
+        const Command& a = commands[i];
+        const Command& b = other.commands[j];
+        return a.vertexCount == 0 ||
+               std::memcmp(vertices.data() + a.firstVertex, other.vertices.data() + b.firstVertex,
+                           a.vertexCount * sizeof(RasterVertex)) == 0;
     }
 };
 
@@ -138,15 +155,21 @@ struct SdlRenderer::Impl {
     // present() hands to the window's renderer. SDL_Renderer then only shows finished frames.
     bool software = false;
     std::vector<uint32_t> softwareFrame;
-    SDL_Texture* windowStream = nullptr;
     // The frame being recorded, and the last one drawn (what the frame buffer holds).
     RecordedFrame recording;
     RecordedFrame drawn;
     bool recordingPending = false;
     // False until the frame buffer holds a drawn frame of its present size.
     bool frameBufferValid = false;
-    // A frame was drawn (or the window lost its picture) since the last present.
-    bool presentDue = false;
+    // The pixels drawn since the window (or the host, through takeDamage) was last shown the frame.
+    DamageRegion unshown;
+    bool reportedNoWindowSurface = false;
+    // See updateBackdrop.
+    std::vector<uint32_t> backdrop;
+    size_t backdropCommands = 0;
+    size_t lastUnchangedPrefix = 0;
+    // Scratch for addChangedShapes: (first index, index count) of each shape.
+    std::vector<std::pair<int, int>> shapesNow, shapesBefore;
     int pushedTargets = 0;
     std::unique_ptr<BandPool> ownPool; // set by setDrawThreads; else the shared pool
 
@@ -154,9 +177,6 @@ struct SdlRenderer::Impl {
 
     ~Impl() {
         liveRenderers().erase(serial);
-        if (windowStream) {
-            SDL_DestroyTexture(windowStream);
-        }
         if (frameTexture) {
             SDL_DestroyTexture(frameTexture);
         }
@@ -299,15 +319,34 @@ struct SdlRenderer::Impl {
         record(RecordedFrame::Kind::Draw, texture, texture ? rasterImageFor(texture) : nullptr, blend);
         RecordedFrame::Command& command = recording.commands.back();
         const Mapping m = mapping();
+        float minX = std::numeric_limits<float>::max(), minY = minX;
+        float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
+        bool finite = true;
         for (int i = 0; i < vertexCount; ++i) {
             const Vertex& v = vertices[i];
-            recording.vertices.push_back({v.position.x * m.scale + m.offsetX,
-                                          m.frameHeight - (v.position.y * m.scale + m.offsetY), v.color,
-                                          v.texCoord.x, v.texCoord.y});
+            const RasterVertex& out = recording.vertices.emplace_back(RasterVertex{
+                v.position.x * m.scale + m.offsetX, m.frameHeight - (v.position.y * m.scale + m.offsetY),
+                v.color, v.texCoord.x, v.texCoord.y});
+            finite = finite && std::isfinite(out.x) && std::isfinite(out.y);
+            minX = std::min(minX, out.x), maxX = std::max(maxX, out.x);
+            minY = std::min(minY, out.y), maxY = std::max(maxY, out.y);
         }
         recording.indices.insert(recording.indices.end(), indices, indices + indexCount);
         command.vertexCount = static_cast<size_t>(vertexCount);
         command.indexCount = static_cast<size_t>(indexCount);
+        command.bounds = pixelBounds(finite, minX, minY, maxX, maxY);
+    }
+
+    // The pixels a draw with corners in minX..maxX, minY..maxY may touch: those whose centres lie inside,
+    // with a pixel to spare each way. The whole frame when a corner is not a number.
+    PixelBox pixelBounds(bool finite, float minX, float minY, float maxX, float maxY) const {
+        if (!finite) {
+            return {0, 0, width, height};
+        }
+        auto column = [this](float x) { return std::clamp(x, -2.0f, static_cast<float>(width) + 2); };
+        auto row = [this](float y) { return std::clamp(y, -2.0f, static_cast<float>(height) + 2); };
+        return {static_cast<int>(std::floor(column(minX))) - 1, static_cast<int>(std::floor(row(minY))) - 1,
+                static_cast<int>(std::ceil(column(maxX))) + 1, static_cast<int>(std::ceil(row(maxY))) + 1};
     }
 
     // Draws the recorded frame unless the frame buffer already holds the very same frame.
@@ -321,16 +360,239 @@ struct SdlRenderer::Impl {
             logError("SdlRenderer: %d render targets were never popped", pushedTargets);
             pushedTargets = 0;
         }
-        if (frameBufferValid && recording.sameAs(drawn)) {
+        size_t unchangedPrefix = 0;
+        const DamageRegion damage = damageSinceDrawn(unchangedPrefix);
+        if (damage.empty()) {
             ++stats.framesUnchanged;
             return;
         }
-        drawRecorded(recording);
+        stats.pixelsDrawn += static_cast<uint64_t>(damage.area());
+        if (damage.whole()) {
+            backdropCommands = 0;
+            drawRecorded(recording);
+        } else {
+            updateBackdrop(recording, unchangedPrefix);
+            drawDamaged(recording, damage);
+            ++stats.framesDrawnInPart;
+        }
+        lastUnchangedPrefix = unchangedPrefix;
+        if (unshown.frameWidth() != width || unshown.frameHeight() != height) {
+            unshown.reset(width, height);
+        }
+        unshown.addRegion(damage);
         std::swap(recording, drawn);
         recording.clear();
         frameBufferValid = true;
-        presentDue = true;
         ++stats.framesDrawn;
+    }
+
+    // Where the recorded frame differs from the one the frame buffer holds: the old and the new bounds
+    // of every draw that differs. Pixels outside them are drawn by the same draws, in the same order, on
+    // the same black, in both frames, so they keep their values. Draws that came or went (an emitter
+    // that started or ran dry) are found between the longest runs of matching draws at both ends, and
+    // all of those between count as changed. The whole frame when the frames cannot be compared draw by
+    // draw: nothing valid drawn yet, another size, or a render target (whose pixels a draw reads without
+    // its commands saying so). unchangedPrefix: how many draws from the first on are the same in both.
+    DamageRegion damageSinceDrawn(size_t& unchangedPrefix) {
+        DamageRegion damage;
+        damage.reset(width, height);
+        unchangedPrefix = 0;
+        const bool comparable = frameBufferValid && drawn.width == recording.width &&
+                                drawn.height == recording.height && !drawn.drawsIntoTargets() &&
+                                !recording.drawsIntoTargets();
+        if (!comparable) {
+            damage.addWholeFrame();
+            return damage;
+        }
+        const size_t now = recording.commands.size();
+        const size_t before = drawn.commands.size();
+        // Pairs of draws compared one to one: the first `head` of both, and the last `tail` of both.
+        size_t head = std::min(now, before), tail = 0;
+        if (now != before) {
+            head = 0;
+            while (head < std::min(now, before) && recording.sameDraw(head, drawn, head)) {
+                ++head;
+            }
+            while (tail < std::min(now, before) - head &&
+                   recording.sameDraw(now - 1 - tail, drawn, before - 1 - tail)) {
+                ++tail;
+            }
+            for (size_t i = head; i < now - tail; ++i) {
+                damage.add(recording.commands[i].bounds);
+            }
+            for (size_t i = head; i < before - tail; ++i) {
+                damage.add(drawn.commands[i].bounds);
+            }
+        }
+        unchangedPrefix = now != before ? head : now;
+        auto compare = [&](size_t i, size_t j) {
+            const RecordedFrame::Command& a = recording.commands[i];
+            const RecordedFrame::Command& b = drawn.commands[j];
+            if (!recording.sameDraw(i, drawn, j) || a.textureVersion != b.textureVersion) {
+                // Another picture (or new pixels of it): all of both.
+                damage.add(b.bounds);
+                damage.add(a.bounds);
+            } else if (!recording.sameSource(i, drawn, j) || !recording.sameCorners(i, drawn, j)) {
+                addChangedShapes(i, j, damage);
+            } else {
+                return;
+            }
+            unchangedPrefix = std::min(unchangedPrefix, i);
+        };
+        for (size_t i = 0; i < head && !damage.whole(); ++i) {
+            compare(i, i);
+        }
+        for (size_t k = 0; k < tail && !damage.whole(); ++k) {
+            compare(now - tail + k, before - tail + k);
+        }
+        return damage;
+    }
+
+    // The backdrop: the whole frame as its first backdropCommands draws leave it, kept while those draws
+    // stay the same (a still background under moving things), so that a damaged rectangle starts from
+    // a copy of it instead of drawing them again. Made once the same first draws have stayed unchanged
+    // for two frames running; dropped when one of them changes or the frame is drawn in full.
+    void updateBackdrop(const RecordedFrame& frame, size_t unchangedPrefix) {
+        if (backdropCommands > unchangedPrefix) {
+            backdropCommands = 0;
+        }
+        const size_t stable = std::min(unchangedPrefix, lastUnchangedPrefix);
+        if (backdropCommands != 0 || stable == 0) {
+            return;
+        }
+        const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
+        backdrop.resize(pixelCount);
+        drawPass(frame,
+                 Pass{PixelBuffer{backdrop.data(), width, height, width}, 0xFF000000u, true, 0, stable});
+        backdropCommands = stable;
+        ++stats.backdropsMade;
+    }
+
+    // A shape of a draw as the rasteriser takes it: a quad it joins from two triangles, or a lone
+    // triangle (see SoftwareRasterizer::drawTriangles). False when an index is out of range, which
+    // shifts the rasteriser's pairing.
+    static bool shapesOf(const RecordedFrame& frame, const RecordedFrame::Command& c,
+                         std::vector<std::pair<int, int>>& shapes) {
+        shapes.clear();
+        const int* index = frame.indices.data() + c.firstIndex;
+        const int count = static_cast<int>(c.indexCount);
+        const int vertexCount = static_cast<int>(c.vertexCount);
+        const int end = count - count % 3;
+        if (std::any_of(index, index + end, [vertexCount](int v) { return v < 0 || v >= vertexCount; })) {
+            return false;
+        }
+        for (int k = 0; k < end;) {
+            const int length =
+                k + 5 < end && index[k + 3] == index[k] && index[k + 4] == index[k + 2] ? 6 : 3;
+            shapes.emplace_back(k, length);
+            k += length;
+        }
+        return true;
+    }
+
+    PixelBox shapeBounds(const RecordedFrame& frame, const RecordedFrame::Command& c,
+                         std::pair<int, int> shape) const {
+        const int* index = frame.indices.data() + c.firstIndex;
+        const RasterVertex* corners = frame.vertices.data() + c.firstVertex;
+        float minX = std::numeric_limits<float>::max(), minY = minX;
+        float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
+        bool finite = true;
+        for (int k = shape.first; k < shape.first + shape.second; ++k) {
+            const RasterVertex& v = corners[index[k]];
+            finite = finite && std::isfinite(v.x) && std::isfinite(v.y);
+            minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+            minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+        }
+        return pixelBounds(finite, minX, minY, maxX, maxY);
+    }
+
+    // A draw of the same picture (a batch of sprites, an emitter's particles) of which some shapes moved,
+    // came or went: only those shapes, old and new. Each shape is drawn on its own, so one whose indices
+    // and corners are the same draws the same pixels.
+    void addChangedShapes(size_t i, size_t j, DamageRegion& damage) {
+        const RecordedFrame::Command& now = recording.commands[i];
+        const RecordedFrame::Command& before = drawn.commands[j];
+        if (!shapesOf(recording, now, shapesNow) || !shapesOf(drawn, before, shapesBefore)) {
+            damage.add(before.bounds);
+            damage.add(now.bounds);
+            return;
+        }
+        const int* indexNow = recording.indices.data() + now.firstIndex;
+        const int* indexBefore = drawn.indices.data() + before.firstIndex;
+        const RasterVertex* cornersNow = recording.vertices.data() + now.firstVertex;
+        const RasterVertex* cornersBefore = drawn.vertices.data() + before.firstVertex;
+        const size_t common = std::min(shapesNow.size(), shapesBefore.size());
+        for (size_t k = 0; k < common && !damage.whole(); ++k) {
+            const auto [first, length] = shapesNow[k];
+            bool same = shapesBefore[k] == shapesNow[k];
+            for (int n = first; n < first + length && same; ++n) {
+                same = indexNow[n] == indexBefore[n] &&
+                       std::memcmp(&cornersNow[indexNow[n]], &cornersBefore[indexBefore[n]],
+                                   sizeof(RasterVertex)) == 0;
+            }
+            if (!same) {
+                damage.add(shapeBounds(recording, now, shapesNow[k]));
+                damage.add(shapeBounds(drawn, before, shapesBefore[k]));
+            }
+        }
+        for (size_t k = common; k < shapesNow.size() && !damage.whole(); ++k) {
+            damage.add(shapeBounds(recording, now, shapesNow[k]));
+        }
+        for (size_t k = common; k < shapesBefore.size() && !damage.whole(); ++k) {
+            damage.add(shapeBounds(drawn, before, shapesBefore[k]));
+        }
+    }
+
+    // Draws only the damaged boxes of a frame of plain draws (no render targets): each box, cut into
+    // bands that the pool shares out, is cleared and drawn by the draws that reach it.
+    void drawDamaged(const RecordedFrame& frame, const DamageRegion& damage) {
+        const std::vector<PixelBox> boxes = damage.boxes();
+        BandPool& bands = pool();
+        const long long total = std::max(1LL, damage.area());
+        const long long wanted = bands.threads() * BandsPerThread;
+        std::vector<PixelBox> pieces;
+        for (const PixelBox& box : boxes) {
+            const int rows = box.y1 - box.y0;
+            const long long share = (wanted * box.area() + total - 1) / total;
+            const int count = static_cast<int>(std::max(1LL, std::min<long long>(share, rows / MinBandRows)));
+            const int rowsPerPiece = (rows + count - 1) / count;
+            for (int y = box.y0; y < box.y1; y += rowsPerPiece) {
+                pieces.push_back({box.x0, y, box.x1, std::min(box.y1, y + rowsPerPiece)});
+            }
+        }
+        const PixelBuffer target = frameBuffer();
+        auto drawPiece = [&](int index) {
+            const PixelBox& piece = pieces[static_cast<size_t>(index)];
+            SoftwareRasterizer raster;
+            raster.setTarget(target);
+            raster.setBand(piece.y0, piece.y1);
+            raster.setColumns(piece.x0, piece.x1);
+            if (backdropCommands == 0) {
+                raster.clear(0xFF000000u);
+            } else {
+                for (int y = piece.y0; y < piece.y1; ++y) {
+                    const uint32_t* from =
+                        backdrop.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+                    std::copy(from + piece.x0, from + piece.x1,
+                              target.pixels +
+                                  static_cast<size_t>(y) * static_cast<size_t>(target.stridePixels) +
+                                  piece.x0);
+                }
+            }
+            for (size_t i = backdropCommands; i < frame.commands.size(); ++i) {
+                const RecordedFrame::Command& c = frame.commands[i];
+                if (c.bounds.overlaps(piece)) {
+                    raster.drawTriangles(c.image.get(), frame.vertices.data() + c.firstVertex,
+                                         static_cast<int>(c.vertexCount), frame.indices.data() + c.firstIndex,
+                                         static_cast<int>(c.indexCount), c.blend);
+                }
+            }
+        };
+        if (pieces.size() == 1) {
+            drawPiece(0);
+        } else {
+            bands.run(static_cast<int>(pieces.size()), drawPiece);
+        }
     }
 
     // A run of commands that draws into one target; a pushed target starts cleared to transparent.
@@ -395,6 +657,66 @@ struct SdlRenderer::Impl {
         const int rowsPerBand = (rows + count - 1) / count;
         bands.run(count,
                   [&](int band) { drawBand(band * rowsPerBand, std::min(rows, (band + 1) * rowsPerBand)); });
+    }
+
+    // Copies what the window has not been shown of the frame to the window's surface and has the
+    // window update those rectangles. A window of another size than the frame (resized, fullscreen)
+    // gets the whole frame scaled to fit, with black bars beside it. False when the window has no
+    // surface (logged once).
+    bool presentToWindowSurface() {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface) {
+            if (!reportedNoWindowSurface) {
+                reportedNoWindowSurface = true;
+                logError("SdlRenderer::present: the window has no surface: %s", SDL_GetError());
+            }
+            return false;
+        }
+        const SDL_PixelFormat* format = surface->format;
+        const bool sameLayout = format->BytesPerPixel == 4 && format->Rmask == 0x00FF0000u &&
+                                format->Gmask == 0x0000FF00u && format->Bmask == 0x000000FFu;
+        if (sameLayout && surface->w == width && surface->h == height && !unshown.whole()) {
+            std::vector<SDL_Rect> rects;
+            SDL_LockSurface(surface);
+            for (const PixelBox& box : unshown.boxes()) {
+                for (int y = box.y0; y < box.y1; ++y) {
+                    const uint32_t* from = softwareFrame.data() + static_cast<size_t>(y) * width + box.x0;
+                    auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                           static_cast<size_t>(y) * surface->pitch) +
+                               box.x0;
+                    std::copy(from, from + (box.x1 - box.x0), to);
+                }
+                rects.push_back({box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0});
+            }
+            SDL_UnlockSurface(surface);
+            return SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())) == 0;
+        }
+        // The frame in the surface's own layout when it has ours (the alpha byte aside), so that SDL can
+        // copy or stretch it as it is; another layout is converted.
+        SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(
+            softwareFrame.data(), width, height, 32, width * 4,
+            sameLayout ? format->format : static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888));
+        if (!frame) {
+            logError("SdlRenderer::present: %s", SDL_GetError());
+            return false;
+        }
+        SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+        if (sameLayout && surface->w == width && surface->h == height) {
+            SDL_BlitSurface(frame, nullptr, surface, nullptr);
+        } else {
+            const Rect fit = letterbox({static_cast<float>(width), static_cast<float>(height)},
+                                       {static_cast<float>(surface->w), static_cast<float>(surface->h)});
+            SDL_Rect area{static_cast<int>(std::lround(fit.origin.x)),
+                          static_cast<int>(std::lround(fit.origin.y)),
+                          static_cast<int>(std::lround(fit.size.width)),
+                          static_cast<int>(std::lround(fit.size.height))};
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(format, 0, 0, 0));
+            if (!sameLayout || SDL_SoftStretchLinear(frame, nullptr, surface, &area) != 0) {
+                SDL_BlitScaled(frame, nullptr, surface, &area);
+            }
+        }
+        SDL_FreeSurface(frame);
+        return SDL_UpdateWindowSurface(window) == 0;
     }
 
     SDL_Texture* textureFor(const Texture* texture) {
@@ -484,11 +806,16 @@ bool SdlRenderer::setFrameBuffer(uint32_t* pixels, int width, int height, int st
     }
     // A frame recorded for the old memory is drawn there first.
     impl.finishFrame();
+    const PixelBuffer& old = impl.external;
+    if (old.pixels == pixels && old.width == width && old.height == height &&
+        old.stridePixels == stridePixels) {
+        // The buffer handed back: it still holds the frame drawn into it.
+        return true;
+    }
     impl.external = {pixels, width, height, stridePixels};
     impl.width = width;
     impl.height = height;
-    // Whatever the memory holds now (even at the same address: a host may swap buffers), the next
-    // frame is drawn into it in full.
+    // Whatever other memory holds, the next frame is drawn into it in full.
     impl.frameBufferValid = false;
     return true;
 }
@@ -501,25 +828,33 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
     auto impl = std::make_unique<Impl>();
     impl->window = window;
     const char* choice = std::getenv("SORAHAMI_RENDERER");
-    const bool accelerated = choice && std::strcmp(choice, "accelerated") == 0;
-    impl->renderer = SDL_CreateRenderer(window, -1,
-                                        (accelerated ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE) |
-                                            SDL_RENDERER_TARGETTEXTURE);
-    if (!impl->renderer && accelerated) {
-        logWarning("SdlRenderer: no accelerated renderer (%s); drawing in software", SDL_GetError());
-        impl->renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (choice && std::strcmp(choice, "accelerated") == 0) {
+        impl->renderer =
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        SDL_RendererInfo info{};
+        if (impl->renderer && SDL_GetRendererInfo(impl->renderer, &info) == 0 &&
+            (info.flags & SDL_RENDERER_SOFTWARE) == 0) {
+            logInfo("SdlRenderer: drawing through %s", info.name ? info.name : "an accelerated renderer");
+            SDL_GetRendererOutputSize(impl->renderer, &impl->width, &impl->height);
+        } else {
+            logWarning("SdlRenderer: no accelerated renderer (%s); drawing in software", SDL_GetError());
+            if (impl->renderer) {
+                SDL_DestroyRenderer(impl->renderer);
+                impl->renderer = nullptr;
+            }
+        }
     }
     if (!impl->renderer) {
-        logError("SdlRenderer::createForWindow: no renderer: %s", SDL_GetError());
-        return nullptr;
+        // Our rasteriser draws; its frames go to the window's own surface, only where they changed.
+        impl->software = true;
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface) {
+            logError("SdlRenderer::createForWindow: the window has no surface: %s", SDL_GetError());
+            return nullptr;
+        }
+        impl->width = surface->w;
+        impl->height = surface->h;
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(impl->renderer, &info);
-    impl->software = !accelerated || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    if (!impl->software) {
-        logInfo("SdlRenderer: drawing through %s", info.name ? info.name : "an accelerated renderer");
-    }
-    SDL_GetRendererOutputSize(impl->renderer, &impl->width, &impl->height);
     liveRenderers().insert(impl->serial);
     installTransitionPainter();
     return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(impl)));
@@ -774,8 +1109,32 @@ void SdlRenderer::flush() {
 }
 
 void SdlRenderer::presentAgain() {
-    m_impl->presentDue = true;
+    m_impl->unshown.addWholeFrame();
     m_impl->frameBufferValid = false;
+}
+
+std::vector<SdlRenderer::PixelRect> SdlRenderer::takeDamage() {
+    Impl& impl = *m_impl;
+    if (impl.software) {
+        impl.finishFrame();
+    }
+    std::vector<PixelRect> rects;
+    if (impl.unshown.frameWidth() != impl.width || impl.unshown.frameHeight() != impl.height) {
+        impl.unshown.reset(impl.width, impl.height);
+        impl.unshown.addWholeFrame();
+    }
+    if (!impl.software || impl.unshown.empty()) {
+        if (!impl.software) {
+            rects.push_back({0, 0, impl.width, impl.height});
+        }
+        impl.unshown.reset(impl.width, impl.height);
+        return rects;
+    }
+    for (const PixelBox& box : impl.unshown.boxes()) {
+        rects.push_back({box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0});
+    }
+    impl.unshown.reset(impl.width, impl.height);
+    return rects;
 }
 
 void SdlRenderer::setDrawThreads(int threads) {
@@ -820,26 +1179,14 @@ void SdlRenderer::present() {
         impl.finishFrame();
     }
     if (impl.window && impl.software) {
-        if (impl.softwareFrame.empty() || !impl.frameBufferValid || !impl.presentDue) {
+        if (impl.softwareFrame.empty() || !impl.frameBufferValid || impl.unshown.empty()) {
             // Nothing new: the window still shows this very frame.
             return;
         }
-        impl.presentDue = false;
-        ++impl.stats.framesPresented;
-        if (!impl.windowStream) {
-            impl.windowStream = SDL_CreateTexture(impl.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                  SDL_TEXTUREACCESS_STREAMING, impl.width, impl.height);
-            if (!impl.windowStream) {
-                logError("SdlRenderer::present: no window texture: %s", SDL_GetError());
-                return;
-            }
-            SDL_SetTextureBlendMode(impl.windowStream, SDL_BLENDMODE_NONE);
-            SDL_SetTextureScaleMode(impl.windowStream, SDL_ScaleModeLinear);
+        if (impl.presentToWindowSurface()) {
+            ++impl.stats.framesPresented;
+            impl.unshown.reset(impl.width, impl.height);
         }
-        SDL_UpdateTexture(impl.windowStream, nullptr, impl.softwareFrame.data(), impl.width * 4);
-        const SDL_Rect area = presentArea(impl.renderer, impl.width, impl.height);
-        SDL_RenderCopy(impl.renderer, impl.windowStream, nullptr, &area);
-        SDL_RenderPresent(impl.renderer);
         return;
     }
     if (!impl.window || !impl.frameTexture) {
