@@ -4,6 +4,7 @@
 // 30 particles, a gradient layer and a dozen labels, in 577 x 1024 design units. Each size runs on the
 // renderer's pool (banded drawing, sized to the machine) and on one thread. Beside it the floor at
 // 577 x 1024: the same triangles, already converted and uploaded, sent by a bare SDL_RenderGeometry loop.
+// And BM_DamagedFrame: the same screen where one thought bobs, drawn only where it changed.
 
 #include "FrameSizes.h"
 #include "engine/Director.h"
@@ -236,6 +237,47 @@ void BM_MeditationFrameDraw(benchmark::State& state, int frameWidth, int frameHe
     state.counters["threads"] = static_cast<double>(screen.renderer->drawThreads());
 }
 
+// The same screen where one thought bobs: it moves by a fraction of a pixel each frame, as the game's
+// idle motion does, and only around it is drawn again. Compare with BM_MeditationFrameDraw at the same
+// size; pixelShare is the part of the frame drawn.
+void BM_DamagedFrame(benchmark::State& state, int frameWidth, int frameHeight, Threads threads) {
+    MeditationScreen screen(frameWidth, frameHeight);
+    if (threads == Threads::One) {
+        screen.renderer->setDrawThreads(1);
+    }
+    engine::Node* thought = nullptr;
+    for (engine::Node* child : screen.scene->children()) {
+        if (auto* batch = dynamic_cast<engine::SpriteBatchNode*>(child);
+            batch && batch->children().size() > 8) {
+            thought = batch->children()[8];
+        }
+    }
+    if (!thought) {
+        state.SkipWithError("no thought to move");
+        return;
+    }
+    const engine::Vec2 rest = thought->position();
+    screen.drawFrame(*screen.renderer);
+    screen.renderer->flush();
+    screen.renderer->resetStats();
+    int step = 0;
+    for (auto _ : state) {
+        // Up and down over 30 frames, 0.3 design units a frame.
+        const int phase = step++ % 30;
+        const float offset = 0.3f * static_cast<float>(phase < 15 ? phase : 30 - phase);
+        thought->setPosition(rest.x, rest.y + offset);
+        screen.drawFrame(*screen.renderer);
+        screen.renderer->flush();
+        benchmark::ClobberMemory();
+    }
+    const engine::SdlRenderer::Stats& stats = screen.renderer->stats();
+    state.counters["framesDrawnInPart"] = static_cast<double>(stats.framesDrawnInPart);
+    state.counters["pixelShare"] =
+        static_cast<double>(stats.pixelsDrawn) /
+        std::max(1.0, static_cast<double>(stats.framesDrawn) * frameWidth * frameHeight);
+    state.counters["threads"] = static_cast<double>(screen.renderer->drawThreads());
+}
+
 void BM_BareRenderGeometryFloor(benchmark::State& state) {
     constexpr int FrameWidth = DesignWidth;
     constexpr int FrameHeight = DesignHeight;
@@ -339,6 +381,11 @@ int main(int argc, char** argv) {
         registerAtSizes("BM_MeditationFrameDraw", {{577, 1024}, {1080, 1920}, {1440, 2560}},
                         threads == Threads::One ? "/oneThread" : "", benchmark::kMillisecond,
                         BM_MeditationFrameDraw, threads);
+    }
+    for (const Threads threads : {Threads::Pool, Threads::One}) {
+        registerAtSizes("BM_DamagedFrame", {{577, 1024}, {1080, 1920}, {1440, 2560}},
+                        threads == Threads::One ? "/oneThread" : "", benchmark::kMillisecond, BM_DamagedFrame,
+                        threads);
     }
     return runRegisteredBenchmarks(argc, argv);
 }
