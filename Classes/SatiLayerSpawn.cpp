@@ -211,6 +211,9 @@ void SatiLayer::startIdleMotion(Sprite* thought, int type) {
     const float height = thought->contentSize().height * thought->scale();
     if (type != MaraType) {
         const float a = 0.1f * height;
+        // The bob moves a fraction of a pixel a frame: drawn at whole pixels, a thought changes the
+        // frame only when it crosses one, a few frames in ten, and the rest of the frame is not drawn.
+        thought->setPixelAligned(true);
         thought->runAction(RepeatForever::create(
             Sequence::create(EaseInOut::create(MoveBy::create(1.5f, Vec2(0, a)), 1.5f),
                              EaseInOut::create(MoveBy::create(1.5f, Vec2(0, -a)), 1.5f))));

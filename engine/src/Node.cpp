@@ -336,6 +336,15 @@ void Node::unscheduleAllCallbacks() {
 DrawState Node::drawStateFrom(const DrawState& parent) const {
     DrawState state;
     state.world = parent.world * nodeToParentTransform();
+    if (m_pixelAligned) {
+        if (const GLView* view = Director::instance().openGLView(); view && view->scale() > 0) {
+            // The frame pixel of the node's origin, rounded, back in design units.
+            const Vec2 pixel = view->designToFrame({state.world.tx, state.world.ty});
+            const Vec2 aligned = view->frameToDesign({std::round(pixel.x), std::round(pixel.y)});
+            state.world.tx = aligned.x;
+            state.world.ty = aligned.y;
+        }
+    }
     const Color3B own = m_color;
     if (m_parent && m_parent->m_cascadeColor) {
         state.color = {static_cast<uint8_t>(own.r * parent.color.r / 255),

@@ -118,6 +118,26 @@ TEST_F(StillFrameTest, ATapATimerAParticleAnActionAndATransitionDrawAgain) {
     EXPECT_EQ(gfx::at(screen.frame(), 10, 10), Blue);
 }
 
+TEST_F(StillFrameTest, APixelAlignedNodeMovingSlowlyDrawsOnlyWhenItCrossesAPixel) {
+    // Three pixels in a second: without alignment every one of the 50 steps draws.
+    text->setPixelAligned(true);
+    text->runAction(engine::MoveBy::create(1.0f, {3, 0}));
+    const engine::Image before = screen.frame();
+    const uint64_t drawn = drawnOver(50);
+    EXPECT_GE(drawn, 3u);
+    EXPECT_LE(drawn, 4u);
+    // Its pixels moved by exactly three columns.
+    const engine::Image after = screen.frame();
+    int moved = 0, compared = 0;
+    for (int y = 512 - 140; y < 512 - 100; ++y) {
+        for (int x = 100; x < 190; ++x) {
+            ++compared;
+            moved += gfx::at(after, x + 3, y) == gfx::at(before, x, y);
+        }
+    }
+    EXPECT_EQ(moved, compared);
+}
+
 TEST_F(StillFrameTest, ACaptureReadsTheStillFrameAndANewRendererDrawsItAgain) {
     const engine::Image shown = screen.frame();
     screen.harness().stepFrames(5);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <elf.h>
 #include <filesystem>
@@ -196,6 +197,18 @@ TEST(JavaActivityTest, AJavaHostPlaysTheGameAndANewActivityResumesWhereItWas) {
     // A frame asked for on another thread was refused; a new surface size draws on.
     EXPECT_EQ(reported(out, "frame from another thread"), "0");
     EXPECT_EQ(reported(out, "frames after the surface changed"), "1");
+    // The host is told where each frame changed its buffer: nothing on a still title, the whole of a
+    // new surface, a part of the page while it types.
+    EXPECT_EQ(reported(out, "dirty after a still frame"), "null");
+    EXPECT_EQ(reported(out, "dirty after the surface changed"), "[0, 0, 768, 1024]");
+    int left = -1, top = -1, width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(reported(out, "dirty while a page types").c_str(), "[%d, %d, %d, %d]", &left, &top,
+                          &width, &height),
+              4)
+        << out;
+    EXPECT_TRUE(left >= 0 && top >= 0 && width > 0 && height > 0 && left + width <= 640 &&
+                top + height <= 1136);
+    EXPECT_LT(width * height, 640 * 1136 / 2) << "a typing page changes only around its text";
     EXPECT_NE(out.find("JNI: nativeSurfaceChanged(768, 1024)"), std::string::npos) << out;
     // The end of the activity ran the destruction hook and left the reading position on disk.
     EXPECT_NE(out.find("アプリ終了"), std::string::npos) << out;

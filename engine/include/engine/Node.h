@@ -110,6 +110,11 @@ public:
     void setCascadeColorEnabled(bool enabled) { m_cascadeColor = enabled; }
     uint8_t displayedOpacity() const;
     Color3B displayedColor() const;
+    // Drawn at whole frame pixels: the node (and what it carries) is drawn with its place in the world
+    // rounded to the frame's pixel grid. Slow motion (an idle bob of a fraction of a pixel a frame) then
+    // changes the frame only when it crosses a pixel, and the node's pixels keep their pattern.
+    bool isPixelAligned() const { return m_pixelAligned; }
+    void setPixelAligned(bool aligned) { m_pixelAligned = aligned; }
 
     // --- Lifecycle --------------------------------------------------------------------------
     // A node runs while it is part of the running scene; actions and timers of a node that
@@ -200,6 +205,7 @@ private:
     Color3B m_color;
     bool m_cascadeOpacity = true;
     bool m_cascadeColor = true;
+    bool m_pixelAligned = false;
 
     bool m_running = false;
     bool m_transitionFinished = false;
