@@ -1,11 +1,13 @@
-// One frame of the title at 640 x 1136 through the library's JNI entry point, against the same
-// frame as the desktop program runs it. The JNI side is a JVM in this process that loads
-// libsorahami.so and drives the stand-in activity: each iteration is a call into Java that calls
-// nativeFrame with the activity's direct buffer. The desktop side is the desktop's own frame: the
-// shared game runner's step on a headless renderer, drawn every frame as in a window. The two sides are separate copies of the
-// engine (the library keeps its own symbols inside), so they do not disturb each other.
-// Beside them, the entry point's own cost: nativeFrame while the game is in the background, which
-// steps and draws nothing.
+// One frame at 640 x 1136 through the library's JNI entry point, against the same frame as the
+// desktop program runs it, on two screens: the still title (both sides step and skip the unchanged
+// frame) and the meditation scene with a full field (every frame changes: both draw where it did).
+// The JNI side is a JVM in this process that loads libsorahami.so and drives the stand-in activity:
+// each iteration is a call into Java that calls nativeFrame with the activity's direct buffer (the
+// same buffer each frame, so only what changed is drawn into it). The desktop side is the desktop's
+// own frame: the shared game runner's step on a headless renderer, drawn every frame as in a window.
+// Both start from the same saved state. The two sides are separate copies of the engine (the library
+// keeps its own symbols inside), so they do not disturb each other. Beside them, the entry point's
+// own cost: nativeFrame while the game is in the background, which steps and draws nothing.
 
 #include <benchmark/benchmark.h>
 
@@ -30,19 +32,47 @@ namespace {
 
 constexpr int Width = 640;
 constexpr int Height = 1136;
-constexpr int WarmUpFrames = 100;
+// Long enough for the title to settle and the meditation scene's thoughts to fade in.
+constexpr int WarmUpFrames = 150;
 
-std::string scratchDirectory(const char* name) {
+enum class Screen { Title, Meditation };
+
+// A fresh writable directory whose save opens the screen: the title, or (skipping the title) the
+// meditation scene of chapter 4 with every slot of the field taken.
+std::string scratchDirectory(const std::string& name, Screen screen) {
     const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
+    if (screen == Screen::Meditation) {
+        std::unique_ptr<engine::Store> store = engine::Store::open(path.string());
+        for (const char* key :
+             {"FirstPlay", "TitleSkipFlag", "MeisoStart", "Tutorial1", "Tutorial2", "MaraBornFlag"}) {
+            store->setBool(key, true);
+        }
+        store->setInt("StoryChapter", 4);
+        store->setFloat("SamadhiGuage", 80);
+        for (int slot = 0; slot < 17; ++slot) {
+            const std::string n = std::to_string(slot);
+            store->setBool("SatiSpawnFlag" + n, true);
+            store->setInt("SatiType" + n, slot % 4);
+            store->setInt("SatiLabel" + n, slot % 4);
+            store->setInt("SatiLife" + n, 0);
+        }
+        store->flush();
+    }
     return path.string();
 }
 
-// The stand-in activity in a JVM of this process, started on the title.
-class JavaActivity {
-public:
-    JavaActivity() {
+// The JVM of this process with the library loaded; made once (the invocation API allows no second).
+struct Jvm {
+    JavaVM* vm = nullptr;
+    JNIEnv* env = nullptr;
+    jclass activityClass = nullptr;
+};
+
+Jvm& jvm() {
+    static Jvm* made = [] {
+        auto* j = new Jvm;
         std::string classPath = std::string("-Djava.class.path=") + SORAHAMI_HOST_STANDIN_JAR;
         JavaVMOption options[] = {{classPath.data(), nullptr}, {const_cast<char*>("-Xrs"), nullptr}};
         JavaVMInitArgs arguments{};
@@ -50,23 +80,39 @@ public:
         arguments.nOptions = 2;
         arguments.options = options;
         void* env = nullptr;
-        if (JNI_CreateJavaVM(&m_vm, &env, &arguments) != JNI_OK) {
-            return;
+        if (JNI_CreateJavaVM(&j->vm, &env, &arguments) != JNI_OK) {
+            return j;
         }
-        m_env = static_cast<JNIEnv*>(env);
-        jclass type = m_env->FindClass(SORAHAMI_STANDIN_ACTIVITY_CLASS);
+        j->env = static_cast<JNIEnv*>(env);
+        jclass type = j->env->FindClass(SORAHAMI_STANDIN_ACTIVITY_CLASS);
         if (!type) {
-            fail("no stand-in activity class");
+            std::fprintf(stderr, "JniFrameBench: no stand-in activity class\n");
+            return j;
+        }
+        j->activityClass = static_cast<jclass>(j->env->NewGlobalRef(type));
+        const jmethodID load =
+            j->env->GetStaticMethodID(j->activityClass, "loadLibrary", "(Ljava/lang/String;)V");
+        j->env->CallStaticVoidMethod(j->activityClass, load, j->env->NewStringUTF(SORAHAMI_NATIVE_LIBRARY));
+        return j;
+    }();
+    return *made;
+}
+
+// A stand-in activity of the JVM, started on the screen, until it is destroyed.
+class JavaActivity {
+public:
+    explicit JavaActivity(Screen screen) {
+        m_env = jvm().env;
+        m_class = jvm().activityClass;
+        if (!m_env || !m_class) {
             return;
         }
-        m_class = static_cast<jclass>(m_env->NewGlobalRef(type));
-        const jmethodID load = m_env->GetStaticMethodID(m_class, "loadLibrary", "(Ljava/lang/String;)V");
-        m_env->CallStaticVoidMethod(m_class, load, m_env->NewStringUTF(SORAHAMI_NATIVE_LIBRARY));
         const jmethodID make =
             m_env->GetMethodID(m_class, "<init>", "(Ljava/lang/String;Ljava/lang/String;)V");
-        jobject activity =
-            m_env->NewObject(m_class, make, m_env->NewStringUTF(SORAHAMI_ASSET_DIR),
-                             m_env->NewStringUTF(scratchDirectory("sorahami-bench-jni").c_str()));
+        const std::string writable = scratchDirectory(
+            screen == Screen::Title ? "sorahami-bench-jni" : "sorahami-bench-jni-meditation", screen);
+        jobject activity = m_env->NewObject(m_class, make, m_env->NewStringUTF(SORAHAMI_ASSET_DIR),
+                                            m_env->NewStringUTF(writable.c_str()));
         if (m_env->ExceptionCheck() || !activity) {
             fail("the stand-in activity did not start");
             return;
@@ -82,6 +128,14 @@ public:
         }
         m_ready = !m_env->ExceptionCheck();
     }
+    ~JavaActivity() {
+        if (m_activity) {
+            call("onDestroy", "()V");
+            m_env->DeleteGlobalRef(m_activity);
+        }
+    }
+    JavaActivity(const JavaActivity&) = delete;
+    JavaActivity& operator=(const JavaActivity&) = delete;
 
     bool ready() const { return m_ready; }
     int drawFrame() { return m_env->CallIntMethod(m_activity, m_drawFrame); }
@@ -102,7 +156,6 @@ private:
         std::fprintf(stderr, "JniFrameBench: %s\n", why);
     }
 
-    JavaVM* m_vm = nullptr;
     JNIEnv* m_env = nullptr;
     jclass m_class = nullptr;
     jobject m_activity = nullptr;
@@ -110,13 +163,8 @@ private:
     bool m_ready = false;
 };
 
-JavaActivity& javaActivity() {
-    static JavaActivity* activity = new JavaActivity; // the JVM cannot be destroyed and made again
-    return *activity;
-}
-
-void BM_JniFrame(benchmark::State& state) {
-    JavaActivity& activity = javaActivity();
+void BM_JniFrame(benchmark::State& state, Screen screen) {
+    JavaActivity activity(screen);
     if (!activity.ready()) {
         state.SkipWithError("the JVM or the library did not start");
         return;
@@ -130,7 +178,7 @@ void BM_JniFrame(benchmark::State& state) {
 }
 
 void BM_JniEntryWithoutFrame(benchmark::State& state) {
-    JavaActivity& activity = javaActivity();
+    JavaActivity activity(Screen::Title);
     if (!activity.ready()) {
         state.SkipWithError("the JVM or the library did not start");
         return;
@@ -143,8 +191,9 @@ void BM_JniEntryWithoutFrame(benchmark::State& state) {
 }
 
 // The desktop program's headless frame: the same services it installs, its renderer, its runner.
-void BM_DesktopFrame(benchmark::State& state) {
-    engine::FileUtils::instance().setWritablePath(scratchDirectory("sorahami-bench-desktop"));
+void BM_DesktopFrame(benchmark::State& state, Screen screen) {
+    engine::FileUtils::instance().setWritablePath(scratchDirectory(
+        screen == Screen::Title ? "sorahami-bench-desktop" : "sorahami-bench-desktop-meditation", screen));
     engine::FileUtils::instance().setResourceRoot(SORAHAMI_ASSET_DIR);
     engine::Store::setShared(engine::Store::open(engine::FileUtils::instance().writablePath()));
     engine::Audio::setShared(
@@ -164,17 +213,25 @@ void BM_DesktopFrame(benchmark::State& state) {
         for (int i = 0; i < WarmUpFrames; ++i) {
             game.frame();
         }
+        renderer->resetStats();
         for (auto _ : state) {
             game.frame();
         }
+        state.counters["framesDrawn"] = static_cast<double>(renderer->stats().framesDrawn);
+        state.counters["framesDrawnInPart"] = static_cast<double>(renderer->stats().framesDrawnInPart);
+        game.end();
     }
     engine::Store::setShared(nullptr);
 }
 
 } // namespace
 
-BENCHMARK(BM_DesktopFrame)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_JniFrame)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_DesktopFrame, title, Screen::Title)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_JniFrame, title, Screen::Title)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_DesktopFrame, meditation, Screen::Meditation)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
+BENCHMARK_CAPTURE(BM_JniFrame, meditation, Screen::Meditation)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_JniEntryWithoutFrame)->Unit(benchmark::kMicrosecond);
 
 #endif

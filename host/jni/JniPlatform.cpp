@@ -21,6 +21,7 @@
 #include "engine/SdlRenderer.h"
 #include "engine/Store.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <jni.h>
 #include <memory>
@@ -47,6 +48,8 @@ struct Session {
     engine::Size surface{0, 0};
     GameRunner game;
     std::unique_ptr<engine::SdlRenderer> renderer;
+    // What the last frame changed in the buffer (see nativeDirtyRect); empty when nothing.
+    engine::SdlRenderer::PixelRect dirty;
     bool ended = false;
     // Problems a host would repeat every frame are logged once.
     bool reportedNoSurface = false;
@@ -178,6 +181,8 @@ JNIEXPORT void JNICALL SORAHAMI_JNI_CALLBACK(nativeSurfaceChanged)(JNIEnv* /*env
 // One frame of the fixed 0.02 s step, drawn into `pixels`: a direct buffer of at least
 // width x height x 4 bytes of the last surface size, each pixel one 32-bit ARGB word in native byte
 // order (an int read through an IntBuffer in native order is an ARGB colour int), rows top to bottom.
+// The buffer of the frame before, handed back unchanged, is drawn into only where the frame changed
+// (nativeDirtyRect tells where); any other buffer gets the whole frame.
 // Returns 1 when the buffer now holds the new frame, 0 when nothing was drawn into it (the game is
 // in the background, no surface yet, or the buffer does not fit: logged once), -1 when the game has
 // ended itself and the activity should finish. A host that keeps one buffer may show it after 0.
@@ -222,12 +227,37 @@ JNIEXPORT jint JNICALL SORAHAMI_JNI_CALLBACK(nativeFrame)(JNIEnv* env, jclass /*
         session->renderer->setFrameBuffer(frame, width, height, width);
     }
     const uint64_t framesBefore = session->renderer->stats().frames;
-    if (!session->game.frame()) {
+    const bool running = session->game.frame();
+    session->dirty = {};
+    int left = width, top = height, right = 0, bottom = 0;
+    for (const engine::SdlRenderer::PixelRect& r : session->renderer->takeDamage()) {
+        left = std::min(left, r.x), top = std::min(top, r.y);
+        right = std::max(right, r.x + r.width), bottom = std::max(bottom, r.y + r.height);
+    }
+    if (right > left && bottom > top) {
+        session->dirty = {left, top, right - left, bottom - top};
+    }
+    if (!running) {
         engine::logInfo("JNI: the game has ended; the activity should finish");
         session->ended = true;
         return GameEnded;
     }
     return session->renderer->stats().frames != framesBefore ? FrameDrawn : FrameNotDrawn;
+}
+
+// Where the last nativeFrame changed the buffer, as one rectangle (an Android window lock takes one as
+// its dirty bounds): rect[0..3] = left, top, width, height in pixels, rows from the top. A host that
+// shows the buffer copies only that much. False, and rect untouched, when that frame changed nothing
+// (or drew nothing), or when rect holds fewer than four ints.
+JNIEXPORT jboolean JNICALL SORAHAMI_JNI_CALLBACK(nativeDirtyRect)(JNIEnv* env, jclass /*caller*/,
+                                                                  jintArray rect) {
+    Session* session = sessionFor("nativeDirtyRect");
+    if (!session || !rect || env->GetArrayLength(rect) < 4 || session->dirty.width <= 0) {
+        return JNI_FALSE;
+    }
+    const jint values[4] = {session->dirty.x, session->dirty.y, session->dirty.width, session->dirty.height};
+    env->SetIntArrayRegion(rect, 0, 4, values);
+    return JNI_TRUE;
 }
 
 // onTouchEvent: one pointer's id and position in surface pixels, origin at the top left.
