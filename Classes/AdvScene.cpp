@@ -21,6 +21,7 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 #include "engine/Store.h"
+#include "engine/TextureCache.h"
 #include "engine/Transition.h"
 
 using namespace engine;
@@ -80,6 +81,13 @@ bool AdvScene::init() {
     keys->onKeyReleased = [this](KeyCode key) { onKeyReleased(key); };
     Director::instance().eventDispatcher().addKeyListener(keys, this);
     schedule([this](float dt) { updateReader(dt); }, "reader");
+    // The frame is built once the fade into the scene is over: its pictures are decoded meanwhile.
+    char chapterTitle[32];
+    std::snprintf(chapterTitle, sizeof chapterTitle, "chapter_title_%d.png", m_SelectChapter);
+    TextureCache::instance().prefetch(
+        {"btn_dodai.jpg", "btn_next_off.png", "btn_next_on.png", "btn_menu_base.png", "btn_menu_menu.png",
+         "btn_menu_log.png", "bg_0.jpg", "talk_window.png", "speaker_window.png", "speaker_name.png",
+         "chapter_title_bg.jpg", chapterTitle, "chapter_start_advise.png"});
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "engine/Store.h"
+#include "engine/TextureCache.h"
 #include "engine/Transition.h"
 
 #include <algorithm>
@@ -74,6 +75,9 @@ bool TitleScene::init() {
     m_VisibleSize = director.visibleSize();
     m_VisibleOrigin = director.visibleOrigin();
     Audio::shared().preloadEffect(SelectSound);
+    // The title is the first picture of a start: its pictures are decoded together.
+    TextureCache::instance().addImages(
+        {"title_bg.jpg", "title_rogo.png", "ad_image.png", "title_menu_button.png", "title_menu_label.png"});
 
     const DataManager* data = DataManager::sharedDataManager();
     if (Sprite* background = Sprite::create("title_bg.jpg")) {

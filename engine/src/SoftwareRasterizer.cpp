@@ -1,5 +1,7 @@
 #include "SoftwareRasterizer.h"
 
+#include "BandPool.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -653,23 +655,47 @@ float edgeX(const RasterVertex* p, const RasterVertex* q, float y) {
 
 } // namespace
 
-void RasterImage::setFromRgba(int width, int height, const uint8_t* rgba) {
-    m_levels.assign(1,
-                    Level{width, height,
-                          std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height))});
+void RasterImage::setFromRgba(int width, int height, const uint8_t* rgba, BandPool* pool) {
+    // Made in place: a level copied into the deque would touch every page of a large picture twice.
+    m_levels.clear();
+    Level& base = m_levels.emplace_back();
+    base.width = width;
+    base.height = height;
+    base.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
     m_levelsAllowed = true;
-    bool opaque = true;
-    std::vector<uint32_t>& out = m_levels[0].pixels;
-    for (size_t i = 0; i < out.size(); ++i) {
-        const uint8_t* p = rgba + i * 4;
-        out[i] = premultiply(p[0], p[1], p[2], p[3]);
-        opaque = opaque && p[3] == 255;
+    std::vector<uint32_t>& out = base.pixels;
+    // Rows in bands, each band on its own (a large picture is converted on all the pool's threads).
+    constexpr size_t RowsPerBand = 64;
+    const size_t rowsTotal = static_cast<size_t>(std::max(0, height));
+    const int bands = static_cast<int>((rowsTotal + RowsPerBand - 1) / RowsPerBand);
+    std::vector<char> bandOpaque(static_cast<size_t>(bands), 1);
+    auto convert = [&](int band) {
+        const size_t from = static_cast<size_t>(band) * RowsPerBand * static_cast<size_t>(width);
+        const size_t to =
+            std::min(rowsTotal, (static_cast<size_t>(band) + 1) * RowsPerBand) * static_cast<size_t>(width);
+        bool opaque = true;
+        for (size_t i = from; i < to; ++i) {
+            const uint8_t* p = rgba + i * 4;
+            // Opaque texels (most of a background) need no multiplying.
+            out[i] = p[3] == 255 ? 0xFF000000u | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]
+                                 : premultiply(p[0], p[1], p[2], p[3]);
+            opaque = opaque && p[3] == 255;
+        }
+        bandOpaque[static_cast<size_t>(band)] = opaque;
+    };
+    if (pool && bands > 1) {
+        pool->run(bands, convert);
+    } else {
+        for (int band = 0; band < bands; ++band) {
+            convert(band);
+        }
     }
-    m_opaque = opaque;
+    m_opaque = std::all_of(bandOpaque.begin(), bandOpaque.end(), [](char b) { return b != 0; });
 }
 
 void RasterImage::setFromBuffer(int width, int height, std::vector<uint32_t> pixels) {
-    m_levels.assign(1, Level{width, height, std::move(pixels)});
+    m_levels.clear();
+    m_levels.push_back(Level{width, height, std::move(pixels)});
     m_levelsAllowed = false;
     m_opaque = false;
 }

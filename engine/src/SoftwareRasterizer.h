@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class BandPool;
+
 // Pixels are 0xAARRGGBB words with premultiplied alpha, rows top to bottom. An opaque frame reads the
 // same either way; a render target keeps what was drawn into it premultiplied, so drawing it back
 // blends it once (not twice, as straight-alpha targets would).
@@ -25,8 +27,8 @@ struct PixelBuffer {
 // levels are made under a lock and never move once made.
 class RasterImage {
 public:
-    // From straight-alpha RGBA bytes (Texture's layout).
-    void setFromRgba(int width, int height, const uint8_t* rgba);
+    // From straight-alpha RGBA bytes (Texture's layout); with a pool, converted on its threads.
+    void setFromRgba(int width, int height, const uint8_t* rgba, BandPool* pool = nullptr);
     // Adopts premultiplied pixels as they are (a render target): no levels, never called opaque.
     void setFromBuffer(int width, int height, std::vector<uint32_t> pixels);
     int width() const { return m_levels.empty() ? 0 : m_levels[0].width; }

@@ -7,6 +7,8 @@
 #include "sdl/ImageIO.h"
 
 #include <algorithm>
+#include <future>
+#include <memory>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -20,6 +22,42 @@ TextureCache& TextureCache::instance() {
     return cache;
 }
 
+struct TextureCache::Decoding {
+    // removeUnusedTextures calls before this one was asked for.
+    uint64_t generation = 0;
+    std::string path;
+    sdl::DecodedImage image;
+    std::string error;
+    std::future<bool> done;
+};
+
+void TextureCache::prefetch(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        if (name.empty() || m_textures.count(name) || m_decoding.count(name)) {
+            continue;
+        }
+        // A missing picture is logged when addImage asks for it.
+        if (!FileUtils::instance().isFileExist(name)) {
+            continue;
+        }
+        std::string path = FileUtils::instance().fullPathForFilename(name);
+        auto decoding = std::make_shared<Decoding>();
+        decoding->generation = m_generation;
+        decoding->path = std::move(path);
+        Decoding* d = decoding.get();
+        d->done =
+            std::async(std::launch::async, [d] { return sdl::decodeImageFile(d->path, d->image, d->error); });
+        m_decoding.emplace(name, std::move(decoding));
+    }
+}
+
+void TextureCache::addImages(const std::vector<std::string>& names) {
+    prefetch(names);
+    for (const std::string& name : names) {
+        addImage(name);
+    }
+}
+
 Texture* TextureCache::addImage(const std::string& name) {
     if (auto it = m_textures.find(name); it != m_textures.end()) {
         it->second.lastUse = ++m_useClock;
@@ -29,14 +67,26 @@ Texture* TextureCache::addImage(const std::string& name) {
         logError("TextureCache: empty picture name");
         return nullptr;
     }
-    // FileUtils logs a missing name once.
-    const std::string path = FileUtils::instance().fullPathForFilename(name);
-    if (path.empty()) {
-        return nullptr;
-    }
+    std::string path;
     sdl::DecodedImage image;
     std::string error;
-    if (!sdl::decodeImageFile(path, image, error)) {
+    bool decoded = false;
+    if (auto it = m_decoding.find(name); it != m_decoding.end()) {
+        const std::shared_ptr<Decoding> d = it->second;
+        m_decoding.erase(it);
+        decoded = d->done.get();
+        path = std::move(d->path);
+        image = std::move(d->image);
+        error = std::move(d->error);
+    } else {
+        // FileUtils logs a missing name once.
+        path = FileUtils::instance().fullPathForFilename(name);
+        if (path.empty()) {
+            return nullptr;
+        }
+        decoded = sdl::decodeImageFile(path, image, error);
+    }
+    if (!decoded) {
         logError("TextureCache: cannot decode %s: %s", path.c_str(), error.c_str());
         return nullptr;
     }
@@ -57,10 +107,26 @@ Texture* TextureCache::textureForName(const std::string& name) const {
 }
 
 void TextureCache::removeAll() {
+    // Decodes still running finish before what they write into goes.
+    for (auto& [name, decoding] : m_decoding) {
+        decoding->done.wait();
+    }
+    m_decoding.clear();
     m_textures.clear();
 }
 
 size_t TextureCache::removeUnusedTextures() {
+    // A picture prefetched for a scene that never asked for it goes after two scene changes (one is
+    // the very transition it was prefetched for).
+    ++m_generation;
+    for (auto it = m_decoding.begin(); it != m_decoding.end();) {
+        if (it->second->generation + 2 <= m_generation) {
+            it->second->done.wait();
+            it = m_decoding.erase(it);
+        } else {
+            ++it;
+        }
+    }
     return trimUnused(0);
 }
 

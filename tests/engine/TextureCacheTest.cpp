@@ -109,4 +109,25 @@ TEST_F(TextureCacheTest, ADrawnPictureKeepsOneCopyOfItsPixels) {
     EXPECT_EQ(screen.frame().rgba, frame.rgba);
 }
 
+TEST_F(TextureCacheTest, PrefetchedPicturesAreTheDecodedPicturesAndMissingOnesAreToldWhenAskedFor) {
+    TextureCache& cache = TextureCache::instance();
+    cache.prefetch({"a.png", "b.png", "missing.png", "a.png"});
+    EXPECT_FALSE(cached("a.png")) << "a prefetch decodes, it does not cache yet";
+    EXPECT_FALSE(screen.harness().logged("missing.png"))
+        << "a missing name is told when it is asked for, not when prefetched";
+    engine::Texture* a = cache.addImage("a.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->pixelsWide(), 64);
+    ASSERT_TRUE(a->hasPixels());
+    EXPECT_EQ(a->pixels()[4 * (3 * 64 + 5)], 5 * 4) << "red at (5, 3)";
+    // b was never asked for: dropped after two scene changes; asked for later it is decoded again.
+    cache.removeUnusedTextures();
+    cache.removeUnusedTextures();
+    engine::Texture* b = cache.addImage("b.png");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->pixelsHigh(), 64);
+    cache.addImages({"c.png", "d.png", "c.png"});
+    EXPECT_TRUE(cached("c.png") && cached("d.png"));
+}
+
 } // namespace

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -22,6 +24,13 @@ public:
     // The picture found by FileUtils under that name, sized in design units with the director's content
     // scale factor. Null (and logged) when the file is missing or cannot be decoded.
     Texture* addImage(const std::string& name);
+    // addImage for each name, the pictures not cached yet decoded at once on threads of their own: a
+    // scene that is about to show several pictures (the first one, at start-up) names them here first.
+    void addImages(const std::vector<std::string>& names);
+    // Starts decoding the pictures not cached yet, each on a thread of its own, and returns at once:
+    // a scene names what it will show after a transition, and addImage then finds them decoded (or
+    // waits for the rest of a decode). Missing names are logged when addImage asks for them.
+    void prefetch(const std::vector<std::string>& names);
     // Already loaded under that name, or null; never loads.
     Texture* textureForName(const std::string& name) const;
     // Drops the cache's references; textures still shown by sprites live on until those go.
@@ -47,6 +56,10 @@ private:
         uint64_t lastUse = 0;
     };
     std::unordered_map<std::string, Entry> m_textures;
+    struct Decoding;
+    // Pictures being decoded by prefetch, by name.
+    std::unordered_map<std::string, std::shared_ptr<Decoding>> m_decoding;
+    uint64_t m_generation = 0;
     uint64_t m_useClock = 0;
     size_t m_unusedBudgetBytes = DefaultUnusedBudgetBytes;
 };

@@ -282,8 +282,8 @@ struct SdlRenderer::Impl {
             made->m_image->setFromBuffer(texture->pixelsWide(), texture->pixelsHigh(),
                                          std::vector<uint32_t>(pixelCount, 0));
         } else if (texture->hasPixels()) {
-            made->m_image->setFromRgba(texture->pixelsWide(), texture->pixelsHigh(),
-                                       texture->pixels().data());
+            made->m_image->setFromRgba(texture->pixelsWide(), texture->pixelsHigh(), texture->pixels().data(),
+                                       &pool());
             // The premultiplied copy is the one drawn from: one copy of each picture is enough.
             texture->releasePixels();
             ++stats.textureUploads;
@@ -675,7 +675,8 @@ struct SdlRenderer::Impl {
         const SDL_PixelFormat* format = surface->format;
         const bool sameLayout = format->BytesPerPixel == 4 && format->Rmask == 0x00FF0000u &&
                                 format->Gmask == 0x0000FF00u && format->Bmask == 0x000000FFu;
-        if (sameLayout && surface->w == width && surface->h == height && !unshown.whole()) {
+        if (sameLayout && surface->w == width && surface->h == height) {
+            // Rows copied as they are (the whole frame is one box): no conversion, no blitter.
             std::vector<SDL_Rect> rects;
             SDL_LockSurface(surface);
             for (const PixelBox& box : unshown.boxes()) {
@@ -701,9 +702,7 @@ struct SdlRenderer::Impl {
             return false;
         }
         SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
-        if (sameLayout && surface->w == width && surface->h == height) {
-            SDL_BlitSurface(frame, nullptr, surface, nullptr);
-        } else {
+        {
             const Rect fit = letterbox({static_cast<float>(width), static_cast<float>(height)},
                                        {static_cast<float>(surface->w), static_cast<float>(surface->h)});
             SDL_Rect area{static_cast<int>(std::lround(fit.origin.x)),
