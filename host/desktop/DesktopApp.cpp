@@ -4,6 +4,7 @@
 #include "DesktopInput.h"
 #include "Screen.h"
 #include "engine/Audio.h"
+#include "engine/BackgroundAudio.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -16,9 +17,11 @@
 
 #include <SDL.h>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -99,7 +102,10 @@ bool DesktopApp::setUp() {
             std::make_unique<engine::RecordingAudio>(engine::RecordingAudio::Calls::Dropped));
         engine::MessageBox::setShared(std::make_unique<engine::RecordingMessageBox>());
     } else {
-        engine::Audio::setShared(engine::createMixerAudio());
+        // The sound device opens while the first picture is made and shown.
+        auto audio = std::make_unique<engine::BackgroundAudio>([] { return engine::createMixerAudio(); });
+        m_audio = audio.get();
+        engine::Audio::setShared(std::move(audio));
         engine::MessageBox::setShared(engine::createDialogMessageBox(m_screen->window()));
     }
     HostServices::setShared(std::make_unique<DesktopHostServices>(
@@ -120,6 +126,7 @@ void DesktopApp::tearDown() {
     m_game.end(); // flushes the store
     HostServices::setShared(nullptr);
     engine::Audio::setShared(nullptr);
+    m_audio = nullptr;
     engine::MessageBox::setShared(nullptr);
     m_screen.reset();
     if (m_sdlStarted) {
@@ -142,7 +149,7 @@ int DesktopApp::run() {
         return 1;
     }
     bool ok = true;
-    m_nextFrameTicks = SDL_GetTicks64();
+    m_nextFrame = std::chrono::steady_clock::now();
     frame(); // the first scene enters
     if (!script.empty()) {
         ok = runScript(script);
@@ -165,6 +172,9 @@ void DesktopApp::frame() {
         pollEvents();
     }
     m_queue.runDue();
+    if (m_audio && m_audio->adoptIfReady()) {
+        m_audio = nullptr;
+    }
     engine::Director& director = engine::Director::instance();
     if (!m_game.frame()) {
         // The game ended itself (the back key on the title): the program ends as the app would.
@@ -175,14 +185,18 @@ void DesktopApp::frame() {
         m_screen->present();
     }
     if (!m_options.headless) {
-        // Hold 50 frames per second without spinning: sleep until the next frame is due.
-        const uint64_t intervalMs = static_cast<uint64_t>(director.animationInterval() * 1000.0f + 0.5f);
-        m_nextFrameTicks += intervalMs;
-        const uint64_t now = SDL_GetTicks64();
-        if (m_nextFrameTicks > now) {
-            SDL_Delay(static_cast<uint32_t>(m_nextFrameTicks - now));
-        } else if (now - m_nextFrameTicks > 10 * intervalMs) {
-            m_nextFrameTicks = now; // after a stall, do not race to catch up
+        // Hold 50 frames per second without spinning: sleep until the next frame is due, on a clock
+        // finer than milliseconds (whole milliseconds, rounded each frame, let the frames drift by
+        // several of them), to a deadline that does not move with how long a frame took.
+        using Clock = std::chrono::steady_clock;
+        const auto interval = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(director.animationInterval()));
+        m_nextFrame += interval;
+        const Clock::time_point now = Clock::now();
+        if (m_nextFrame > now) {
+            std::this_thread::sleep_until(m_nextFrame);
+        } else if (now - m_nextFrame > 10 * interval) {
+            m_nextFrame = now; // after a stall, do not race to catch up
         }
     }
 }

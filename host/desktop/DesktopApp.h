@@ -5,10 +5,14 @@
 #include "MainThreadQueue.h"
 #include "Script.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
 class DesktopInput;
+namespace engine {
+class BackgroundAudio;
+}
 class Screen;
 
 // The sorahami program: sets up the engine's services for the desktop, runs the game's
@@ -39,9 +43,12 @@ private:
     std::unique_ptr<Screen> m_screen;
     GameRunner m_game;
     std::unique_ptr<DesktopInput> m_input;
+    // The audio while its device is being opened; null once it is in use.
+    engine::BackgroundAudio* m_audio = nullptr;
     MainThreadQueue m_queue;
     bool m_running = true;
     bool m_sdlStarted = false;
-    uint64_t m_nextFrameTicks = 0;
+    // When the next frame is due (windowed).
+    std::chrono::steady_clock::time_point m_nextFrame;
     int m_scriptTouchId = 1000;
 };
