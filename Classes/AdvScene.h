@@ -154,15 +154,15 @@ public:
     bool isAutoAdvancing() const { return m_AutoAdvance; }
     // The pause before a complete page turns by itself, for the characters its lines hold.
     static float autoAdvanceSeconds(int characters);
-    static constexpr const char* SkipSign = "スキップ中";
-    static constexpr const char* AutoSign = "オート";
 
     // --- Read access for the game and its tests -------------------------------------------
     // A field of a page; 0 for pages outside the table (page -1 before the first page, for one).
     static int pageValue(int page, PageField field);
     // A message line as the scene can show it: the bytes that are not valid UTF-8 left out, cut at the last
-    // whole character within MaxMessageBytes. Says whether it left anything out or cut.
-    static std::string sanitizeLine(const std::string& text, bool& invalid, bool& cut);
+    // whole character within maxBytes (an English file's limit is Language::lineByteLimit). Says whether it
+    // left anything out or cut.
+    static std::string sanitizeLine(const std::string& text, bool& invalid, bool& cut,
+                                    int maxBytes = MaxMessageBytes);
     // Line `line` of page `page`; "" outside the table.
     const std::string& text(int page, int line) const;
     int pageNum() const { return m_PageNum; }

@@ -3,6 +3,7 @@
 #include "AdvScene.h"
 #include "DataManager.h"
 #include "ReadPages.h"
+#include "UiText.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Label.h"
 #include "engine/Store.h"
@@ -108,7 +109,7 @@ void AdvScene::showReaderSign() {
                            m_VisibleOrigin.y + m_VisibleSize.height - margin);
         addChild(label, TagReaderMode, TagReaderMode);
     }
-    label->setString(m_Skipping ? SkipSign : AutoSign);
+    label->setString(m_Skipping ? UiText::current().skipSign : UiText::current().autoSign);
     label->setVisible(true);
 }
 

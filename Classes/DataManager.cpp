@@ -1,8 +1,10 @@
 #include "DataManager.h"
 
+#include "Language.h"
 #include "NativeLauncher.h"
 #include "Notifications.h"
 #include "ReadPages.h"
+#include "UiText.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -43,6 +45,9 @@ std::string DataManager::numberedKey(const char* stem, int number) {
 
 void DataManager::writeFirstRunDefaults() {
     engine::Store& s = store();
+    // First, so that a first flush that fails already tells the player in their language.
+    s.setInt(Language::StoreKey, static_cast<int>(Language::systemDefault()));
+    UiText::applyStoreNotices();
     s.setBool("FirstPlay", true);
     for (const char* key : {"MaraBornFlag", "MeisoStart", "ChoiceFlag", "Tutorial1", "Tutorial2",
                             "MaraAppearFlag", "GameFlag", "IsSaveFlag", "MeisoTalkFlag"}) {
@@ -83,6 +88,8 @@ void DataManager::firstPlayProcess() {
         writeFirstRunDefaults();
     }
     setVolume();
+    UiText::applyStoreNotices();
+    Language::apply();
 
     m_ReplayMode = false;
     m_InSelectScene = false;
@@ -252,12 +259,11 @@ void DataManager::processBackground() {
     const int samadhiSeconds = s.getInt("SamadhiMaxTime");
 
     if (samadhiSeconds < maraSeconds || !born) {
-        NativeLauncher::LocalNotification("サマーディが満タンになった！\n次のシナリオを進めよう！",
-                                          samadhiSeconds, SamadhiNotificationId);
+        NativeLauncher::LocalNotification(UiText::current().samadhiReminder, samadhiSeconds,
+                                          SamadhiNotificationId);
         engine::logInfo("サマーディの通知を%d秒後に予約", samadhiSeconds);
     } else {
-        NativeLauncher::LocalNotification("執着が現れてしまった！\n執着を追い払え！", maraSeconds,
-                                          MaraNotificationId);
+        NativeLauncher::LocalNotification(UiText::current().maraReminder, maraSeconds, MaraNotificationId);
         engine::logInfo("執着の通知を%d秒後に予約", maraSeconds);
     }
 }

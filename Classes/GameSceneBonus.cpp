@@ -5,6 +5,7 @@
 #include "MenuLayer.h"
 #include "NativeLauncher.h"
 #include "Notifications.h"
+#include "UiText.h"
 #include "engine/Audio.h"
 #include "engine/Capture.h"
 #include "engine/Director.h"
@@ -44,7 +45,7 @@ void grantFeather(Store& s, bool countsTowardsDailyLimit) {
 
 void GameScene::callBackBook(Node*) {
     if (m_Chapter <= 2) {
-        buzz("念図鑑は、シナリオ上で出家するまで開けません");
+        buzz(UiText::current().bookLocked);
         return;
     }
     MenuLayer* overlay = openOverlay();
@@ -71,9 +72,7 @@ void GameScene::callBackLogin(Node* sender) {
         s.flush();
         grantFeather(s, true);
         createFeather();
-        MessageBox::shared().show(
-            "\n今日もゲームを起動してくれて\nありがとうございます。\n\n羽根ペンを1枚プレゼント！",
-            "ログインボーナス");
+        MessageBox::shared().show(UiText::current().loginBonusText, UiText::current().loginBonusTitle);
     }
     if (sender) {
         sender->removeFromParent();
@@ -106,9 +105,9 @@ void GameScene::selectedShare() {
                 const std::string links = std::string("iOS ") + GameLinks::ShortLinkIos + "\nAndroid " +
                                           GameLinks::ShortLinkAndroid;
                 const std::string picture = FileUtils::instance().writablePath() + ScreenshotFile;
-                NativeLauncher::sendSocial(
-                    "「手放す生き方」を学ぼう！\n原始仏教の教えを元にしたADV＆放置系ゲーム", "#ソラハミ",
-                    links.c_str(), picture.c_str());
+                const UiTextTable& texts = UiText::current();
+                NativeLauncher::sendSocial(texts.shareText, texts.shareHashtag, links.c_str(),
+                                           picture.c_str());
             });
         },
         "share.capture", CaptureDelaySeconds);
@@ -117,14 +116,14 @@ void GameScene::selectedShare() {
 void GameScene::postedSocial() {
     Store& s = store();
     if (s.getBool("PostedShare")) {
-        MessageBox::shared().show("投稿しました。", "");
+        MessageBox::shared().show(UiText::current().posted, "");
         return;
     }
     s.setBool("PostedShare", true);
     s.flush();
     grantFeather(s, true);
     createFeather();
-    MessageBox::shared().show("\n投稿しました。\n羽根ペンを1枚プレゼント！", "シェアボーナス");
+    MessageBox::shared().show(UiText::current().shareBonusText, UiText::current().shareBonusTitle);
 }
 
 // No control of the scene is bound to this: a pen in return for a store review is an incentivised
@@ -144,7 +143,7 @@ void GameScene::selectedReview() {
         // Given once for ever: it does not count towards the daily bonuses' limit.
         grantFeather(s, false);
         createFeather();
-        MessageBox::shared().show("\nレビューありがとう！\n羽根ペンを1枚プレゼント！", "レビューボーナス");
+        MessageBox::shared().show(UiText::current().reviewBonusText, UiText::current().reviewBonusTitle);
     }
     Node* top = layer(TagTopLayer);
     Node* menu = top ? top->getChildByTag(TagTopMenu) : nullptr;

@@ -7,6 +7,7 @@
 #include "NativeLauncher.h"
 #include "Notifications.h"
 #include "SatiLayer.h"
+#include "UiText.h"
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -276,13 +277,13 @@ void GameScene::callBackIcon(Node* sender) {
     const int icon = sender->tag() - TagIconButton;
     if (icon == VideoIcon) {
         if (store().getBool("MaraAppearFlag")) {
-            buzz("執着発生中は、動画広告は再生できません。");
+            buzz(UiText::current().movieDuringMara);
         } else if (store().getBool("Tutorial1")) {
             if (MenuLayer* overlay = openOverlay()) {
                 overlay->showConfiBox(1);
             }
         } else {
-            buzz("チュートリアル中は、動画広告は再生できません。");
+            buzz(UiText::current().movieDuringTutorial);
         }
         return;
     }
@@ -290,7 +291,7 @@ void GameScene::callBackIcon(Node* sender) {
         return;
     }
     if (icon == 2 && (m_Chapter == 1 || m_Chapter == 2)) {
-        buzz("律LVは、シナリオ上で出家するまで選択できません");
+        buzz(UiText::current().vinayaLocked);
         return;
     }
     MenuLayer* overlay = openOverlay();

@@ -2,9 +2,11 @@
 
 #include "DataManager.h"
 #include "GameLinks.h"
+#include "Language.h"
 #include "NativeLauncher.h"
 #include "Notifications.h"
 #include "TitleScene.h"
+#include "UiText.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -93,6 +95,7 @@ void OptionScene::readSettings() {
     m_TitleSkip = m_Store->getBool("TitleSkipFlag");
     m_AnimeTone = m_Store->getBool("AnimeToneFlag");
     m_GameClear = m_Store->getBool("GameClear");
+    m_English = Language::current() == GameLanguage::English;
 }
 
 void OptionScene::createBackground() {
@@ -131,11 +134,14 @@ void OptionScene::createPlates() {
         plate->setTag(PlateTag + n);
         plate->setOpacity(PlateOpacity);
         plate->setScale(plateScale);
-        plate->setPosition(
-            screenPoint(0.22f + 0.29f * static_cast<float>(column), 0.86f - 0.18f * static_cast<float>(row)));
+        // Four rows: on a 9:20 screen the last row's names stay clear of the reset bar below them.
+        plate->setPosition(screenPoint(0.22f + 0.29f * static_cast<float>(column),
+                                       0.88f - 0.163f * static_cast<float>(row)));
         menu->addItem(plate);
 
-        const int band = n == BonusEntry && !m_GameClear ? LockedBonusBand : n;
+        const int band = n == LanguageEntry                ? LanguageBand
+                         : n == BonusEntry && !m_GameClear ? LockedBonusBand
+                                                           : n;
         Sprite* name = pictureBand(NameBandFile, band, NameBandCount);
         if (!name) {
             logError("OptionScene: %s is missing; the entries have no names", NameBandFile);
@@ -166,6 +172,8 @@ std::string OptionScene::iconFile(int entry) const {
         return "option_icon_website.png";
     case OtherAppsEntry:
         return "option_icon_app.png";
+    case LanguageEntry:
+        return formatted("option_language_%d.png", m_English ? 1 : 0);
     default:
         return m_GameClear ? formatted("option_icon_anime_%d.png", m_AnimeTone ? 1 : 0) : "option_hatena.png";
     }
@@ -205,11 +213,11 @@ void OptionScene::createLongBar() {
     }
     bar->setTag(DataResetTag);
     bar->setScale(DataManager::sharedDataManager()->m_SizeCorrection * 0.96f);
-    bar->setPosition(screenPoint(0.5f, 0.31f));
+    bar->setPosition(screenPoint(0.5f, 0.25f));
     Menu* menu = Menu::create({bar});
     menu->setPosition(0, 0);
     addChild(menu, LongBarMenuTag, LongBarMenuTag);
-    if (Label* caption = Label::createWithSystemFont("データの初期化", "", 26)) {
+    if (Label* caption = Label::createWithSystemFont(UiText::current().dataReset, "", 26)) {
         caption->setTextColor({0, 0, 0, 255});
         caption->setPosition(bar->position());
         addChild(caption, DataResetCaptionTag, DataResetCaptionTag);
@@ -269,18 +277,30 @@ void OptionScene::callbackIconMenu(Node* sender) {
         break;
     case BonusEntry:
         if (!m_GameClear) {
-            MessageBox::shared().show("この項目はゲームクリア後に操作できます", "");
+            MessageBox::shared().show(UiText::current().bonusLocked, "");
             break;
         }
         m_AnimeTone = !m_AnimeTone;
         m_Store->setBool("AnimeToneFlag", m_AnimeTone);
         refreshIcon(entry);
         break;
+    case LanguageEntry:
+        switchLanguage();
+        return;
     default:
         logError("OptionScene: no entry for tag %d", sender->tag());
         return;
     }
     m_Store->flush();
+}
+
+void OptionScene::switchLanguage() {
+    m_English = !m_English;
+    Language::set(m_English ? GameLanguage::English : GameLanguage::Japanese);
+    UiText::applyStoreNotices();
+    logInfo("オプション: 言語を%sにしました", m_English ? "英語" : "日本語");
+    // At once, without a fade: the same screen, every picture and text in the new language.
+    Director::instance().replaceScene(OptionScene::createScene());
 }
 
 void OptionScene::callbackLongBarMenu(Node* sender) {

@@ -6,14 +6,14 @@ namespace engine {
 class Store;
 }
 
-// The options: a grid of nine entries (music and sound volumes, notifications, title skip, four
-// outside links and, once the game is cleared, the character picture style), the data reset
-// confirmed by the host, and the way back to the title. Every tap writes through to the store.
+// The options: a grid of entries (music and sound volumes, notifications, title skip, four outside
+// links, once the game is cleared the character picture style, and the language, last), the data
+// reset confirmed by the host, and the way back to the title. Every tap writes through to the store.
 class OptionScene : public FrontScene {
 public:
     friend struct engine::Construct;
 
-    static constexpr int EntryCount = 9;
+    static constexpr int EntryCount = 10;
 
     // The entries, n = 3 x row + column from the top left.
     enum Entry {
@@ -26,6 +26,8 @@ public:
         WebsiteEntry = 6,
         OtherAppsEntry = 7,
         BonusEntry = 8,
+        // Japanese or English: the screen is built again at once in the new language.
+        LanguageEntry = 9,
     };
 
     static constexpr int BackgroundTag = 2;
@@ -39,15 +41,17 @@ public:
     static constexpr int DataResetTag = 501;
     static constexpr int DataResetCaptionTag = 503;
     static constexpr int AdBandTag = 1000;
-    // Bands of "option_icon_name.png": one per entry, then the bonus entry's locked name.
-    static constexpr int NameBandCount = 10;
+    // Bands of "option_icon_name.png": one per entry before the language's, the bonus entry's locked
+    // name, then the language's.
+    static constexpr int NameBandCount = 11;
     static constexpr int LockedBonusBand = 9;
+    static constexpr int LanguageBand = 10;
 
     // A scene holding one options layer; null when the layer cannot be built.
     static engine::Scene* createScene();
     static OptionScene* create();
 
-    // The nine entries (sender tag - 210).
+    // The entries (sender tag - 210).
     void callbackIconMenu(engine::Node* sender);
     // The data reset bar: asks the host to confirm.
     void callbackLongBarMenu(engine::Node* sender);
@@ -74,6 +78,7 @@ private:
     // The picture entry n shows for the current settings.
     std::string iconFile(int entry) const;
     void refreshIcon(int entry);
+    void switchLanguage();
 
     engine::Store* m_Store = nullptr;
 
@@ -83,4 +88,5 @@ private:
     bool m_TitleSkip = false;
     bool m_AnimeTone = false;
     bool m_GameClear = false;
+    bool m_English = false;
 };

@@ -4,6 +4,7 @@
 #include "DataManager.h"
 #include "MenuLayer.h"
 #include "TitleScene.h"
+#include "UiText.h"
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -38,35 +39,13 @@ constexpr float FlickGain = 4.8f;
 constexpr float FlickFrameBias = 20.0f;
 constexpr float InertiaDecay = 0.9f;
 
-constexpr const char* LockedSubtitle = "？？？？";
-
-struct Chapter {
-    const char* title; // formatted with the index when it holds "%d"
-    const char* subtitle;
-};
-
-constexpr Chapter Chapters[SelectScene::ChapterCount] = {
-    {"プロローグ", "魅惑の女性とロクサ老師"},
-    {"第 %d 話", "初めての瞑想"},
-    {"第 %d 話", "執着出現"},
-    {"第 %d 話", "出家、そして混乱"},
-    {"第 %d 話", "妄想の奴隷"},
-    {"第 %d 話", "死体と不浄観"},
-    {"第 %d 話", "鎖につながれた虎"},
-    {"第 %d 話", "日本から来た女性"},
-    {"第 %d 話", "トラウマの理由"},
-    {"第 %d 話", "葬儀、そして解放"},
-    {"第 %d 話", "本当の魔法"},
-    {"エピローグ", "別れと旅立ち"},
-};
-
 // The saved flag that makes each tutorial page available, by kind.
 constexpr const char* TutorialSeenKeys[SelectScene::TutorialCount] = {"FirstChoice", "Torisetu1",
                                                                       "Torisetu2"};
 
 std::string chapterTitle(int index) {
     char text[32];
-    std::snprintf(text, sizeof text, Chapters[index].title, index);
+    std::snprintf(text, sizeof text, UiText::current().chapterTitle[index], index);
     return text;
 }
 
@@ -223,7 +202,8 @@ void SelectScene::createPlates() {
             title->setPosition(0.5f * size.width, 0.7f * size.height);
             sprite->addChild(title, PlateTitleTag + i, PlateTitleTag + i);
         }
-        if (Label* subtitle = blackLabel(open ? Chapters[i].subtitle : LockedSubtitle)) {
+        if (Label* subtitle =
+                blackLabel(open ? UiText::current().chapterSubtitle[i] : UiText::current().lockedSubtitle)) {
             subtitle->setPosition(0.5f * size.width, 0.3f * size.height);
             sprite->addChild(subtitle, PlateSubtitleTag + i, PlateSubtitleTag + i);
         }
@@ -281,7 +261,7 @@ void SelectScene::createTutorialRow() {
                             captionPoint.y);
         char number[8];
         std::snprintf(number, sizeof number, "%d", k + 1);
-        if (Label* label = blackLabel(seen ? number : "？")) {
+        if (Label* label = blackLabel(seen ? number : UiText::current().lockedNumber)) {
             label->setPosition(0.5f * size.width, 0.5f * size.height);
             button->addChild(label, TutorialLabelTag, TutorialLabelTag);
         }
@@ -443,7 +423,7 @@ void SelectScene::callbackSelectMenu(int chapter) {
         return;
     }
     Audio::shared().playEffect("se_buzzer.mp3");
-    MessageBox::shared().show("この物語はまだ見ることができません", "");
+    MessageBox::shared().show(UiText::current().chapterLocked, "");
 }
 
 void SelectScene::callbackTutorial(Node* sender) {
@@ -453,7 +433,7 @@ void SelectScene::callbackTutorial(Node* sender) {
     const int kind = sender->tag() - TutorialButtonTag;
     if (!tutorialSeen(kind)) {
         Audio::shared().playEffect("se_buzzer.mp3");
-        MessageBox::shared().show("まだそのチュートリアルは見ていません", "");
+        MessageBox::shared().show(UiText::current().tutorialUnseen, "");
         return;
     }
     MenuLayer* overlay = MenuLayer::create();

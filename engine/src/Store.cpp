@@ -242,11 +242,13 @@ std::string uriPath(const std::string& path) {
     return out;
 }
 
-// What the player is told, once, when progress cannot be kept.
-constexpr const char* kUnsavedTitle = "保存できません";
-constexpr const char* kReadOnlyText = "保存先に書き込めないため、ここから先の進行状況は保存されません。";
-constexpr const char* kSaveFailedText = "端末の空き容量が足りないなどの理由で、進行状況を保存できませんでした"
-                                        "。空きができしだい、次の保存で記録します。";
+Store::PlayerNotices& notices() {
+    static Store::PlayerNotices texts{"保存できません",
+                                      "保存先に書き込めないため、ここから先の進行状況は保存されません。",
+                                      "端末の空き容量が足りないなどの理由で、進行状況を保存できませんでした。"
+                                      "空きができしだい、次の保存で記録します。"};
+    return texts;
+}
 // A passive checkpoint after this many flushes keeps the log small even when the app never goes to
 // the background: on a nearly full disk a long log is what fills it.
 constexpr int kFlushesPerCheckpoint = 64;
@@ -556,7 +558,7 @@ bool Store::flush() {
     if (m_db == nullptr) {
         noteUnsaved(m_unsaved == Unsaved::ReadOnly ? "the save location cannot be written"
                                                    : "the save file could not be opened",
-                    kReadOnlyText);
+                    notices().readOnly);
         return false;
     }
     std::string failure = writePending();
@@ -568,7 +570,7 @@ bool Store::flush() {
         failure = writePending();
     }
     if (!failure.empty()) {
-        noteUnsaved(failure, kSaveFailedText);
+        noteUnsaved(failure, notices().saveFailed);
         return false;
     }
     for (const std::string& key : m_pending) {
@@ -630,7 +632,7 @@ std::string Store::writePending() {
     return "";
 }
 
-void Store::noteUnsaved(const std::string& cause, const char* playerText) {
+void Store::noteUnsaved(const std::string& cause, const std::string& playerText) {
     ++m_failedFlushes;
     // Once per cause, not at every flush: a full disk fails every page turn until it has room again.
     if (cause != m_failureCause) {
@@ -641,8 +643,16 @@ void Store::noteUnsaved(const std::string& cause, const char* playerText) {
     }
     if (!m_told && !m_path.empty()) {
         m_told = true;
-        MessageBox::shared().show(playerText, kUnsavedTitle);
+        MessageBox::shared().show(playerText, notices().title);
     }
+}
+
+void Store::setPlayerNotices(PlayerNotices texts) {
+    notices() = std::move(texts);
+}
+
+const Store::PlayerNotices& Store::playerNotices() {
+    return notices();
 }
 
 bool Store::syncToDisk() {

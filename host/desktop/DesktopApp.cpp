@@ -2,6 +2,7 @@
 
 #include "DesktopHostServices.h"
 #include "DesktopInput.h"
+#include "Language.h"
 #include "Screen.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
@@ -19,10 +20,22 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 enum TouchPhase { Began, Moved, Ended };
+
+// The language of the desktop's messages, as POSIX ranks the variables: LC_ALL, LC_MESSAGES, LANG.
+std::string localeLanguage() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            return value;
+        }
+    }
+    return "";
+}
 
 engine::Size defaultWindowFrame() {
     // 9:16, as tall as 85% of the screen allows.
@@ -106,6 +119,8 @@ bool DesktopApp::setUp() {
         m_queue, m_screen->window(), files.writablePath(),
         DesktopHostServices::openReminders(m_options.headless, files.writablePath())));
 
+    // A first start (and a data reset) picks the language from the desktop's locale.
+    Language::setSystemLanguage(localeLanguage());
     return m_game.launch(m_screen->framePixels(), platform, m_screen->renderer());
 }
 

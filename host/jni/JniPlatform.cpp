@@ -13,6 +13,7 @@
 #include "GameRunner.h"
 #include "JniHostClass.h"
 #include "JniSupport.h"
+#include "Language.h"
 #include "SilentAudio.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -118,15 +119,18 @@ extern "C" {
 
 // onCreate: the asset tree (with resources-large/ and resources-xlarge/), the writable directory
 // and the platform's name ("android" when null or empty; also "linux", "ios-phone", ...). The game
-// itself launches at the first nativeSurfaceChanged, when the frame size is known. A start while a
+// itself launches at the first nativeSurfaceChanged, when the frame size is known. The device's
+// language ("ja-JP", "en-US"; null for none) picks the game's at the first start. A start while a
 // game runs (the host skipped nativeEnd) ends that game first. False, logged, when an argument is
 // unusable; nothing is started then.
 JNIEXPORT jboolean JNICALL SORAHAMI_JNI_CALLBACK(nativeStart)(JNIEnv* env, jclass /*caller*/,
                                                               jstring assetDirectory,
-                                                              jstring writableDirectory, jstring platform) {
+                                                              jstring writableDirectory, jstring platform,
+                                                              jstring language) {
     const std::string assets = utf8FromJava(env, assetDirectory);
     const std::string writable = utf8FromJava(env, writableDirectory);
     const std::string platformName = utf8FromJava(env, platform);
+    const std::string languageName = utf8FromJava(env, language);
     engine::logInfo("JNI: nativeStart(%s, %s, %s)", assets.c_str(), writable.c_str(),
                     platformName.empty() ? "android" : platformName.c_str());
     engine::Platform chosen = engine::Platform::Android;
@@ -143,6 +147,7 @@ JNIEXPORT jboolean JNICALL SORAHAMI_JNI_CALLBACK(nativeStart)(JNIEnv* env, jclas
         engine::logWarning("JNI: nativeStart while a game runs; ending it first");
         endSession();
     }
+    Language::setSystemLanguage(languageName);
     openWritableDirectory(writable);
     engine::FileUtils::instance().setResourceRoot(assets);
     // The host shows every frame.

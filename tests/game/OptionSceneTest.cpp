@@ -100,18 +100,22 @@ TEST(OptionSceneTest, EntriesShowTheSavedSettings) {
         const std::vector<std::string> icons = {
             "option_sound_2.png",      "option_sound_0.png",     "option_notification_1.png",
             "option_icon_skip_0.png",  "option_icon_review.png", "option_icon_facebook.png",
-            "option_icon_website.png", "option_icon_app.png",    c.bonusIcon};
+            "option_icon_website.png", "option_icon_app.png",    c.bonusIcon,
+            "option_language_0.png"};
         const Rect visible = front::visibleRect();
         for (int n = 0; n < OptionScene::EntryCount; ++n) {
             EXPECT_EQ(iconFile(options, n), icons[static_cast<size_t>(n)]) << n;
-            EXPECT_EQ(nameBand(options, n), n == 8 ? c.bonusBand : n) << n;
+            EXPECT_EQ(nameBand(options, n), n == OptionScene::BonusEntry      ? c.bonusBand
+                                            : n == OptionScene::LanguageEntry ? OptionScene::LanguageBand
+                                                                              : n)
+                << n;
             MenuItemSprite* plate = plateOf(h, options, n);
             ASSERT_NE(plate, nullptr) << n;
             EXPECT_EQ(plate->opacity(), 180);
             EXPECT_FLOAT_EQ(plate->positionX(),
                             visible.minX() + (0.22f + 0.29f * float(n % 3)) * visible.size.width);
             EXPECT_FLOAT_EQ(plate->positionY(),
-                            visible.minY() + (0.86f - 0.18f * float(n / 3)) * visible.size.height);
+                            visible.minY() + (0.88f - 0.163f * float(n / 3)) * visible.size.height);
             const Node* icon = options->getChildByTag(OptionScene::IconTag + n);
             EXPECT_EQ(icon->position(), plate->position());
             EXPECT_EQ(icon->color(), Color3B::black());

@@ -282,11 +282,12 @@ std::vector<AssetEntry> buildManifest(const Content& content) {
              [](Canvas& c, PaintContext& ctx) { paintOptionBackground(c, ctx); }));
     add(png("option_icon_plate.png", 112, 112, "option plate",
             [](Canvas& c, PaintContext& ctx) { paintOptionPlate(c, ctx); }));
-    add(png("option_icon_name.png", 110, 36 * 10, "10 bands: the option names, band 9 the locked bonus",
+    add(png("option_icon_name.png", 110, 36 * 11,
+            "11 bands: the option names, band 9 the locked bonus, band 10 the language",
             [](Canvas& c, PaintContext& ctx) {
                 paintBands(c, ctx,
                            {"BGM音量", "SE音量", "通知", "タイトル省略", "レビュー", "SNS", "ウェブサイト",
-                            "他のアプリ", "イラスト切替", "？？？"},
+                            "他のアプリ", "イラスト切替", "？？？", "Language"},
                            24, false);
             }));
     struct IconName {
@@ -310,6 +311,10 @@ std::vector<AssetEntry> buildManifest(const Content& content) {
         {"option_icon_website.png", OptionIcon::Website, "website link"},
         {"option_icon_app.png", OptionIcon::Apps, "other apps link"},
         {"option_hatena.png", OptionIcon::Hidden, "bonus entry before the game is cleared"},
+        {"option_language_0.png", OptionIcon::LanguageJapanese,
+         "the language entry while the game is in Japanese"},
+        {"option_language_1.png", OptionIcon::LanguageEnglish,
+         "the language entry while the game is in English"},
     };
     for (const IconName& i : icons) {
         OptionIcon icon = i.icon;

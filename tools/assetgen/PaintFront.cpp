@@ -33,10 +33,10 @@ void paintTitleLogo(Canvas& c, PaintContext& ctx) {
     s.face = FontFace::SerifBold;
     s.colour = rgb(255, 244, 214);
     s.outlineColour = withAlpha(rgb(120, 70, 40), 0.9f);
-    ctx.text.draw(c, "ソラハミ", s, c.width() / 2, c.height() * 0.42f);
+    ctx.text.draw(c, ctx.say("ソラハミ"), s, c.width() / 2, c.height() * 0.42f);
     TextStyle sub = captionStyle(24);
     sub.colour = palette::kGold;
-    ctx.text.draw(c, "〜 手放す生き方 〜", sub, c.width() / 2, c.height() * 0.8f);
+    ctx.text.draw(c, ctx.say("〜 手放す生き方 〜"), sub, c.width() / 2, c.height() * 0.8f);
 }
 
 void paintTitleButton(Canvas& c, PaintContext&) {
@@ -94,7 +94,7 @@ void paintTitleBack(Canvas& c, PaintContext& ctx) {
     // Narrow screens leave little room beside the chapter select's tutorial row: the caption fits the tab.
     TextStyle s = captionStyle(24);
     s.size = std::min(s.size, ctx.text.fitSize("タイトルへ", s, w - 44));
-    ctx.text.draw(c, "タイトルへ", s, w / 2 + 14, h / 2);
+    ctx.text.draw(c, ctx.say("タイトルへ"), s, w / 2 + 14, h / 2);
 }
 
 void paintOptionBackground(Canvas& c, PaintContext&) {
@@ -210,7 +210,18 @@ void paintOptionIcon(Canvas& c, PaintContext& ctx, OptionIcon icon) {
         s.face = FontFace::SansBold;
         s.size = 72;
         s.colour = k;
-        ctx.text.draw(c, "？", s, cx, cy);
+        ctx.text.draw(c, ctx.say("？"), s, cx, cy);
+        break;
+    }
+    case OptionIcon::LanguageJapanese:
+    case OptionIcon::LanguageEnglish: {
+        const std::string name = icon == OptionIcon::LanguageJapanese ? "日本語" : "English";
+        TextStyle s;
+        s.face = FontFace::SansBold;
+        s.size = 34;
+        s.colour = k;
+        s.size = ctx.text.fitSize(name, s, w - 14);
+        ctx.text.draw(c, name, s, cx, cy);
         break;
     }
     }

@@ -99,7 +99,10 @@ enum class OptionIcon {
     Social,
     Website,
     Apps,
-    Hidden
+    Hidden,
+    // The language's own name, the same in every language so that either reader finds it.
+    LanguageJapanese,
+    LanguageEnglish,
 };
 void paintOptionIcon(Canvas& c, PaintContext& ctx, OptionIcon icon);
 void paintLongBar(Canvas& c, PaintContext& ctx);

@@ -22,6 +22,9 @@ namespace assetgen {
 
 namespace {
 
+// The language folder of a resource set, tried first by the game in English.
+constexpr const char* EnglishFolder = "en";
+
 Bytes readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -79,12 +82,25 @@ bool TreeBuilder::run() {
     for (const std::string& w : content.warnings()) {
         std::fprintf(stderr, "assetgen: warning: %s\n", w.c_str());
     }
+    fs::path resources(m_Options.resourcesDir);
+    // The English texts lie over the Japanese ones: what they leave out (the characters' notes that
+    // shape the figures) stays as the Japanese file has it.
+    const fs::path englishTexts = resources / EnglishFolder / "picture_texts.plist";
+    Content english = content;
+    if (fs::is_regular_file(englishTexts)) {
+        english.overlayTexts(englishTexts.string());
+        for (size_t w = content.warnings().size(); w < english.warnings().size(); ++w) {
+            std::fprintf(stderr, "assetgen: warning: %s\n", english.warnings()[w].c_str());
+        }
+    }
     std::vector<AssetEntry> manifest = buildManifest(content);
 
-    // One job per entry and set; entries that are the same in every set run once.
+    // One job per entry and set; entries that are the same in every set run once. A picture that
+    // drew text in Japanese is painted again in English.
     struct Job {
         size_t entry;
         size_t set;
+        TextLanguage language;
     };
     std::vector<Job> jobs;
     for (size_t e = 0; e < manifest.size(); ++e) {
@@ -92,60 +108,94 @@ bool TreeBuilder::run() {
             if (s > 0 && manifest[e].sameInEverySet) {
                 continue;
             }
-            jobs.push_back({e, s});
+            jobs.push_back({e, s, TextLanguage::Japanese});
         }
     }
-    std::vector<std::vector<OutputFile>> results(jobs.size());
-    std::atomic<size_t> next{0};
-    auto worker = [&]() {
-        std::map<size_t, std::unique_ptr<TextRenderer>> renderers;
-        while (true) {
-            size_t j = next.fetch_add(1);
-            if (j >= jobs.size()) {
-                break;
+    std::vector<std::vector<OutputFile>> results;
+    std::vector<char> usedText;
+    auto runJobs = [&](size_t first) {
+        results.resize(jobs.size());
+        usedText.resize(jobs.size(), 0);
+        std::atomic<size_t> next{first};
+        auto worker = [&]() {
+            std::map<size_t, std::unique_ptr<TextRenderer>> renderers;
+            while (true) {
+                size_t j = next.fetch_add(1);
+                if (j >= jobs.size()) {
+                    break;
+                }
+                const ResourceSet& set = m_Options.sets[jobs[j].set];
+                auto& text = renderers[jobs[j].set];
+                if (!text) {
+                    text = std::make_unique<TextRenderer>(set.scale);
+                }
+                const bool inEnglish = jobs[j].language == TextLanguage::English;
+                PaintContext ctx{set.scale, *text, inEnglish ? english : content, jobs[j].language};
+                auto started = std::chrono::steady_clock::now();
+                text->takeUsed();
+                results[j] = manifest[jobs[j].entry].make(ctx);
+                usedText[j] = text->takeUsed() ? 1 : 0;
+                if (std::getenv("ASSETGEN_TIMING")) {
+                    double ms =
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                            .count();
+                    std::fprintf(stderr, "assetgen: %8.1f ms %s (%s%s)\n", ms,
+                                 manifest[jobs[j].entry].name.c_str(), set.directory.c_str(),
+                                 inEnglish ? ", English" : "");
+                }
             }
-            const ResourceSet& set = m_Options.sets[jobs[j].set];
-            auto& text = renderers[jobs[j].set];
-            if (!text) {
-                text = std::make_unique<TextRenderer>(set.scale);
-            }
-            PaintContext ctx{set.scale, *text, content};
-            auto started = std::chrono::steady_clock::now();
-            results[j] = manifest[jobs[j].entry].make(ctx);
-            if (std::getenv("ASSETGEN_TIMING")) {
-                double ms =
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-                        .count();
-                std::fprintf(stderr, "assetgen: %8.1f ms %s (%s)\n", ms, manifest[jobs[j].entry].name.c_str(),
-                             set.directory.c_str());
-            }
+        };
+        unsigned threads = std::max(1u, m_Options.jobs);
+        std::vector<std::thread> pool;
+        for (unsigned t = 0; t < threads; ++t) {
+            pool.emplace_back(worker);
+        }
+        for (std::thread& t : pool) {
+            t.join();
         }
     };
-    unsigned threads = std::max(1u, m_Options.jobs);
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < threads; ++t) {
-        pool.emplace_back(worker);
+    runJobs(0);
+    const size_t japaneseJobs = jobs.size();
+    for (size_t j = 0; j < japaneseJobs; ++j) {
+        if (usedText[j]) {
+            jobs.push_back({jobs[j].entry, jobs[j].set, TextLanguage::English});
+        }
     }
-    for (std::thread& t : pool) {
-        t.join();
-    }
+    runJobs(japaneseJobs);
 
     bool ok = true;
     fs::path out(m_Options.outputDir);
-    fs::path resources(m_Options.resourcesDir);
     std::vector<std::string> chapterFiles = filesUnder(resources / "chapter");
+    std::vector<std::string> englishNames;
     for (size_t s = 0; s < m_Options.sets.size(); ++s) {
         const ResourceSet& set = m_Options.sets[s];
         fs::path root = out / set.directory;
         std::set<std::string> kept;
+        std::map<std::string, const Bytes*> japanese;
         for (size_t j = 0; j < jobs.size(); ++j) {
             bool shared = manifest[jobs[j].entry].sameInEverySet;
             if (jobs[j].set != s && !shared) {
                 continue;
             }
+            const bool inEnglish = jobs[j].language == TextLanguage::English;
             for (const OutputFile& f : results[j]) {
-                ok = writeFile((root / f.name).string(), f.bytes) && ok;
-                kept.insert(f.name);
+                if (!inEnglish) {
+                    ok = writeFile((root / f.name).string(), f.bytes) && ok;
+                    kept.insert(f.name);
+                    japanese[f.name] = &f.bytes;
+                    continue;
+                }
+                // Only what reads differently: the rest falls back to the Japanese picture.
+                const auto twin = japanese.find(f.name);
+                if (twin != japanese.end() && *twin->second == f.bytes) {
+                    continue;
+                }
+                const std::string name = std::string(EnglishFolder) + "/" + f.name;
+                ok = writeFile((root / name).string(), f.bytes) && ok;
+                kept.insert(name);
+                if (s == 0) {
+                    englishNames.push_back(name);
+                }
             }
         }
         for (const std::string& rel : chapterFiles) {
@@ -158,6 +208,11 @@ bool TreeBuilder::run() {
                            readAll(resources / "picture_texts.plist")) &&
                  ok;
             kept.insert("picture_texts.plist");
+        }
+        if (fs::is_regular_file(englishTexts)) {
+            const std::string name = std::string(EnglishFolder) + "/picture_texts.plist";
+            ok = writeFile((root / name).string(), readAll(englishTexts)) && ok;
+            kept.insert(name);
         }
         fs::path art = resources / "art" / set.directory;
         for (const std::string& rel : filesUnder(art)) {
@@ -181,14 +236,21 @@ bool TreeBuilder::run() {
     for (const AssetEntry& e : manifest) {
         text += e.name + "\t" + e.why + "\n";
     }
-    for (size_t j = 0; j < jobs.size(); ++j) {
+    for (size_t j = 0; j < japaneseJobs; ++j) {
         for (size_t k = 1; k < results[j].size(); ++k) {
             if (jobs[j].set == 0) {
                 text += results[j][k].name + "\tpage of " + manifest[jobs[j].entry].name + "\n";
             }
         }
     }
+    std::sort(englishNames.begin(), englishNames.end());
+    for (const std::string& name : englishNames) {
+        text += name + "\tEnglish text of the picture; the search path tries it first in English\n";
+    }
     text += "picture_texts.plist\tauthored texts (the ending reads its reference books), copied unchanged\n";
+    if (fs::is_regular_file(englishTexts)) {
+        text += std::string(EnglishFolder) + "/picture_texts.plist\tthe English texts, copied unchanged\n";
+    }
     for (const std::string& rel : chapterFiles) {
         text += "chapter/" + rel + "\tauthored story file, copied unchanged\n";
     }

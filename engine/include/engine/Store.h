@@ -73,6 +73,15 @@ public:
     static void setShared(std::unique_ptr<Store> store);
     static bool hasShared();
 
+    // What the player is told, once, when progress cannot be kept; Japanese until the game sets them.
+    struct PlayerNotices {
+        std::string title;
+        std::string readOnly;   // the save location cannot be written
+        std::string saveFailed; // a flush failed (a full disk)
+    };
+    static void setPlayerNotices(PlayerNotices notices);
+    static const PlayerNotices& playerNotices();
+
 private:
     struct Value {
         Entry::Type type;
@@ -90,7 +99,7 @@ private:
     // One transaction of the pending keys; "" or the step and cause of the failure (rolled back).
     std::string writePending();
     // A flush that could not save: logged once per cause, the player told once until saving works again.
-    void noteUnsaved(const std::string& cause, const char* playerText);
+    void noteUnsaved(const std::string& cause, const std::string& playerText);
     void set(const std::string& key, Entry::Type type, double value);
     const Value* find(const std::string& key) const;
     bool loadRows(std::string& error, bool& damaged);

@@ -8,6 +8,7 @@
 #include "Harness.h"
 #include "ReadPages.h"
 #include "TextLayer.h"
+#include "UiText.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
@@ -259,7 +260,7 @@ TEST(DesktopInputTest, SkipStopsAtAnUnreadPageAChoiceAndTheChaptersEnd) {
         input.handle(key(SDL_KEYDOWN, SDLK_LCTRL));
         h.stepFrames(1);
         EXPECT_TRUE(story(h)->isSkipping());
-        EXPECT_EQ(signText(h), AdvScene::SkipSign) << "the sign shows that skipping is on";
+        EXPECT_EQ(signText(h), UiText::current().skipSign) << "the sign shows that skipping is on";
         // Ctrl stays held; repeats of it change nothing.
         for (int frame = 0; frame < 50 * 20 && story(h)->isSkipping(); ++frame) {
             input.handle(key(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL, true));
@@ -318,7 +319,7 @@ TEST(DesktopInputTest, AutoAdvanceTurnsCompletePagesAfterAPauseThatGrowsWithTheT
     input.handle(key(SDL_KEYDOWN, SDLK_a));
     h.stepFrames(1);
     EXPECT_TRUE(story(h)->isAutoAdvancing());
-    EXPECT_EQ(signText(h), AdvScene::AutoSign);
+    EXPECT_EQ(signText(h), UiText::current().autoSign);
     for (int page = 1; page <= 2; ++page) {
         ASSERT_TRUE(waitReady(h));
         ASSERT_EQ(story(h)->pageNum(), page);
