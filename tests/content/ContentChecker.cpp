@@ -1,5 +1,7 @@
 #include "ContentChecker.h"
 
+#include "TranslationRules.h"
+
 #include <algorithm>
 #include <set>
 #include <sstream>
@@ -34,6 +36,9 @@ constexpr Rule kRules[] = {
     {"choice-rewards", "a chapter with a choice has two rewards of 1 to 3 pens; others have none"},
     {"picture-texts", "Resources/picture_texts.plist holds what the pictures show"},
     {"coverage", "the story as a whole uses every staging value the scene offers"},
+    {TranslationRules::StructureRule,
+     "an English file has its Japanese twin's pages, lines and keys; only \"message\" differs"},
+    {TranslationRules::LineWidthRule, "an English line fits the talk window: at most 520 px at 26 px in the game's font"},
 };
 
 const char* ruleText(const std::string& name) {
@@ -173,6 +178,25 @@ void ContentChecker::checkEverything() {
     checkChoices();
     checkPictureTexts();
     checkStagingCoverage();
+    for (int chapter = 0; chapter <= 11; ++chapter)
+        checkTranslation("message", chapter);
+    for (int chapter = 1; chapter <= 10; ++chapter)
+        checkTranslation("meiso", chapter);
+}
+
+void ContentChecker::checkTranslation(const char* stem, int chapter) {
+    const std::string name = std::string(stem) + "_" + std::to_string(chapter) + ".plist";
+    const std::string english = "chapter/en/" + name;
+    if (!std::filesystem::exists(m_Resources / english))
+        return;
+    const std::optional<engine::PlistValue> mine = loadArray(english);
+    const engine::PlistLoad theirs = engine::loadPlistFile((m_Resources / "chapter" / name).string());
+    if (!mine || !theirs)
+        return; // the Japanese file's own check names what is wrong with it
+    for (const TranslationRules::Fault& f : TranslationRules::structureFaults(*mine, *theirs.root))
+        fault(english, f.entry, f.rule, f.detail);
+    for (const TranslationRules::Fault& f : TranslationRules::lineWidthFaults(*mine))
+        fault(english, f.entry, f.rule, f.detail);
 }
 
 void ContentChecker::checkChapter(int chapter) {

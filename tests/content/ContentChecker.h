@@ -32,7 +32,7 @@ struct DialoguePage {
 
 // Checks the story files ("chapter/message_%d.plist", "chapter/script_%d.plist",
 // "chapter/choices.plist"), the meditation dialogues ("chapter/meiso_%d.plist") and the picture
-// texts under one resource directory, reading them with the engine's plist reader as the game does.
+// texts under one resource directory, and the English twins of the story files, reading them with the engine's plist reader as the game does.
 // Every check appends to faults(); nothing stops at the first.
 class ContentChecker {
 public:
@@ -41,6 +41,10 @@ public:
     // Loads and checks one chapter's message and script files; the pages stay available.
     void checkChapter(int chapter);
     void checkDialogue(int chapter);
+    // The English twins "chapter/en/<stem>_<n>.plist" of a chapter's story ("message") or of its
+    // dialogue ("meiso"): page for page their Japanese file's structure, every line within the talk
+    // window at the game's font (TranslationRules). A twin that does not exist is no fault.
+    void checkTranslation(const char* stem, int chapter);
     // Needs the chapters checked first: rewards exist exactly for chapters that ask a question.
     void checkChoices();
     void checkPictureTexts();
