@@ -49,12 +49,24 @@ std::string chapterTitle(int index) {
     return text;
 }
 
+// The share of a plate's width inside its rim, and the share a caption too wide for it is fitted to.
+constexpr float PlateRimShare = 0.96f;
+constexpr float PlateTextShare = 0.9f;
+
 Label* blackLabel(const std::string& text) {
     Label* label = Label::createWithSystemFont(text, "", LabelFontSize);
     if (label) {
         label->setTextColor(LabelColor);
     }
     return label;
+}
+
+// A caption that would run into its plate's rim (an English subtitle) is drawn smaller, keeping its
+// shape; the Japanese ones all stay clear of it.
+void fitToPlate(Label& label, float plateWidth) {
+    if (label.contentSize().width > PlateRimShare * plateWidth) {
+        label.setScale(PlateTextShare * plateWidth / label.contentSize().width);
+    }
 }
 
 } // namespace
@@ -200,11 +212,13 @@ void SelectScene::createPlates() {
 
         if (Label* title = blackLabel(chapterTitle(i))) {
             title->setPosition(0.5f * size.width, 0.7f * size.height);
+            fitToPlate(*title, size.width);
             sprite->addChild(title, PlateTitleTag + i, PlateTitleTag + i);
         }
         if (Label* subtitle =
                 blackLabel(open ? UiText::current().chapterSubtitle[i] : UiText::current().lockedSubtitle)) {
             subtitle->setPosition(0.5f * size.width, 0.3f * size.height);
+            fitToPlate(*subtitle, size.width);
             sprite->addChild(subtitle, PlateSubtitleTag + i, PlateSubtitleTag + i);
         }
     }

@@ -107,8 +107,8 @@ const UiTextTable Japanese = {
 const UiTextTable English = {
     .skipSign = "Skipping",
     .autoSign = "Auto",
-    .verse = {"Anicca vata sankhara", "uppada-vaya-dhammino", "All things that are made",
-              "are impermanent; they arise and pass away.", "Uppajjitva nirujjhanti", "tesam vupasamo sukho",
+    .verse = {"Anicca vata sankhara", "uppada-vaya-dhammino", "All made things are impermanent;",
+              "they arise and they pass away.", "Uppajjitva nirujjhanti", "tesam vupasamo sukho",
               "Having arisen, they cease;", "where they are stilled, there is peace."},
 
     .bookLocked = "The book of thoughts opens once you\nhave entered the monastery in the story.",

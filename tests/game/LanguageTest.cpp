@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -29,7 +30,10 @@ const std::string kStoryData = std::string(SORAHAMI_TEST_DATA) + "/story/";
 // The system language is process-wide: every case that sets one gives it back.
 struct SystemLanguage {
     explicit SystemLanguage(const std::string& name) { Language::setSystemLanguage(name); }
-    ~SystemLanguage() { Language::setSystemLanguage(""); }
+    ~SystemLanguage() {
+        const char* tests = std::getenv("SORAHAMI_TEST_LANGUAGE");
+        Language::setSystemLanguage(tests ? tests : "");
+    }
 };
 
 TEST(LanguageTest, FirstStartFollowsTheSystemLanguage) {

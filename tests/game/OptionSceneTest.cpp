@@ -2,6 +2,7 @@
 
 #include "FrontSceneSupport.h"
 #include "GameLinks.h"
+#include "Language.h"
 #include "NativeCallbacks.h"
 #include "Notifications.h"
 #include "RecordingHostServices.h"
@@ -290,6 +291,49 @@ TEST(OptionSceneTest, DataResetWaitsForTheHostThenRestoresEveryDefault) {
     EXPECT_EQ(nameBand(fresh, OptionScene::BonusEntry), 9);
     EXPECT_EQ(NotificationCenter::instance().observerCount(Notification::DataAllInit), 1u)
         << "the old screen stopped listening when it went";
+}
+
+// The language entry switches at once: the same screen again, its pictures and texts in the other
+// language, and the setting saved.
+TEST(OptionSceneTest, LanguageEntrySwitchesTheScreenAtOnce) {
+    harness::Harness h(largeAssetOptions());
+    freshGame(h);
+    Language::set(GameLanguage::Japanese);
+    OptionScene* options = runOptions(h);
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(iconFile(options, OptionScene::LanguageEntry), "option_language_0.png");
+
+    struct Step {
+        GameLanguage language;
+        const char* caption;
+        const char* icon;
+        bool englishNames;
+    };
+    for (const Step& step :
+         {Step{GameLanguage::English, "Reset All Data", "option_language_1.png", true},
+          Step{GameLanguage::Japanese, "データの初期化", "option_language_0.png", false}}) {
+        SCOPED_TRACE(step.caption);
+        h.audio().clearCalls();
+        front::tapNode(h, plateOf(h, options, OptionScene::LanguageEntry));
+        EXPECT_EQ(h.audio().playedEffects(), std::vector<std::string>{"se_select.mp3"});
+        EXPECT_EQ(h.store().getInt(Language::StoreKey), static_cast<int>(step.language));
+        EXPECT_EQ(h.store().pendingCount(), 0u);
+        h.stepFrames(1);
+        EXPECT_EQ(dynamic_cast<TransitionScene*>(Director::instance().runningScene()), nullptr) << "no fade";
+        OptionScene* fresh = layerOf<OptionScene>(h);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_NE(fresh, options);
+        options = fresh;
+        const auto* caption =
+            dynamic_cast<const Label*>(options->getChildByTag(OptionScene::DataResetCaptionTag));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->string(), step.caption);
+        EXPECT_EQ(iconFile(options, OptionScene::LanguageEntry), step.icon);
+        const auto* names = dynamic_cast<const Sprite*>(options->getChildByTag(OptionScene::NameTag));
+        ASSERT_NE(names, nullptr);
+        EXPECT_EQ(names->texture()->path().find("/en/") != std::string::npos, step.englishNames)
+            << names->texture()->path();
+    }
 }
 
 TEST(OptionSceneTest, TitleBackAndTheBackKeyReturnToTheTitle) {

@@ -93,8 +93,9 @@ void paintTitleBack(Canvas& c, PaintContext& ctx) {
     c.fill(polygon({{18, h / 2}, {34, h / 2 - 12}, {34, h / 2 + 12}}), palette::kWhite, all);
     // Narrow screens leave little room beside the chapter select's tutorial row: the caption fits the tab.
     TextStyle s = captionStyle(24);
-    s.size = std::min(s.size, ctx.text.fitSize("タイトルへ", s, w - 44));
-    ctx.text.draw(c, ctx.say("タイトルへ"), s, w / 2 + 14, h / 2);
+    const std::string caption = ctx.say("タイトルへ");
+    s.size = std::min(s.size, ctx.text.fitSize(caption, s, w - 44));
+    ctx.text.draw(c, caption, s, w / 2 + 14, h / 2);
 }
 
 void paintOptionBackground(Canvas& c, PaintContext&) {

@@ -297,7 +297,9 @@ void paintClearLogo(Canvas& c, PaintContext& ctx) {
     TextStyle s = captionStyle(60);
     s.face = FontFace::SerifBold;
     s.colour = palette::kGold;
-    ctx.text.draw(c, ctx.say("瞑想達成"), s, c.width() / 2, c.height() / 2 - 14);
+    const std::string logo = ctx.say("瞑想達成");
+    s.size = ctx.text.fitSize(logo, s, c.width() - 24);
+    ctx.text.draw(c, logo, s, c.width() / 2, c.height() / 2 - 14);
     ctx.text.draw(c, ctx.say("サマーディに至りました"), captionStyle(24), c.width() / 2, c.height() - 30);
 }
 
@@ -313,7 +315,10 @@ void paintFieldHint(Canvas& c, PaintContext& ctx, bool swipe) {
     }
     c.fill(roundedRect(w / 2 - 10, 30, w / 2 + 10, 80, 10), finger, all);
     c.fill(roundedRect(w / 2 - 24, 60, w / 2 + 22, 96, 14), finger, all);
-    ctx.text.draw(c, swipe ? "なぞって消そう" : "念をタップ", captionStyle(24), w / 2, 112);
+    const std::string hint = ctx.say(swipe ? "なぞって消そう" : "念をタップ");
+    TextStyle s = captionStyle(24);
+    s.size = ctx.text.fitSize(hint, s, w - 8);
+    ctx.text.draw(c, hint, s, w / 2, 112);
 }
 
 void paintHelpArrow(Canvas& c, PaintContext&) {
