@@ -30,11 +30,20 @@ constexpr int Width = 640;
 constexpr int Height = 1136;
 
 // Runs one part of the stand-in's scenario (see ActivityScenario.java.in).
-ProcessRun runScenario(const fs::path& scratch, const fs::path& writable, const char* part) {
-    return runJava({"-Xcheck:jni", "-cp", fs::path(SORAHAMI_HOST_STANDIN_JAR).string(),
-                    SORAHAMI_ACTIVITY_SCENARIO_MAIN, SORAHAMI_NATIVE_LIBRARY, SORAHAMI_ASSET_DIR,
-                    writable.string(), scratch.string(), part},
-                   javaEnvironment(), scratch / (std::string(part) + "-output.txt"), 600);
+// The stand-in passes the "sorahami.language" property to nativeStart as the device's language.
+ProcessRun runScenario(const fs::path& scratch, const fs::path& writable, const char* part,
+                       const std::string& deviceLanguage = "") {
+    std::vector<std::string> arguments = {"-Xcheck:jni"};
+    if (!deviceLanguage.empty()) {
+        arguments.push_back("-Dsorahami.language=" + deviceLanguage);
+    }
+    for (const std::string& argument :
+         {std::string("-cp"), fs::path(SORAHAMI_HOST_STANDIN_JAR).string(),
+          std::string(SORAHAMI_ACTIVITY_SCENARIO_MAIN), std::string(SORAHAMI_NATIVE_LIBRARY),
+          std::string(SORAHAMI_ASSET_DIR), writable.string(), scratch.string(), std::string(part)}) {
+        arguments.push_back(argument);
+    }
+    return runJava(arguments, javaEnvironment(), scratch / (std::string(part) + "-output.txt"), 600);
 }
 
 // The value the scenario printed as "name: value", or "" (with a failure) when it printed none.
@@ -209,6 +218,10 @@ TEST(JavaActivityTest, AJavaHostPlaysTheGameAndANewActivityResumesWhereItWas) {
     }
     EXPECT_EQ(chapter, 0);
     ASSERT_GE(page, 3) << "the prologue was not read into";
+    {
+        const std::unique_ptr<engine::Store> store = engine::Store::open(writable.string());
+        EXPECT_EQ(store->getInt("Language"), 0) << "a host that names no language plays in Japanese";
+    }
 
     const ProcessRun resume = runScenario(scratch.path(), writable, "resume");
     expectCleanRun(resume, 0);
@@ -226,6 +239,17 @@ TEST(JavaActivityTest, AJavaHostPlaysTheGameAndANewActivityResumesWhereItWas) {
         EXPECT_EQ(store->getInt("StoryChapter"), chapter);
         EXPECT_EQ(store->getInt("StoryPage"), page);
     }
+}
+
+// A device in English starts the game in English: nativeStart's language picks it at the first start.
+TEST(JavaActivityTest, ADeviceInEnglishStartsTheGameInEnglish) {
+    ScratchDirectory scratch("sorahami-activity-english");
+    ASSERT_FALSE(scratch.path().empty());
+    const fs::path writable = scratch.path() / "files";
+    const ProcessRun play = runScenario(scratch.path(), writable, "play", "en-US");
+    EXPECT_NE(play.output.find("JNI: nativeStart("), std::string::npos) << play.output;
+    const std::unique_ptr<engine::Store> store = engine::Store::open(writable.string());
+    EXPECT_EQ(store->getInt("Language"), 1) << play.output;
 }
 
 } // namespace

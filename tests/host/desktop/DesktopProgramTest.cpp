@@ -163,6 +163,34 @@ TEST_F(DesktopProgramTest, ScreenshotsAreTheSameWhetherEveryFrameIsDrawnOrNot) {
     EXPECT_FALSE(shots[0][0] == shots[0][1]) << "the two moments differ";
 }
 
+// The first start takes the language from the desktop's locale (LC_ALL, then LC_MESSAGES, then LANG);
+// later starts keep what was saved, whatever the locale says then.
+TEST_F(DesktopProgramTest, FirstStartPicksTheLanguageFromTheLocale) {
+    struct Case {
+        const char* environment;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"env -u LC_ALL -u LC_MESSAGES LANG=en_US.UTF-8", "Language = 1"},
+        {"env -u LC_ALL -u LC_MESSAGES LANG=ja_JP.UTF-8", "Language = 0"},
+        {"env LC_ALL=C.UTF-8 LANG=en_US.UTF-8", "Language = 0"},
+        {"env -u LC_ALL LC_MESSAGES=fr_FR.UTF-8 LANG=ja_JP.UTF-8", "Language = 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        for (const char* file : {"save.sqlite3", "save.sqlite3-wal", "save.sqlite3-shm"}) {
+            std::filesystem::remove(dir / file);
+        }
+        const ProgramRun run = runShell(std::string(c.environment) + " " + SORAHAMI_EXECUTABLE +
+                                        " --headless --data-dir " + dir.string() + " --dump-store");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find(c.saved), std::string::npos) << run.output;
+    }
+    const ProgramRun later = runShell("env LC_ALL=ja_JP.UTF-8 " + std::string(SORAHAMI_EXECUTABLE) +
+                                      " --headless --data-dir " + dir.string() + " --dump-store");
+    EXPECT_NE(later.output.find("Language = 1"), std::string::npos) << later.output;
+}
+
 TEST_F(DesktopProgramTest, DamagedSaveStartsFromDefaultsAndIsKeptAside) {
     std::ofstream(dir / "save.sqlite3", std::ios::binary) << "this is not a database, it was cut short";
     const ProgramRun run = runProgram("--headless --data-dir " + dir.string() + " --dump-store");
