@@ -62,6 +62,10 @@ public:
     static constexpr int LastChapter = 11;
     static constexpr int SatiSlotCount = 17;
     static constexpr int SatiBookCount = 20;
+    // "SamadhiMaxTime" and "MaraAppearTime" when the departure has nothing to predict (Mara on screen,
+    // a dialogue open, a clear under way, no thought field): the return then simulates no gauge gain
+    // and no arrival. Any negative saved value reads the same way.
+    static constexpr int NoPrediction = -1;
     // Local notification ids.
     static constexpr int MaraNotificationId = 1;
     static constexpr int SamadhiNotificationId = 2;
