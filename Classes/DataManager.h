@@ -34,7 +34,8 @@ public:
     int getDay() const;
     // Reopens the daily bonuses on a new day, until 30 feather pens have been given as bonuses.
     void updateSaveDay();
-    // Going away: records the moment once, saves the thought field and schedules the reminder.
+    // Going away: records the moment once, saves the thought field, writes both predictions afresh
+    // (or "no prediction") and, unless reminders are off, schedules the reminder.
     void processBackground();
     // Coming back: measures the time away once and hands it to the meditation scene.
     void passageTimeAdd();

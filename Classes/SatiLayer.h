@@ -169,9 +169,9 @@ public:
     // The slot position in the layer's coordinates (after the background correction).
     engine::Vec2 slotPosition(int slot) const;
     // The scale of thoughts, their effects and the tutorial hints: the size correction, but on screens
-    // taller than 9:16 never wider, in proportion to the visible width, than on a 9:16 screen (the rule
-    // of the scene's controls). The figure and the rings keep the size correction, as the scene's
-    // figure does.
+    // taller than 9:16 never wider, in proportion to the visible width, than on a 9:16 screen
+    // (GameLayout's rule, which the scene's controls follow too). The figure and the rings keep the size
+    // correction, as the scene's figure does.
     float thoughtScale() const { return m_ThoughtScale; }
     // Tag of the touchable thought under the point (layer coordinates), or 0.
     int checkTouchSprite(engine::Vec2 point) const;
