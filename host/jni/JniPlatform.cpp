@@ -60,6 +60,9 @@ struct Session {
     GameRunner game;
     std::unique_ptr<engine::SdlRenderer> renderer;
     bool ended = false;
+    // Pointers down and not yet up or cancelled: cancelled when the activity pauses, as the system
+    // does, so that a finger lifted while paused leaves nothing half pressed.
+    std::vector<int> touchesDown;
     // Problems a host would repeat every frame are logged once.
     bool reportedNoSurface = false;
     bool reportedBadBuffer = false;
@@ -178,17 +181,21 @@ void touch(const char* entry, TouchPhase phase, jint id, jfloat x, jfloat y) {
         return;
     }
     engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
+    std::vector<int>& down = session->touchesDown;
     switch (phase) {
     case TouchPhase::Began:
+        down.push_back(id);
         events.touchBegan(id, designPoint(x, y));
         break;
     case TouchPhase::Moved:
         events.touchMoved(id, designPoint(x, y));
         break;
     case TouchPhase::Ended:
+        std::erase(down, id);
         events.touchEnded(id, designPoint(x, y));
         break;
     case TouchPhase::Cancelled:
+        std::erase(down, id);
         events.touchCancelled(id);
         break;
     }
@@ -359,6 +366,9 @@ JNIEXPORT void JNICALL SORAHAMI_JNI_CALLBACK(nativeBackKey)(JNIEnv* /*env*/, jcl
 JNIEXPORT void JNICALL SORAHAMI_JNI_CALLBACK(nativePause)(JNIEnv* /*env*/, jclass /*caller*/) {
     if (Session* session = sessionFor("nativePause")) {
         engine::logInfo("JNI: nativePause");
+        for (const int id : std::exchange(session->touchesDown, {})) {
+            engine::Director::instance().eventDispatcher().touchCancelled(id);
+        }
         session->game.enterBackground();
     }
 }

@@ -283,11 +283,13 @@ TEST(JavaActivityTest, WhatAHostGetsWrongIsRefusedQueuedOrDropped) {
     EXPECT_EQ(reported(out, "frames after the start from another thread"), "1");
     EXPECT_EQ(out.find("nativeStart while a game runs"), std::string::npos) << out;
 
-    // Input while paused was dropped: the back key did not end the game on the title, the tap did not
-    // open the story.
+    // Input while paused was dropped: the back key did not end the game on the title, neither the
+    // finger lifted while paused nor the tap opened the story; the first tap after the return did,
+    // since the finger down at the pause was cancelled.
     EXPECT_EQ(reported(out, "frames after input while paused"), "1");
     EXPECT_EQ(countOf(out, "バックキーを押した"), 0u) << out;
-    EXPECT_EQ(out.find("チャプター保存:"), std::string::npos) << out;
+    EXPECT_EQ(countOf(out, "チャプター保存:0"), 1u) << out;
+    EXPECT_GT(out.find("チャプター保存:0"), out.find("tap after the return")) << out;
 }
 
 } // namespace
