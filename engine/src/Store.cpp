@@ -573,7 +573,8 @@ bool Store::flush() {
         return true;
     }
     if (m_db == nullptr) {
-        if (m_unsaved == Unsaved::Never) {
+        // (The private fallback of shared() has no path at all.)
+        if (m_unsaved == Unsaved::Never || m_path.empty()) {
             noteUnsaved("no save location", kReadOnlyText);
             return false;
         }

@@ -622,6 +622,12 @@ TEST(Store, SharedIsWhatTheHostInstalled) {
         Store& fallback = Store::shared();
         EXPECT_TRUE(log.has(engine::LogLevel::Error, {"setShared"}));
         EXPECT_FALSE(fallback.isPersistent());
+        // It has no file to open later either: its flushes keep failing.
+        fallback.setInt("StoryChapter", 1);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(fallback.flush());
+        }
+        EXPECT_FALSE(fallback.isPersistent());
     }
     auto store = Store::open(dir.path);
     Store* installed = store.get();
