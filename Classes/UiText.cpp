@@ -101,6 +101,8 @@ const UiTextTable Japanese = {
     .readOnlyNotice = "保存先に書き込めないため、ここから先の進行状況は保存されません。",
     .saveFailedNotice = "端末の空き容量が足りないなどの理由で、進行状況を保存できませんでした"
                         "。空きができしだい、次の保存で記録します。",
+    .savingAgainTitle = "保存を再開しました",
+    .savingAgainNotice = "進行状況をふたたび保存できるようになりました。",
 };
 
 // The teacher's comments keep his voice: unhurried, a little old-fashioned, no contractions.
@@ -204,6 +206,8 @@ const UiTextTable English = {
     .saveFailedNotice =
         "Your progress could not be saved, perhaps because the device is out of space. It will "
         "be saved with the next save once there is room.",
+    .savingAgainTitle = "Saving Again",
+    .savingAgainNotice = "Your progress can be saved again.",
 };
 
 } // namespace
@@ -214,5 +218,6 @@ const UiTextTable& UiText::table(GameLanguage language) {
 
 void UiText::applyStoreNotices() {
     const UiTextTable& texts = current();
-    engine::Store::setPlayerNotices({texts.unsavedTitle, texts.readOnlyNotice, texts.saveFailedNotice});
+    engine::Store::setPlayerNotices({texts.unsavedTitle, texts.readOnlyNotice, texts.saveFailedNotice,
+                                     texts.savingAgainTitle, texts.savingAgainNotice});
 }

@@ -75,10 +75,12 @@ struct UiTextTable {
     const char* publisherFormat; // "%s" for the publisher
     const char* pictureStyleUnlocked;
 
-    // The save notices (told once when progress cannot be kept).
+    // The save notices (told once when progress cannot be kept, and once when it can again).
     const char* unsavedTitle;
     const char* readOnlyNotice;
     const char* saveFailedNotice;
+    const char* savingAgainTitle;
+    const char* savingAgainNotice;
 };
 
 class UiText {
