@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Language.h"
 #include "engine/Label.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
@@ -154,6 +155,9 @@ public:
     bool isAutoAdvancing() const { return m_AutoAdvance; }
     // The pause before a complete page turns by itself, for the characters its lines hold.
     static float autoAdvanceSeconds(int characters);
+    // The characters a line counts for there: each character in Japanese; in English its ASCII
+    // letters in threes (an English line is about three times as long as its Japanese twin).
+    static int readingCharacters(const std::string& text, GameLanguage language);
 
     // --- Read access for the game and its tests -------------------------------------------
     // A field of a page; 0 for pages outside the table (page -1 before the first page, for one).

@@ -2,6 +2,7 @@
 // turning complete pages by themselves (auto-advance).
 #include "AdvScene.h"
 #include "DataManager.h"
+#include "Language.h"
 #include "ReadPages.h"
 #include "UiText.h"
 #include "engine/EventDispatcher.h"
@@ -17,13 +18,26 @@ float AdvScene::autoAdvanceSeconds(int characters) {
     return 1.0f + 0.08f * static_cast<float>(std::max(0, characters));
 }
 
+int AdvScene::readingCharacters(const std::string& text, GameLanguage language) {
+    int characters = 0;
+    int latin = 0;
+    for (const char byte : text) {
+        // Continuation bytes of UTF-8 are 10xxxxxx; every other byte starts a character.
+        characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+        latin += static_cast<unsigned char>(byte) < 0x80;
+    }
+    // An English page holds about three letters for each Japanese character of its twin, and is read
+    // about as fast: its letters count in threes, as the typing shows them.
+    if (language == GameLanguage::English) {
+        characters += (latin + 2) / 3 - latin;
+    }
+    return characters;
+}
+
 int AdvScene::pageCharacters() const {
     int characters = 0;
     for (int line = 0; line < MaxLines; ++line) {
-        for (const char byte : text(m_PageNum, line)) {
-            // Continuation bytes of UTF-8 are 10xxxxxx; every other byte starts a character.
-            characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-        }
+        characters += readingCharacters(text(m_PageNum, line), Language::current());
     }
     return characters;
 }

@@ -145,6 +145,24 @@ TEST(LanguageTest, StoryAndDialogueReadTheirEnglishTwinsWhenTheirPagesMatch) {
     EXPECT_EQ(loadStory(0)->text(0, 0), "一行目");
 }
 
+// Auto-advance waits for what a page says, not for its bytes: an English line counts its letters
+// in threes, a Japanese one every character.
+TEST(LanguageTest, AutoAdvanceCountsEnglishLettersInThrees) {
+    struct Case {
+        const char* text;
+        GameLanguage language;
+        int characters;
+    };
+    const Case cases[] = {
+        {"あいう", GameLanguage::Japanese, 3},   {"OKです!", GameLanguage::Japanese, 5},
+        {"Well now.", GameLanguage::English, 3}, {"Saran\u2014", GameLanguage::English, 3},
+        {"Sit.", GameLanguage::English, 2},      {"", GameLanguage::English, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AdvScene::readingCharacters(c.text, c.language), c.characters) << c.text;
+    }
+}
+
 // A Japanese file of two pages, and English variants of it, each with the fault it names.
 PlistValue lines(const std::vector<std::vector<std::pair<std::string, int64_t>>>& entries) {
     PlistValue root = PlistValue::makeArray();
