@@ -67,7 +67,7 @@ std::string acknowledgementText() {
         first = false;
         const std::string roleText =
             role && role->isString() ? role->string() : std::string(words.authorRole);
-        text += author->string() + (roleText.empty() ? "" : " " + roleText) + "\n";
+        text += author->string() + (roleText.empty() ? "" : words.roleSeparator + roleText) + "\n";
         text += formatted(words.bookTitleFormat, title->string()) + "\n";
         text += formatted(words.publisherFormat, publisher->string());
     }

@@ -93,6 +93,7 @@ const UiTextTable Japanese = {
     .acknowledgement =
         "この物語の作成には、以下の書籍を大変参考にさせて頂きました。厚くお礼申し上げます。\n\n\n",
     .authorRole = "著",
+    .roleSeparator = " ",
     .bookTitleFormat = "『%s』",
     .publisherFormat = "（%s）",
     .pictureStyleUnlocked = "キャラクターイラストが\n選択できるようになりました！",
@@ -196,6 +197,7 @@ const UiTextTable English = {
     .acknowledgement = "In writing this story we drew greatly on the books below.\nOur heartfelt thanks "
                        "to their authors and translators.\n\n\n",
     .authorRole = "",
+    .roleSeparator = ", ",
     .bookTitleFormat = "%s",
     .publisherFormat = "(%s)",
     .pictureStyleUnlocked = "You can now choose\nthe character illustrations!",

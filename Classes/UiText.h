@@ -71,6 +71,7 @@ struct UiTextTable {
     // Ending.
     const char* acknowledgement;
     const char* authorRole;
+    const char* roleSeparator;   // between an author and the role
     const char* bookTitleFormat; // "%s" for the title
     const char* publisherFormat; // "%s" for the publisher
     const char* pictureStyleUnlocked;

@@ -331,8 +331,10 @@ void paintHelpArrow(Canvas& c, PaintContext&) {
 }
 
 void paintHelpSwipe(Canvas& c, PaintContext& ctx) {
-    ctx.text.draw(c, ctx.say("上にスワイプして執着を払え！"), captionStyle(28), c.width() / 2,
-                  c.height() / 2);
+    const std::string hint = ctx.say("上にスワイプして執着を払え！");
+    TextStyle s = captionStyle(28);
+    s.size = ctx.text.fitSize(hint, s, c.width() - 16);
+    ctx.text.draw(c, hint, s, c.width() / 2, c.height() / 2);
 }
 
 } // namespace assetgen
