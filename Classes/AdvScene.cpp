@@ -90,7 +90,8 @@ void AdvScene::initVariable() {
     DataManager* data = DataManager::sharedDataManager();
     m_TitleClosed = m_NextReady = m_TextSkip = m_ChapterEnding = m_RiverLoop = m_MusicChange = false;
     m_LineLength = m_ShownBytes = m_LineIndex = m_PrevBg = m_PrevChara = m_BuddhaStep = 0;
-    m_TextInterval = 0.06f;
+    m_TextSeconds = DataManager::textSecondsPerCharacter(DataManager::textSpeedStep());
+    m_TextInterval = m_TextSeconds;
     m_BgHeight = m_VisibleOrigin.y;
     m_SelectChapter = data->m_CurrentChapter;
     m_AnimeTone = store().getBool("AnimeToneFlag");
@@ -351,7 +352,7 @@ void AdvScene::goNextPage() {
     stopActionByTag(RevealActionTag);
     m_NextReady = m_TextSkip = false;
     m_LineIndex = m_ShownBytes = 0;
-    m_TextInterval = 0.06f;
+    m_TextInterval = m_TextSeconds;
     for (auto& label : m_TextLabel) {
         if (label) {
             label->setString("");

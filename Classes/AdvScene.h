@@ -152,7 +152,8 @@ public:
     void readerCommand(ReaderCommand command);
     bool isSkipping() const { return m_Skipping; }
     bool isAutoAdvancing() const { return m_AutoAdvance; }
-    // The pause before a complete page turns by itself, for the characters its lines hold.
+    // The pause before a complete page turns by itself, for the characters its lines hold, at the
+    // reader's saved auto-advance wait.
     static float autoAdvanceSeconds(int characters);
     static constexpr const char* SkipSign = "スキップ中";
     static constexpr const char* AutoSign = "オート";
@@ -277,6 +278,8 @@ private:
     int m_BuddhaStep = 0;
     int m_TitleJingleId = 0;
     float m_TextInterval = 0.06f;
+    // The reader's text speed, read when the scene is made: seconds a character, 0 for a whole page at once.
+    float m_TextSeconds = 0.06f;
     float m_BgHeight = 0;
     float m_NextBtnY = 0;
     // Scale of the text lines and the width they may take, set with the window.

@@ -12,8 +12,7 @@
 using namespace engine;
 
 float AdvScene::autoAdvanceSeconds(int characters) {
-    // A second to look at the page, then about twelve characters a second.
-    return 1.0f + 0.08f * static_cast<float>(std::max(0, characters));
+    return DataManager::autoAdvanceSeconds(DataManager::autoWaitStep(), characters);
 }
 
 int AdvScene::pageCharacters() const {

@@ -384,7 +384,11 @@ void AdvScene::showSpeaker() {
 }
 
 void AdvScene::showWindow() {
-    showText();
+    if (m_TextSeconds <= 0) {
+        completeText(); // the reader asked for whole pages at once
+    } else {
+        showText();
+    }
     showProduction();
 }
 

@@ -164,6 +164,8 @@ private:
     int m_LastPage = -1;
     int m_MaraOpacity = 255;
     float f_TextSpeed = 0.06f;
+    // The reader's text speed from the options (seconds a character, 0 for whole pages), read once.
+    float m_ReaderTextSeconds = 0.06f;
     float f_SwipeTimer = 100;
     float m_LinePitch = 0;
     engine::Vec2 m_TouchStart;

@@ -38,6 +38,8 @@ TEST(SavedStateTest, FirstRunWritesEveryDefault) {
     }
     EXPECT_EQ(s.getInt("BgmVolume"), 3);
     EXPECT_EQ(s.getInt("SoundVolume"), 3);
+    EXPECT_EQ(s.getInt("TextSpeed"), DataManager::TextNormal);
+    EXPECT_EQ(s.getInt("AutoAdvanceWait"), DataManager::AutoNormal);
     EXPECT_EQ(s.getInt("SaveTime"), Clock::now());
     EXPECT_TRUE(s.contains("SamadhiGuage"));
     EXPECT_TRUE(s.contains("TotalMaraPower"));
@@ -50,7 +52,7 @@ TEST(SavedStateTest, FirstRunWritesEveryDefault) {
     EXPECT_FALSE(s.contains("SatiOpenFlag20"));
     EXPECT_FALSE(s.contains("SaveDay"));
     EXPECT_EQ(s.getInt("SaveDay"), 0);
-    EXPECT_EQ(s.entries().size(), 1 + std::size(FirstRunFalseKeys) + 4 + 3 + 2 + 1 + 2 + 17 * 4 + 20);
+    EXPECT_EQ(s.entries().size(), 1 + std::size(FirstRunFalseKeys) + 4 + 3 + 2 + 2 + 1 + 2 + 17 * 4 + 20);
 }
 
 TEST(SavedStateTest, LaterStartOnlyReappliesVolumesAndResetsRunTimeFields) {

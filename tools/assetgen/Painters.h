@@ -102,6 +102,8 @@ enum class OptionIcon {
     Hidden
 };
 void paintOptionIcon(Canvas& c, PaintContext& ctx, OptionIcon icon);
+// A setting's value as a word over a row of `marks` of `markCount` dots (a silhouette, like the icons).
+void paintOptionWordIcon(Canvas& c, PaintContext& ctx, const std::string& word, int marks, int markCount);
 void paintLongBar(Canvas& c, PaintContext& ctx);
 void paintStaffRoll(Canvas& c, PaintContext& ctx, int screen);
 

@@ -356,6 +356,39 @@ TEST(DesktopInputTest, AutoAdvanceTurnsCompletePagesAfterAPauseThatGrowsWithTheT
     EXPECT_FALSE(story(h)->isAutoAdvancing());
 }
 
+// The options' text speed and auto-advance wait, as the story page reads them when it opens.
+TEST(DesktopInputTest, TextSpeedAndAutoWaitFollowTheReadersSettings) {
+    int previousFrames = 100000;
+    for (int step = 0; step < DataManager::TextSpeedCount; ++step) {
+        SCOPED_TRACE("text speed " + std::to_string(step));
+        harness::Harness h(storyOptions());
+        ASSERT_NE(openStory(h, 9, 1), nullptr);
+        h.store().setInt("TextSpeed", step);
+        h.store().flush();
+        Director::instance().runWithScene(AdvScene::createScene());
+        h.stepFrames(1);
+        int frames = 0;
+        for (; frames < 2000 && !story(h)->isNextReady(); ++frames) {
+            h.stepFrames(1);
+        }
+        ASSERT_TRUE(story(h)->isNextReady());
+        EXPECT_LT(frames, previousFrames) << "each step is quicker than the one before";
+        previousFrames = frames;
+    }
+    // A longer wait step waits longer for the same page.
+    float previousSeconds = 0;
+    for (int step = 0; step < DataManager::AutoWaitCount; ++step) {
+        harness::Harness h;
+        h.store().setInt("AutoAdvanceWait", step);
+        const float seconds = AdvScene::autoAdvanceSeconds(20);
+        EXPECT_GT(seconds, previousSeconds) << "wait step " << step;
+        previousSeconds = seconds;
+        if (step == DataManager::AutoNormal) {
+            EXPECT_FLOAT_EQ(seconds, 1.0f + 0.08f * 20) << "normal is the wait before the setting existed";
+        }
+    }
+}
+
 // After a resize the frame keeps its shape with bars beside it, and a click lands where the player sees.
 TEST(DesktopInputTest, ClicksMapThroughTheBarsAfterAResize) {
     harness::Harness h(storyOptions());
