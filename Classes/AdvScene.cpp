@@ -259,13 +259,7 @@ void AdvScene::scriptController() {
         showChapterTitle();
         return;
     }
-    DataManager* data = DataManager::sharedDataManager();
-    if (data->m_ReplayMode) {
-        data->m_ReplayPage = m_PageNum;
-    } else {
-        store().setInt("StoryPage", m_PageNum);
-        store().flush();
-    }
+    savePageShown();
     if (m_SelectChapter == 9 && m_PageNum == 11) {
         showBuddhaMessage();
     } else {
@@ -274,6 +268,16 @@ void AdvScene::scriptController() {
     const int page = m_PageNum;
     scheduleOnce([this, page](float) { soundControllerFor(page); }, "soundController" + std::to_string(page),
                  0.2f);
+}
+
+void AdvScene::savePageShown() {
+    DataManager* data = DataManager::sharedDataManager();
+    if (data->m_ReplayMode) {
+        data->m_ReplayPage = m_PageNum;
+    } else {
+        store().setInt("StoryPage", m_PageNum);
+        store().flush();
+    }
 }
 
 void AdvScene::showNextBtn(bool lit) {
@@ -298,6 +302,9 @@ void AdvScene::showNextBtn(bool lit) {
 
 bool AdvScene::onTouchBegan(Touch&) {
     stopAutoAdvance();
+    if (showHiddenWindow()) {
+        return true; // the tap only brings the window back
+    }
     if (!m_FrameBuilt) {
         return true;
     }
@@ -364,17 +371,10 @@ void AdvScene::goNextPage() {
     markPageRead();
     m_PrevBg = pageValue(m_PageNum, Bg);
     m_PrevChara = pageValue(m_PageNum, Chara);
-    ++m_PageNum;
-
-    // 3. Skip the branch that was not chosen.
-    if (m_ChoiceResult && pageValue(m_PageNum, Flow) == FlowYes) {
-        while (m_PageNum < m_EndPageNum && pageValue(m_PageNum, Flow) != FlowNo) {
-            ++m_PageNum;
-        }
-    } else if (!m_ChoiceResult && pageValue(m_PageNum, Flow) == FlowNo) {
-        while (m_PageNum < m_EndPageNum && pageValue(m_PageNum, Flow) != FlowJoin) {
-            ++m_PageNum;
-        }
+    // 3. The next page, past the branch that was not chosen.
+    m_PageNum = nextShownPage(m_PageNum);
+    if (m_RollbackFurthest >= 0 && m_PageNum >= m_RollbackFurthest) {
+        m_RollbackFurthest = -1;
     }
 
     // 4. The character leaving, or changing its face.
@@ -516,6 +516,9 @@ void AdvScene::onKeyReleased(KeyCode key) {
     }
     logInfo("バックキーを押した");
     stopAutoAdvance();
+    if (showHiddenWindow()) {
+        return;
+    }
     if (Node* overlay = getChildByTag(TagOverlay)) {
         overlay->removeFromParent();
         setTextLayerVisible(true);

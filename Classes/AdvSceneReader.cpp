@@ -34,6 +34,14 @@ void AdvScene::markPageRead() {
 }
 
 void AdvScene::readerCommand(ReaderCommand command) {
+    // With the window hidden any input only brings it back (and Ctrl's release still ends a skip).
+    if (m_WindowHidden) {
+        if (command == ReaderCommand::SkipStop) {
+            stopSkip();
+        }
+        showHiddenWindow();
+        return;
+    }
     switch (command) {
     case ReaderCommand::Advance: {
         Touch none;
@@ -51,6 +59,21 @@ void AdvScene::readerCommand(ReaderCommand command) {
         break;
     case ReaderCommand::SkipStop:
         stopSkip();
+        break;
+    case ReaderCommand::HideWindow:
+        stopAutoAdvance();
+        hideWindow();
+        break;
+    case ReaderCommand::RollBack:
+        stopAutoAdvance();
+        rollBack();
+        break;
+    case ReaderCommand::RollForward:
+        stopAutoAdvance();
+        if (!rollForward()) {
+            Touch none;
+            onTouchBegan(none);
+        }
         break;
     case ReaderCommand::ToggleAutoAdvance:
         if (m_AutoAdvance) {
