@@ -62,6 +62,11 @@ bool AdvScene::init() {
     }
     initVariable();
     loadTextData();
+    if (m_StartedAtAskedPage && m_PageNum > m_EndPageNum) {
+        logWarning("AdvScene: chapter %d has pages 0 to %d; starting at page %d", m_SelectChapter,
+                   m_EndPageNum, m_EndPageNum);
+        m_PageNum = m_AskedPage = m_EndPageNum;
+    }
 
     for (int tag : {TagPictureLayer, TagTextLayer, TagBarLayer}) {
         Layer* layer = Layer::create();
@@ -95,12 +100,18 @@ void AdvScene::initVariable() {
     m_BgHeight = m_VisibleOrigin.y;
     m_SelectChapter = data->m_CurrentChapter;
     m_AnimeTone = store().getBool("AnimeToneFlag");
-    if (!data->m_ReplayMode) {
+    m_StartedAtAskedPage = data->m_StartPage >= 0;
+    if (!data->m_ReplayMode && !m_StartedAtAskedPage) {
         store().setInt("StoryChapter", m_SelectChapter);
         logInfo("チャプター保存:%d", m_SelectChapter);
     }
     store().flush();
     m_PageNum = data->m_ReplayMode ? data->m_ReplayPage : store().getInt("StoryPage");
+    if (m_StartedAtAskedPage) {
+        m_PageNum = m_AskedPage = data->m_StartPage;
+        data->m_StartPage = -1;
+        logInfo("指定ページから開始:%d-%d", m_SelectChapter, m_PageNum);
+    }
     m_ChoiceResult = store().getBool(DataManager::numberedKey("ChoiceResult", m_SelectChapter));
 }
 
@@ -272,6 +283,16 @@ void AdvScene::scriptController() {
 
 void AdvScene::savePageShown() {
     DataManager* data = DataManager::sharedDataManager();
+    // The page a writer asked to start at is looked at, not read on: the save changes from the first turn.
+    if (m_StartedAtAskedPage) {
+        if (m_PageNum == m_AskedPage) {
+            return;
+        }
+        m_StartedAtAskedPage = false;
+        if (!data->m_ReplayMode) {
+            store().setInt("StoryChapter", m_SelectChapter);
+        }
+    }
     if (data->m_ReplayMode) {
         data->m_ReplayPage = m_PageNum;
     } else {

@@ -320,6 +320,9 @@ private:
     bool m_AutoAdvance = false;
     float m_AutoWaitedSeconds = 0;
     int m_RollbackFurthest = -1;
+    // Opened at a page a writer asked for (DataManager::m_StartPage): nothing saved until played on.
+    bool m_StartedAtAskedPage = false;
+    int m_AskedPage = -1;
     bool m_WindowHidden = false;
     std::vector<int> m_HiddenNodes;
 };

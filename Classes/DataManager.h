@@ -66,6 +66,9 @@ public:
     float m_SelectScroll = 0.0f;
     float m_BgmVolume = 0.85f;
     float m_SeVolume = 0.85f;
+    // A writer's start at a story page (the desktop's --page): the next story scene opens there and
+    // saves nothing until a page is turned. -1 when none; used once.
+    int m_StartPage = -1;
 
     // Saved keys with a number: the stem followed by the decimal number ("SatiType" and 3 give "SatiType3").
     static std::string numberedKey(const char* stem, int number);

@@ -193,6 +193,11 @@ void TextLayer::createWindow() {
 
 // --- Pages --------------------------------------------------------------------------------------
 
+void TextLayer::reloadDialogue() {
+    loadTextData();
+    setPageNum(m_PageNum);
+}
+
 void TextLayer::setPageNum(int page) {
     const int clamped = std::clamp(page, 0, std::max(m_LastPage, 0));
     if (clamped != page) {

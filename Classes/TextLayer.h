@@ -60,6 +60,8 @@ public:
     // --- What the meditation scene calls ----------------------------------------------------
     // Shows `page` (clamped to the file's pages) from its first line.
     void setPageNum(int page);
+    // Reads the dialogue file again (through the search paths) and shows the current page anew from it.
+    void reloadDialogue();
     int getPageNum() const { return m_PageNum; }
     // Staging: 0 white flash, 1 window shake, 2 both.
     void setProduction(int kind);

@@ -172,7 +172,12 @@ void ContentChecker::checkEverything() {
         checkDialogue(chapter);
     checkChoices();
     checkPictureTexts();
-    checkStagingCoverage();
+    // What the whole story uses says nothing while chapters are missing: their "file" faults tell.
+    bool storyComplete = true;
+    for (const ContentFault& f : faultsOf("file"))
+        storyComplete = storyComplete && f.file.rfind("chapter/script_", 0) != 0;
+    if (storyComplete)
+        checkStagingCoverage();
 }
 
 void ContentChecker::checkChapter(int chapter) {
