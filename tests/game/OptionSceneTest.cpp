@@ -404,7 +404,9 @@ TEST(OptionSceneTest, WithoutItsPicturesTheOptionsReportThemAndTheBackKeyStillLe
 // Each shape, before and after the game is cleared: every entry, its name, the reset bar and the way
 // back sit inside the visible area, clear of one another.
 TEST(OptionSceneTest, LayoutFitsTheVisibleAreaOnEveryShape) {
-    for (const Size frame : front::PhoneShapes) {
+    std::vector<Size> shapes(std::begin(front::PhoneShapes), std::end(front::PhoneShapes));
+    shapes.push_back({1080, 1920}); // 9:16 at a phone's own pixels, with the reader's row the grid is fullest
+    for (const Size frame : shapes) {
         for (bool cleared : {false, true}) {
             const std::string shot =
                 "options_" + front::shapeName(frame) + (cleared ? "_cleared" : "_fresh") + ".png";
