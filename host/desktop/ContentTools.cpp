@@ -5,13 +5,18 @@
 #include "DataManager.h"
 #include "GameScene.h"
 #include "TextLayer.h"
+#include "engine/Assert.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Ref.h"
 #include "engine/Scene.h"
+#include "engine/Store.h"
+#include "engine/TextureCache.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #ifndef SORAHAMI_SOURCE_RESOURCES
@@ -50,6 +55,81 @@ void searchFirst(const std::string& resources) {
     }
 }
 
+// Every chapter through the story scene's own loader and every dialogue through the meditation
+// dialogue's, as the content tests load them; what they report is a fault too. The scenes are made
+// on a director of their own, with a store in a scratch directory: the player's save is not touched.
+std::vector<std::string> loaderFaults(const std::string& resources, const ContentChecker& checker) {
+    std::error_code error;
+    char pattern[] = "/tmp/sorahami-check-XXXXXX";
+    const char* scratch = mkdtemp(pattern);
+    if (!scratch) {
+        return {"(the game's loaders were not run: no scratch directory)"};
+    }
+    engine::FileUtils& files = engine::FileUtils::instance();
+    files.setSearchPaths({resources});
+    files.setWritablePath(scratch);
+    engine::Store::setShared(engine::Store::open(scratch));
+    engine::Director& director = engine::Director::instance();
+    engine::GLView* view = engine::GLView::create("check");
+    view->setFrameSize({640, 1136});
+    view->setDesignResolutionSize(577, 1024, engine::ResolutionPolicy::NoBorder);
+    director.setOpenGLView(view);
+
+    DataManager* data = DataManager::sharedDataManager();
+    data->firstPlayProcess();
+    // A replay writes no progress, and a fresh store holds no answers: every chapter loads from page 0.
+    data->m_ReplayMode = true;
+    std::vector<std::string> lines;
+    std::set<std::string> seen; // choices.plist is read with every chapter: its reports once
+    const auto collect = [&] {
+        for (const engine::AssertReport& report : engine::assertReports()) {
+            // The loaders' reports start with the file they are about.
+            const size_t colon = report.message.find(": ");
+            const bool named = report.message.rfind("chapter/", 0) == 0 && colon != std::string::npos;
+            const std::string line =
+                named ? report.message.substr(0, colon) +
+                            ": [loader] the game's loader reports: " + report.message.substr(colon + 2)
+                      : "[loader] the game's loader reports: " + report.message;
+            if (seen.insert(line).second) {
+                lines.push_back(line);
+            }
+        }
+        engine::clearAssertReports();
+    };
+    // Files the rules found missing are named already; the loaders would only say so again.
+    const auto missing = [&](const std::string& file) {
+        const std::vector<ContentFault> faults = checker.faultsOf("file");
+        return std::any_of(faults.begin(), faults.end(),
+                           [&](const ContentFault& f) { return f.file == file; });
+    };
+    engine::clearAssertReports();
+    for (int chapter = 0; chapter <= DataManager::LastChapter; ++chapter) {
+        const std::string n = std::to_string(chapter);
+        if (missing("chapter/message_" + n + ".plist") || missing("chapter/script_" + n + ".plist")) {
+            continue;
+        }
+        data->m_CurrentChapter = chapter;
+        data->m_ReplayPage = 0;
+        engine::RefPtr<engine::Scene> scene(AdvScene::createScene());
+        collect();
+    }
+    for (int chapter = 1; chapter <= 10; ++chapter) {
+        if (missing("chapter/meiso_" + std::to_string(chapter) + ".plist")) {
+            continue;
+        }
+        data->m_CurrentChapter = chapter;
+        engine::RefPtr<TextLayer> dialogue(TextLayer::create());
+        collect();
+    }
+    director.end();
+    engine::ReleasePool::drain();
+    director.setOpenGLView(nullptr);
+    engine::TextureCache::instance().removeAll();
+    engine::Store::setShared(nullptr);
+    std::filesystem::remove_all(scratch, error);
+    return lines;
+}
+
 std::string chapterFiles(int chapter) {
     const std::string n = std::to_string(chapter);
     return "chapter/message_" + n + ".plist, chapter/script_" + n + ".plist";
@@ -76,11 +156,14 @@ int check(const std::string& resources, std::FILE* out) {
     engine::setLogToStderr(false);
     ContentChecker checker(resources);
     checker.checkEverything();
+    std::vector<std::string> lines = faultLines(checker);
+    const std::vector<std::string> loaded = loaderFaults(resources, checker);
+    lines.insert(lines.end(), loaded.begin(), loaded.end());
     engine::setLogToStderr(true);
-    for (const std::string& line : faultLines(checker)) {
+    for (const std::string& line : lines) {
         std::fprintf(out, "%s\n", line.c_str());
     }
-    const size_t faults = checker.faults().size();
+    const size_t faults = lines.size();
     if (faults == 0) {
         std::fprintf(out,
                      "%s: clean (12 chapters, 10 meditation dialogues, the choices and the picture texts)\n",

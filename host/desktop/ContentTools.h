@@ -12,8 +12,9 @@ namespace contenttools {
 // The source tree's Resources/ when the program runs from its build tree and the tree is there; else "".
 std::string defaultResources();
 
-// Checks every story and dialogue file and the picture texts under `resources`; prints each fault as
-// "file: entry: [rule] rule text: detail", then one line of totals. 0 when clean, 1 otherwise.
+// Checks every story and dialogue file and the picture texts under `resources` by the rules, then loads
+// them through the game's own loaders; prints each fault as "file: entry: [rule] rule text: detail"
+// (a loader's as "file: [loader] ..."), then one line of totals. 0 when clean, 1 otherwise.
 int check(const std::string& resources, std::FILE* out);
 
 struct ReloadResult {

@@ -355,7 +355,9 @@ TEST_F(WritersToolsTest, CheckPassesTheShippedFilesAndNamesEveryFaultOfTheBroken
           "chapter/meiso_3.plist: line 2 (page 2): [known-value]",
           "chapter/choices.plist: entry 1: [choice-rewards]",
           "chapter/choices.plist: entry 3: [required-key]", "chapter/message_4.plist: file: [file]",
-          "picture_texts.plist: file: [file]"}},
+          // The story scene's and the dialogue's own loaders read the same files.
+          "chapter/message_3.plist: [loader] the game's loader reports: entry 1 (page 1) is 61 bytes long",
+          "chapter/meiso_3.plist: [loader]", "picture_texts.plist: file: [file]"}},
         {"broken_verse_and_join",
          {"chapter/script_9.plist: page 11: [verse-page]", "chapter/script_11.plist: page 10: [join-last]",
           "picture_texts.plist: characters: [picture-texts]",
@@ -431,6 +433,43 @@ TEST_F(WritersToolsTest, TheScreenshotKeyWritesThePictureIntoThePicturesFolder) 
     EXPECT_NE(run.output.find("スクリーンショット: " + pictures + "/sorahami/"), std::string::npos)
         << "the player is told where:\n"
         << run.output;
+}
+
+// F5 through the program's own keys: a writer's copy with a fixed line is read, a broken one refused.
+TEST_F(WritersToolsTest, F5ReloadsFromTheResourcesDirectoryOrRefusesWithTheChecksMessages) {
+    const std::filesystem::path resources = dir / "resources";
+    std::filesystem::create_directories(resources);
+    std::filesystem::copy(std::string(SORAHAMI_RESOURCES) + "/chapter", resources / "chapter",
+                          std::filesystem::copy_options::recursive);
+    std::string current = "僕はサラン。十九歳。";
+    const auto rewrite = [&](const std::string& line) {
+        const std::filesystem::path file = resources / "chapter" / "message_0.plist";
+        std::stringstream text;
+        text << std::ifstream(file).rdbuf();
+        std::string content = text.str();
+        const std::string old = "<string>" + current + "</string>";
+        const size_t at = content.find(old);
+        ASSERT_NE(at, std::string::npos);
+        content.replace(at, old.size(), "<string>" + line + "</string>");
+        std::ofstream(file, std::ios::trunc) << content;
+        current = line;
+    };
+    const std::string command = "--headless --data-dir " + dir.string() + " --resources " +
+                                resources.string() + " --chapter 0 --page 2 --script " +
+                                writeScript("wait 4\nkey F5\nframes 2\nquit\n");
+    rewrite("僕はサラン。二十歳。");
+    const ProgramRun fixed = runProgram(command);
+    ASSERT_EQ(fixed.exitCode, 0) << fixed.output;
+    EXPECT_NE(fixed.output.find("reload: 再読み込みしました: chapter/message_0.plist"), std::string::npos)
+        << fixed.output;
+
+    rewrite("一二三四五六七八九十一二三四五六七八九十超");
+    const ProgramRun broken = runProgram(command);
+    ASSERT_EQ(broken.exitCode, 0) << "the game goes on:\n" << broken.output;
+    EXPECT_NE(broken.output.find("reload: chapter/message_0.plist: line 2 (page 1): [line-bytes]"),
+              std::string::npos)
+        << broken.output;
+    EXPECT_EQ(broken.output.find("再読み込みしました"), std::string::npos);
 }
 
 TEST(WindowStateTest, SavedStateRoundTripsAndIsFittedToTheScreen) {
