@@ -208,6 +208,12 @@ TEST(DesktopInputTest, EveryReadingKeyAndButtonOnTheStoryPage) {
     EXPECT_EQ(input.handle(key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT)),
               DesktopInput::Request::ToggleFullscreen);
     EXPECT_EQ(input.handle(key(SDL_KEYDOWN, SDLK_F11)), DesktopInput::Request::ToggleFullscreen);
+    // The program's own keys: a screenshot (S, Print) and a reload (F5), which turn no page either.
+    EXPECT_EQ(input.handle(key(SDL_KEYDOWN, SDLK_s)), DesktopInput::Request::Screenshot);
+    EXPECT_EQ(input.handle(key(SDL_KEYDOWN, SDLK_PRINTSCREEN)), DesktopInput::Request::Screenshot);
+    EXPECT_EQ(input.handle(key(SDL_KEYDOWN, SDLK_F5)), DesktopInput::Request::Reload);
+    EXPECT_EQ(input.handle(key(SDL_KEYDOWN, SDLK_s, KMOD_NONE, true)), DesktopInput::Request::None)
+        << "a held key's repeats take no more shots";
     EXPECT_EQ(input.handle(key(SDL_KEYDOWN, SDLK_SPACE)), DesktopInput::Request::None);
     input.handle(key(SDL_KEYUP, SDLK_SPACE));
     // (the last Space is a real press: it turns the page once)
@@ -700,6 +706,11 @@ TEST(DesktopInputTest, ReadingKeysDoNotReachTheMeditationScreen) {
     }
     input.handle(key(SDL_KEYDOWN, SDLK_LCTRL));
     input.handle(key(SDL_KEYDOWN, SDLK_a));
+    for (SDL_Keycode code : {SDLK_h, SDLK_PAGEUP, SDLK_LEFT, SDLK_PAGEDOWN}) {
+        input.handle(key(SDL_KEYDOWN, code));
+    }
+    input.handle(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 10, 10));
+    EXPECT_EQ(input.handle(key(SDL_KEYDOWN, SDLK_s)), DesktopInput::Request::Screenshot) << "on every screen";
     h.advanceSeconds(2);
     input.handle(key(SDL_KEYUP, SDLK_LCTRL));
     ASSERT_NE(talk(), nullptr);
