@@ -192,6 +192,7 @@ void AdvScene::floatMara(Node* picture) {
 }
 
 bool AdvScene::reloadChapter() {
+    showHiddenWindow();
     const int page = m_PageNum;
     loadTextData();
     if (m_PageNum > m_EndPageNum) {

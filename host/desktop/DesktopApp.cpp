@@ -6,14 +6,13 @@
 #include "DesktopHostServices.h"
 #include "DesktopInput.h"
 #include "GameScene.h"
+#include "Notice.h"
 #include "Screen.h"
 #include "WindowState.h"
-#include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
-#include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/MessageBox.h"
 #include "engine/Random.h"
@@ -43,9 +42,6 @@ engine::Size defaultWindowFrame() {
     }
     return {static_cast<float>(height * 9 / 16), static_cast<float>(height)};
 }
-
-// Above every scene's own nodes and overlays.
-constexpr int kNoticeTag = 9000;
 
 // $XDG_PICTURES_DIR, else ~/Pictures, with the program's own folder.
 std::filesystem::path screenshotFolder() {
@@ -263,41 +259,6 @@ void DesktopApp::reloadContent() {
     const contenttools::ReloadResult result = contenttools::reloadRunning(m_options.resourcesDirectory);
     // Refused files stay on screen long enough to read their faults.
     showNotice(result.messages, result.reloaded ? 2.0f : 8.0f);
-}
-
-void DesktopApp::showNotice(const std::vector<std::string>& lines, float seconds) {
-    engine::Director& director = engine::Director::instance();
-    engine::Scene* scene = director.runningScene();
-    if (!scene || lines.empty()) {
-        return;
-    }
-    scene->removeChildByTag(kNoticeTag);
-    engine::Node* notice = engine::Node::create();
-    const engine::Vec2 origin = director.visibleOrigin();
-    const engine::Size size = director.visibleSize();
-    float top = origin.y + size.height - 0.01f * size.height;
-    // At most a screen's worth of lines; the log has them all.
-    const size_t shown = std::min<size_t>(lines.size(), 12);
-    for (size_t i = 0; i < shown; ++i) {
-        engine::Label* label = engine::Label::createWithSystemFont(lines[i], "", i == 0 ? 18 : 14);
-        if (!label) {
-            continue;
-        }
-        label->setAnchorPoint({0, 1});
-        label->setTextColor({255, 255, 255, 255});
-        label->enableOutline({0, 0, 0, 255}, 2);
-        const float width = label->contentSize().width;
-        const float room = 0.96f * size.width;
-        if (width > room) {
-            label->setScale(room / width);
-        }
-        label->setPosition(origin.x + 0.02f * size.width, top);
-        top -= label->contentSize().height * label->scaleY() * 1.1f;
-        notice->addChild(label);
-    }
-    scene->addChild(notice, kNoticeTag, kNoticeTag);
-    notice->runAction(
-        engine::Sequence::create(engine::DelayTime::create(seconds), engine::RemoveSelf::create()));
 }
 
 void DesktopApp::leave() {

@@ -35,8 +35,6 @@ private:
     // Writes the frame as PNG into the pictures folder and tells the player where.
     void saveScreenshot();
     void reloadContent();
-    // Lines at the top of the screen for a while, over whatever scene runs; replaced by the next notice.
-    void showNotice(const std::vector<std::string>& lines, float seconds);
     // The writers' start: a story page or a meditation part instead of the first scene.
     void startWhereAsked();
     void restoreWindow();
