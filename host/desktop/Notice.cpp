@@ -28,8 +28,14 @@ void showNotice(const std::vector<std::string>& lines, float seconds) {
         label->setAnchorPoint({0, 1});
         label->setTextColor({255, 255, 255, 255});
         label->enableOutline({0, 0, 0, 255}, 2);
-        // A long line (a fault with its detail) wraps within the screen rather than shrinking.
-        label->setDimensions(0.96f * size.width, 0);
+        // The first line (what happened, where a file went) stays one line, narrowed to the screen;
+        // the lines below it (faults with their details) wrap rather than shrink out of reach.
+        const float room = 0.96f * size.width;
+        if (i > 0) {
+            label->setDimensions(room, 0);
+        } else if (label->contentSize().width > room) {
+            label->setScale(room / label->contentSize().width);
+        }
         label->setPosition(origin.x + 0.02f * size.width, top);
         top -= label->contentSize().height * label->scaleY() * 1.1f;
         notice->addChild(label);
