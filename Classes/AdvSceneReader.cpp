@@ -14,8 +14,7 @@
 using namespace engine;
 
 float AdvScene::autoAdvanceSeconds(int characters) {
-    // A second to look at the page, then about twelve characters a second.
-    return 1.0f + 0.08f * static_cast<float>(std::max(0, characters));
+    return DataManager::autoAdvanceSeconds(DataManager::autoWaitStep(), characters);
 }
 
 int AdvScene::readingCharacters(const std::string& text, GameLanguage language) {
@@ -50,6 +49,14 @@ void AdvScene::markPageRead() {
 }
 
 void AdvScene::readerCommand(ReaderCommand command) {
+    // With the window hidden any input only brings it back (and Ctrl's release still ends a skip).
+    if (m_WindowHidden) {
+        if (command == ReaderCommand::SkipStop) {
+            stopSkip();
+        }
+        showHiddenWindow();
+        return;
+    }
     switch (command) {
     case ReaderCommand::Advance: {
         Touch none;
@@ -67,6 +74,21 @@ void AdvScene::readerCommand(ReaderCommand command) {
         break;
     case ReaderCommand::SkipStop:
         stopSkip();
+        break;
+    case ReaderCommand::HideWindow:
+        stopAutoAdvance();
+        hideWindow();
+        break;
+    case ReaderCommand::RollBack:
+        stopAutoAdvance();
+        rollBack();
+        break;
+    case ReaderCommand::RollForward:
+        stopAutoAdvance();
+        if (!rollForward()) {
+            Touch none;
+            onTouchBegan(none);
+        }
         break;
     case ReaderCommand::ToggleAutoAdvance:
         if (m_AutoAdvance) {

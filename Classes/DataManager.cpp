@@ -79,7 +79,76 @@ void DataManager::writeFirstRunDefaults() {
     s.setInt("FeatherNum", 0);
     s.setInt("BgmVolume", 3);
     s.setInt("SoundVolume", 3);
+    s.setInt("TextSpeed", TextNormal);
+    s.setInt("AutoAdvanceWait", AutoNormal);
     s.flush();
+}
+
+void DataManager::writeMissingDefaults() {
+    engine::Store& s = store();
+    bool written = false;
+    for (const auto& [key, value] :
+         {std::pair{"TextSpeed", int{TextNormal}}, {"AutoAdvanceWait", int{AutoNormal}}}) {
+        if (!s.typeOf(key)) {
+            s.setInt(key, value);
+            written = true;
+        }
+    }
+    if (written) {
+        s.flush();
+    }
+}
+
+// --- Reader settings ------------------------------------------------------------------------
+
+namespace {
+
+int savedStep(const char* key, int count, int normal) {
+    // Never written (a store the first run has not seen yet) reads as normal, not as step 0.
+    if (!store().typeOf(key)) {
+        return normal;
+    }
+    const int step = store().getInt(key);
+    if (step < 0 || step >= count) {
+        engine::logWarning("saved \"%s\" %d is outside 0 to %d; it is read as %d", key, step, count - 1,
+                           normal);
+        return normal;
+    }
+    return step;
+}
+
+} // namespace
+
+int DataManager::textSpeedStep() {
+    return savedStep("TextSpeed", TextSpeedCount, TextNormal);
+}
+
+int DataManager::autoWaitStep() {
+    return savedStep("AutoAdvanceWait", AutoWaitCount, AutoNormal);
+}
+
+float DataManager::textSecondsPerCharacter(int speedStep) {
+    switch (speedStep) {
+    case TextSlow:
+        return 0.1f;
+    case TextFast:
+        return 0.03f;
+    case TextInstant:
+        return 0.0f;
+    default:
+        return 0.06f;
+    }
+}
+
+float DataManager::autoAdvanceSeconds(int waitStep, int characters) {
+    // A moment to look at the page, then a time per character that reading takes.
+    struct Wait {
+        float look, perCharacter;
+    };
+    const Wait wait = waitStep == AutoShort  ? Wait{0.5f, 0.04f}
+                      : waitStep == AutoLong ? Wait{2.0f, 0.12f}
+                                             : Wait{1.0f, 0.08f};
+    return wait.look + wait.perCharacter * static_cast<float>(std::max(0, characters));
 }
 
 void DataManager::firstPlayProcess() {
@@ -87,6 +156,7 @@ void DataManager::firstPlayProcess() {
         engine::logInfo("＊＊＊初回起動読み込み＊＊＊");
         writeFirstRunDefaults();
     }
+    writeMissingDefaults();
     setVolume();
     UiText::applyStoreNotices();
     Language::apply();

@@ -26,6 +26,18 @@ public:
     void pauseBGM();
     void resumeBGM();
 
+    // Reader settings of the options: how fast story and dialogue text appears, and how long a
+    // complete page waits before auto-advance turns it. Saved as steps in "TextSpeed" and
+    // "AutoAdvanceWait"; a step outside its range is read (and logged) as the normal one.
+    enum TextSpeed : int { TextSlow, TextNormal, TextFast, TextInstant, TextSpeedCount };
+    enum AutoWait : int { AutoShort, AutoNormal, AutoLong, AutoWaitCount };
+    static int textSpeedStep();
+    static int autoWaitStep();
+    // Seconds between two typed characters; 0 shows a whole page at once.
+    static float textSecondsPerCharacter(int speedStep);
+    // The pause before a complete page of `characters` characters turns by itself.
+    static float autoAdvanceSeconds(int waitStep, int characters);
+
     // The clock as the saved times ("SaveTime") hold it: whole seconds, held at INT_MAX after 2038.
     static int savedTimeNow();
     // Seconds from a saved time to now, never negative, at most INT_MAX, for any saved value and clock.
@@ -55,6 +67,9 @@ public:
     float m_SelectScroll = 0.0f;
     float m_BgmVolume = 0.85f;
     float m_SeVolume = 0.85f;
+    // A writer's start at a story page (the desktop's --page): the next story scene opens there and
+    // saves nothing until a page is turned. -1 when none; used once.
+    int m_StartPage = -1;
 
     // Saved keys with a number: the stem followed by the decimal number ("SatiType" and 3 give "SatiType3").
     static std::string numberedKey(const char* stem, int number);
@@ -74,6 +89,8 @@ public:
 private:
     DataManager() = default;
     void writeFirstRunDefaults();
+    // Keys added after the first release: a save from before them gets their defaults once.
+    void writeMissingDefaults();
     // "StoryChapter", repaired (logged, written back) when a damaged save holds no chapter.
     int repairedStoryChapter();
 };

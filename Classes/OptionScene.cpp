@@ -20,6 +20,7 @@
 #include "engine/Texture.h"
 #include "engine/TextureCache.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace engine;
@@ -30,6 +31,14 @@ constexpr int PlateOpacity = 180;
 constexpr int VolumeStepCount = 4;
 
 constexpr const char* NameBandFile = "option_icon_name.png";
+constexpr const char* ReaderNameBandFile = "option_icon_name_reader.png";
+
+// The grid's top row and the lowest its last row may sit, above the data reset bar.
+constexpr float GridTop = 0.86f;
+constexpr float GridLowest = 0.42f;
+constexpr float FullPitch = 0.18f;
+constexpr float ColumnLeft = 0.22f;
+constexpr float ColumnPitch = 0.29f;
 
 // The saved key behind each volume entry.
 const char* volumeKey(int entry) {
@@ -55,6 +64,26 @@ std::string formatted(const char* pattern, int value) {
 }
 
 } // namespace
+
+Vec2 OptionScene::gridPoint(int entry) {
+    int first = 0;
+    for (int row = 0; row < RowCount; ++row) {
+        const int size = RowSizes[row];
+        if (entry < first + size) {
+            // A short row is centred under the full rows of three.
+            const float shift = 0.5f * ColumnPitch * static_cast<float>(3 - size);
+            return {ColumnLeft + shift + ColumnPitch * static_cast<float>(entry - first),
+                    GridTop - rowPitch() * static_cast<float>(row)};
+        }
+        first += size;
+    }
+    return {0.5f, GridTop};
+}
+
+float OptionScene::rowPitch() {
+    return RowCount > 1 ? std::min(FullPitch, (GridTop - GridLowest) / static_cast<float>(RowCount - 1))
+                        : FullPitch;
+}
 
 Scene* OptionScene::createScene() {
     return sceneHolding<OptionScene>();
@@ -96,6 +125,8 @@ void OptionScene::readSettings() {
     m_AnimeTone = m_Store->getBool("AnimeToneFlag");
     m_GameClear = m_Store->getBool("GameClear");
     m_English = Language::current() == GameLanguage::English;
+    m_TextSpeed = DataManager::textSpeedStep();
+    m_AutoWait = DataManager::autoWaitStep();
 }
 
 void OptionScene::createBackground() {
@@ -120,8 +151,8 @@ void OptionScene::createPlates() {
     Menu* menu = Menu::create();
     menu->setPosition(0, 0);
     addChild(menu, IconMenuTag, IconMenuTag);
-    const float plateScale = DataManager::sharedDataManager()->m_SizeCorrection * 0.9f;
-    const float nameScale = DataManager::sharedDataManager()->m_SizeCorrection * 0.95f;
+    float plateScale = DataManager::sharedDataManager()->m_SizeCorrection * 0.9f;
+    float nameScale = DataManager::sharedDataManager()->m_SizeCorrection * 0.95f;
     for (int n = 0; n < EntryCount; ++n) {
         MenuItemSprite* plate = MenuItemSprite::createWithImage(
             "option_icon_plate.png", [this](Node* sender) { callbackIconMenu(sender); });
@@ -129,22 +160,36 @@ void OptionScene::createPlates() {
             logError("OptionScene: option_icon_plate.png is missing; the options cannot be changed");
             return;
         }
-        const int row = n / 3;
-        const int column = n % 3;
+        const bool reader = n == TextSpeedEntry || n == AutoWaitEntry;
+        const int band = reader                            ? n - FirstReaderEntry
+                         : n == LanguageEntry              ? LanguageBand
+                         : n == BonusEntry && !m_GameClear ? LockedBonusBand
+                                                           : n;
+        Sprite* name = reader ? pictureBand(ReaderNameBandFile, band, ReaderNameBandCount)
+                              : pictureBand(NameBandFile, band, NameBandCount);
+        if (n == 0) {
+            // A row (its plate and the name below it) takes at most nine tenths of the pitch: where
+            // rows close up, the whole grid shrinks alike.
+            const float plateHeight = plate->contentSize().height * plateScale;
+            const float nameHeight = name ? name->contentSize().height * nameScale : 0;
+            const float extent = 1.1f * plateHeight + 0.5f * nameHeight;
+            const float room = 0.9f * rowPitch() * m_VisibleSize.height;
+            if (extent > room && extent > 0) {
+                plateScale *= room / extent;
+                nameScale *= room / extent;
+            }
+            m_GridScale = plateScale;
+        }
         plate->setTag(PlateTag + n);
         plate->setOpacity(PlateOpacity);
         plate->setScale(plateScale);
-        // Four rows: on a 9:20 screen the last row's names stay clear of the reset bar below them.
-        plate->setPosition(screenPoint(0.22f + 0.29f * static_cast<float>(column),
-                                       0.88f - 0.163f * static_cast<float>(row)));
+        const Vec2 at = gridPoint(n);
+        plate->setPosition(screenPoint(at.x, at.y));
         menu->addItem(plate);
 
-        const int band = n == LanguageEntry                ? LanguageBand
-                         : n == BonusEntry && !m_GameClear ? LockedBonusBand
-                                                           : n;
-        Sprite* name = pictureBand(NameBandFile, band, NameBandCount);
         if (!name) {
-            logError("OptionScene: %s is missing; the entries have no names", NameBandFile);
+            logError("OptionScene: %s is missing; entry %d has no name",
+                     reader ? ReaderNameBandFile : NameBandFile, n);
             continue;
         }
         name->setScale(nameScale);
@@ -172,6 +217,10 @@ std::string OptionScene::iconFile(int entry) const {
         return "option_icon_website.png";
     case OtherAppsEntry:
         return "option_icon_app.png";
+    case TextSpeedEntry:
+        return formatted("option_text_speed_%d.png", m_TextSpeed);
+    case AutoWaitEntry:
+        return formatted("option_auto_wait_%d.png", m_AutoWait);
     case LanguageEntry:
         return formatted("option_language_%d.png", m_English ? 1 : 0);
     default:
@@ -180,7 +229,7 @@ std::string OptionScene::iconFile(int entry) const {
 }
 
 void OptionScene::createIcons() {
-    const float scale = DataManager::sharedDataManager()->m_SizeCorrection * 0.9f;
+    const float scale = m_GridScale;
     const Node* menu = getChildByTag(IconMenuTag);
     for (int n = 0; n < EntryCount; ++n) {
         const Node* plate = menu ? menu->getChildByTag(PlateTag + n) : nullptr;
@@ -213,7 +262,7 @@ void OptionScene::createLongBar() {
     }
     bar->setTag(DataResetTag);
     bar->setScale(DataManager::sharedDataManager()->m_SizeCorrection * 0.96f);
-    bar->setPosition(screenPoint(0.5f, 0.25f));
+    bar->setPosition(screenPoint(0.5f, DataResetY));
     Menu* menu = Menu::create({bar});
     menu->setPosition(0, 0);
     addChild(menu, LongBarMenuTag, LongBarMenuTag);
@@ -274,6 +323,16 @@ void OptionScene::callbackIconMenu(Node* sender) {
         break;
     case OtherAppsEntry:
         NativeLauncher::launchUrl(GameLinks::DeveloperPage);
+        break;
+    case TextSpeedEntry:
+        m_TextSpeed = (m_TextSpeed + 1) % DataManager::TextSpeedCount;
+        m_Store->setInt("TextSpeed", m_TextSpeed);
+        refreshIcon(entry);
+        break;
+    case AutoWaitEntry:
+        m_AutoWait = (m_AutoWait + 1) % DataManager::AutoWaitCount;
+        m_Store->setInt("AutoAdvanceWait", m_AutoWait);
+        refreshIcon(entry);
         break;
     case BonusEntry:
         if (!m_GameClear) {

@@ -79,6 +79,8 @@ const UiTextTable Japanese = {
     .resetDialogText = "すべてのデータを初期化します。よろしいですか？",
     .resetDialogCancel = "キャンセル",
     .resetDialogConfirm = "初期化する",
+    .screenshotSaved = "スクリーンショット: ",
+    .screenshotFailed = "スクリーンショットを保存できません: ",
 
     .chapterTitle = {"プロローグ", "第 %d 話", "第 %d 話", "第 %d 話", "第 %d 話", "第 %d 話", "第 %d 話",
                      "第 %d 話", "第 %d 話", "第 %d 話", "第 %d 話", "エピローグ"},
@@ -182,6 +184,8 @@ const UiTextTable English = {
     .resetDialogText = "All data will be reset. Are you sure?",
     .resetDialogCancel = "Cancel",
     .resetDialogConfirm = "Reset",
+    .screenshotSaved = "Screenshot: ",
+    .screenshotFailed = "The screenshot could not be saved: ",
 
     .chapterTitle = {"Prologue", "Chapter %d", "Chapter %d", "Chapter %d", "Chapter %d", "Chapter %d",
                      "Chapter %d", "Chapter %d", "Chapter %d", "Chapter %d", "Chapter %d", "Epilogue"},

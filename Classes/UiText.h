@@ -59,6 +59,9 @@ struct UiTextTable {
     const char* resetDialogText;
     const char* resetDialogCancel;
     const char* resetDialogConfirm;
+    // The desktop's screenshot key: the notice, followed by the file's path.
+    const char* screenshotSaved;
+    const char* screenshotFailed;
 
     // Chapter select: title (with "%d" for the number) and subtitle of each chapter.
     const char* chapterTitle[12];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "DesktopInput.h"
 #include "GameRunner.h"
 #include "MainThreadQueue.h"
 #include "Script.h"
@@ -8,7 +9,6 @@
 #include <memory>
 #include <string>
 
-class DesktopInput;
 class Screen;
 
 // The sorahami program: sets up the engine's services for the desktop, runs the game's
@@ -30,6 +30,15 @@ private:
     void frame();
     void pollEvents();
     void toggleFullscreen();
+    // What the keyboard asks of the program itself (DesktopInput::Request).
+    void handleRequest(DesktopInput::Request request);
+    // Writes the frame as PNG into the pictures folder and tells the player where.
+    void saveScreenshot();
+    void reloadContent();
+    // The writers' start: a story page or a meditation part instead of the first scene.
+    void startWhereAsked();
+    void restoreWindow();
+    void rememberWindow();
     bool runScript(const std::vector<ScriptCommand>& commands);
     bool runCommand(const ScriptCommand& command);
     void touchAt(int phase, float a, float b);
@@ -44,4 +53,6 @@ private:
     bool m_sdlStarted = false;
     uint64_t m_nextFrameTicks = 0;
     int m_scriptTouchId = 1000;
+    // The window's place and size out of fullscreen, for the next start.
+    int m_windowX = 0, m_windowY = 0, m_windowWidth = 0, m_windowHeight = 0;
 };

@@ -40,6 +40,8 @@ TEST(SavedStateTest, FirstRunWritesEveryDefault) {
     EXPECT_EQ(s.getInt("SoundVolume"), 3);
     EXPECT_TRUE(s.contains("Language"));
     EXPECT_EQ(s.getInt("Language"), 0) << "a system that names no language plays in Japanese";
+    EXPECT_EQ(s.getInt("TextSpeed"), DataManager::TextNormal);
+    EXPECT_EQ(s.getInt("AutoAdvanceWait"), DataManager::AutoNormal);
     EXPECT_EQ(s.getInt("SaveTime"), Clock::now());
     EXPECT_TRUE(s.contains("SamadhiGuage"));
     EXPECT_TRUE(s.contains("TotalMaraPower"));
@@ -52,7 +54,7 @@ TEST(SavedStateTest, FirstRunWritesEveryDefault) {
     EXPECT_FALSE(s.contains("SatiOpenFlag20"));
     EXPECT_FALSE(s.contains("SaveDay"));
     EXPECT_EQ(s.getInt("SaveDay"), 0);
-    EXPECT_EQ(s.entries().size(), 1 + std::size(FirstRunFalseKeys) + 4 + 3 + 2 + 1 + 2 + 17 * 4 + 20 + 1);
+    EXPECT_EQ(s.entries().size(), 1 + std::size(FirstRunFalseKeys) + 4 + 3 + 2 + 2 + 1 + 2 + 17 * 4 + 20 + 1);
 }
 
 TEST(SavedStateTest, LaterStartOnlyReappliesVolumesAndResetsRunTimeFields) {

@@ -290,6 +290,25 @@ std::vector<AssetEntry> buildManifest(const Content& content) {
                             "他のアプリ", "イラスト切替", "？？？", "Language"},
                            24, false);
             }));
+    add(png("option_icon_name_reader.png", 110, 36 * 2,
+            "2 bands: the reader's option names (text speed, auto wait)", [](Canvas& c, PaintContext& ctx) {
+                paintBands(c, ctx, {"文字速度", "オート待ち"}, 24, false);
+            }));
+    const char* const textSpeeds[] = {"遅い", "普通", "速い", "瞬時"};
+    for (int step = 0; step < 4; ++step) {
+        const std::string word = textSpeeds[step];
+        add(png(format("option_text_speed_%d.png", step), 110, 110,
+                "text speed step (slow, normal, fast, instant)", [word, step](Canvas& c, PaintContext& ctx) {
+                    paintOptionWordIcon(c, ctx, word, step + 1, 4);
+                }));
+    }
+    const char* const autoWaits[] = {"短め", "普通", "長め"};
+    for (int step = 0; step < 3; ++step) {
+        const std::string word = autoWaits[step];
+        add(png(
+            format("option_auto_wait_%d.png", step), 110, 110, "auto-advance wait step (short, normal, long)",
+            [word, step](Canvas& c, PaintContext& ctx) { paintOptionWordIcon(c, ctx, word, step + 1, 3); }));
+    }
     struct IconName {
         const char* name;
         OptionIcon icon;

@@ -228,6 +228,28 @@ void paintOptionIcon(Canvas& c, PaintContext& ctx, OptionIcon icon) {
     }
 }
 
+void paintOptionWordIcon(Canvas& c, PaintContext& ctx, const std::string& word, int marks, int markCount) {
+    const float w = c.width(), h = c.height();
+    Box all{0, 0, w, h};
+    TextStyle s;
+    s.face = FontFace::SansBold;
+    s.colour = palette::kWhite;
+    const std::string caption = ctx.say(word);
+    s.size = std::min(44.0f, ctx.text.fitSize(caption, s, w - 16));
+    ctx.text.draw(c, caption, s, w / 2, h * 0.4f);
+    // Filled dots for the value, rings for the steps above it.
+    const float pitch = 18, radius = 6;
+    const float left = w / 2 - pitch * static_cast<float>(markCount - 1) / 2;
+    for (int i = 0; i < markCount; ++i) {
+        const float x = left + pitch * static_cast<float>(i);
+        if (i < marks) {
+            c.fill(circle(x, h * 0.78f, radius), palette::kWhite, all);
+        } else {
+            c.fill(ringShape(x, h * 0.78f, radius - 1, 1.5f), palette::kWhite, all);
+        }
+    }
+}
+
 void paintLongBar(Canvas& c, PaintContext&) {
     panel(c, 2, 2, c.width() - 2, c.height() - 2, 30, palette::kPaper, palette::kPaperShade, rgb(200, 90, 90),
           3);

@@ -105,6 +105,8 @@ enum class OptionIcon {
     LanguageEnglish,
 };
 void paintOptionIcon(Canvas& c, PaintContext& ctx, OptionIcon icon);
+// A setting's value as a word over a row of `marks` of `markCount` dots (a silhouette, like the icons).
+void paintOptionWordIcon(Canvas& c, PaintContext& ctx, const std::string& word, int marks, int markCount);
 void paintLongBar(Canvas& c, PaintContext& ctx);
 void paintStaffRoll(Canvas& c, PaintContext& ctx, int screen);
 

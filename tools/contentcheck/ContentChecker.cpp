@@ -38,7 +38,8 @@ constexpr Rule kRules[] = {
     {"coverage", "the story as a whole uses every staging value the scene offers"},
     {TranslationRules::StructureRule,
      "an English file has its Japanese twin's pages, lines and keys; only \"message\" differs"},
-    {TranslationRules::LineWidthRule, "an English line fits the talk window: at most 520 px at 26 px in the game's font"},
+    {TranslationRules::LineWidthRule,
+     "an English line fits the talk window: at most 520 px at 26 px in the game's font"},
 };
 
 const char* ruleText(const std::string& name) {
@@ -177,7 +178,12 @@ void ContentChecker::checkEverything() {
         checkDialogue(chapter);
     checkChoices();
     checkPictureTexts();
-    checkStagingCoverage();
+    // What the whole story uses says nothing while chapters are missing: their "file" faults tell.
+    bool storyComplete = true;
+    for (const ContentFault& f : faultsOf("file"))
+        storyComplete = storyComplete && f.file.rfind("chapter/script_", 0) != 0;
+    if (storyComplete)
+        checkStagingCoverage();
     for (int chapter = 0; chapter <= 11; ++chapter)
         checkTranslation("message", chapter);
     for (int chapter = 1; chapter <= 10; ++chapter)

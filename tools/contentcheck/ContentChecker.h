@@ -32,8 +32,10 @@ struct DialoguePage {
 
 // Checks the story files ("chapter/message_%d.plist", "chapter/script_%d.plist",
 // "chapter/choices.plist"), the meditation dialogues ("chapter/meiso_%d.plist") and the picture
-// texts under one resource directory, and the English twins of the story files, reading them with the engine's plist reader as the game does.
-// Every check appends to faults(); nothing stops at the first.
+// texts under one resource directory, and the English twins of the story files, reading them with
+// the engine's plist reader as the game does. Every check appends to faults(); nothing stops at the
+// first. A new rule is a name and a sentence in the rule table of ContentChecker.cpp and a check that
+// reports faults under that name.
 class ContentChecker {
 public:
     explicit ContentChecker(std::filesystem::path resources);
@@ -50,6 +52,7 @@ public:
     void checkPictureTexts();
     // The whole story, taken together, uses every staging value the scene offers.
     void checkStagingCoverage();
+    // Every rule over every file; the coverage only when every chapter's script could be read.
     void checkEverything();
 
     const std::vector<ContentFault>& faults() const { return m_Faults; }
