@@ -25,6 +25,10 @@ std::vector<std::vector<size_t>> pagesOf(const PlistValue& root) {
     return pages;
 }
 
+std::string counted(size_t count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string where(size_t page, size_t line, size_t entry) {
     return "page " + std::to_string(page) + ", line " + std::to_string(line) + " (entry " +
            std::to_string(entry) + ")";
@@ -114,14 +118,16 @@ std::vector<TranslationRules::Fault> TranslationRules::structureFaults(const Pli
     if (mine.size() != theirs.size()) {
         faults.push_back(
             {"file", StructureRule,
-             std::to_string(mine.size()) + " pages, the Japanese file has " + std::to_string(theirs.size())});
+             counted(mine.size(), "page") + ", the Japanese file has " + counted(theirs.size(), "page")});
     }
     for (size_t page = 0; page < std::min(mine.size(), theirs.size()); ++page) {
         if (mine[page].size() != theirs[page].size()) {
+            // Every page after a moved break is out of step with its twin: one fault says it all.
             faults.push_back({"page " + std::to_string(page), StructureRule,
-                              std::to_string(mine[page].size()) + " lines, the Japanese page has " +
-                                  std::to_string(theirs[page].size())});
-            continue;
+                              counted(mine[page].size(), "line") + ", the Japanese page has " +
+                                  counted(theirs[page].size(), "line") +
+                                  "; the pages after it are not compared"});
+            break;
         }
         for (size_t line = 0; line < mine[page].size(); ++line) {
             const size_t entry = mine[page][line];

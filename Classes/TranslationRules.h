@@ -25,7 +25,8 @@ public:
 
     // Page by page (a page ends at a line whose "break" is 1 or more): the same pages, each with the
     // same number of lines, and on every line every key but "message" present with the same value,
-    // and no other key. Both roots are the files' arrays; a root that is not an array is one fault.
+    // and no other key. Comparing stops at the first page whose lines differ in number (the pages
+    // after it are out of step). Both roots are the files' arrays; a root that is not one is a fault.
     static std::vector<Fault> structureFaults(const engine::PlistValue& english,
                                               const engine::PlistValue& japanese);
 

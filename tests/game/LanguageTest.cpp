@@ -189,8 +189,7 @@ TEST(LanguageTest, StructureRuleComparesEveryPageWithItsJapaneseTwin) {
     struct Case {
         const char* name;
         PlistValue english;
-        const char* fault; // the first fault; null: none
-        size_t count = 1;
+        const char* fault; // the one fault; null: none
     };
     const Case cases[] = {
         {"the same pages", lines({line(2, 0), line(3, 1), line(2, 1)}), nullptr},
@@ -199,10 +198,10 @@ TEST(LanguageTest, StructureRuleComparesEveryPageWithItsJapaneseTwin) {
         {"another speaker", lines({line(2, 0), line(4, 1), line(2, 1)}),
          "page 0, line 1 (entry 1): \"speaker\" is 4, the Japanese line has 3"},
         {"a break moved", lines({line(2, 1), line(3, 0), line(2, 1)}),
-         "page 0: 1 lines, the Japanese page has 2", 2},
-        {"a page missing", lines({line(2, 0), line(3, 1)}), "file: 1 pages, the Japanese file has 2"},
+         "page 0: 1 line, the Japanese page has 2 lines; the pages after it are not compared"},
+        {"a page missing", lines({line(2, 0), line(3, 1)}), "file: 1 page, the Japanese file has 2 pages"},
         {"a line added", lines({line(2, 0), line(3, 1), line(2, 0), line(2, 1)}),
-         "page 1: 2 lines, the Japanese page has 1"},
+         "page 1: 2 lines, the Japanese page has 1 line; the pages after it are not compared"},
         {"a key left out", lines({line(2, 0), Line{{"message", 1}, {"break", 1}}, line(2, 1)}),
          "page 0, line 1 (entry 1): lacks \"speaker\" (3 in Japanese)"},
         {"a key of its own",
@@ -219,7 +218,7 @@ TEST(LanguageTest, StructureRuleComparesEveryPageWithItsJapaneseTwin) {
             EXPECT_TRUE(faults.empty()) << TranslationRules::describe(faults.front());
             continue;
         }
-        ASSERT_EQ(faults.size(), c.count) << TranslationRules::describe(faults.back());
+        ASSERT_EQ(faults.size(), 1u) << TranslationRules::describe(faults.back());
         EXPECT_EQ(TranslationRules::describe(faults[0]), c.fault);
         EXPECT_EQ(faults[0].rule, TranslationRules::StructureRule);
     }
