@@ -227,7 +227,7 @@ void MenuLayer::checkNeedFeather(int icon) {
         m_CanLevelUp = false;
         return;
     }
-    const int feathers = Store::shared().getInt("FeatherNum");
+    const int feathers = DataManager::savedCount("FeatherNum");
     const int level = iconLevel(icon);
     if (Node* box = getChildByTag(BoxTag)) {
         if (auto* cost = dynamic_cast<Label*>(box->getChildByTag(CostTextTag))) {
