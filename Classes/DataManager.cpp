@@ -277,20 +277,29 @@ void DataManager::processBackground() {
     s.flush();
     post(Notification::SaveSatiStatus);
 
-    if (s.getBool("PushInfoFlag") || s.getBool("MaraAppearFlag") || s.getBool("MeisoTalkFlag")) {
+    // Both predictions are made afresh at every departure, reminders or not: the return reads them
+    // to bound its simulation. Written as "no prediction" first, so that a field that cannot answer
+    // (none, Mara on screen, a dialogue open, a clear under way) leaves nothing from an earlier departure.
+    s.setInt("MaraAppearTime", NoPrediction);
+    s.setInt("SamadhiMaxTime", NoPrediction);
+    s.flush();
+    const bool born = s.getBool("MaraBornFlag");
+    if (!s.getBool("MaraAppearFlag") && !s.getBool("MeisoTalkFlag")) {
+        if (born) {
+            post(Notification::CalcuMaraAppearTime);
+        }
+        post(Notification::CalcuSamadhiMaxTime);
+    }
+    if (s.getBool("PushInfoFlag")) {
         return;
     }
-    int maraSeconds = 0;
-    bool born = false;
-    if (s.getBool("MaraBornFlag")) {
-        born = true;
-        post(Notification::CalcuMaraAppearTime);
-        maraSeconds = s.getInt("MaraAppearTime");
-    }
-    post(Notification::CalcuSamadhiMaxTime);
+    const int maraSeconds = s.getInt("MaraAppearTime");
     const int samadhiSeconds = s.getInt("SamadhiMaxTime");
-
-    if (samadhiSeconds < maraSeconds || !born) {
+    const bool maraPredicted = born && maraSeconds >= 0;
+    if (samadhiSeconds < 0 && !maraPredicted) {
+        return;
+    }
+    if (samadhiSeconds >= 0 && (!maraPredicted || samadhiSeconds < maraSeconds)) {
         NativeLauncher::LocalNotification("サマーディが満タンになった！\n次のシナリオを進めよう！",
                                           samadhiSeconds, SamadhiNotificationId);
         engine::logInfo("サマーディの通知を%d秒後に予約", samadhiSeconds);

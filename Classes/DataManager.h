@@ -34,7 +34,8 @@ public:
     int getDay() const;
     // Reopens the daily bonuses on a new day, until 30 feather pens have been given as bonuses.
     void updateSaveDay();
-    // Going away: records the moment once, saves the thought field and schedules the reminder.
+    // Going away: records the moment once, saves the thought field, writes both predictions afresh
+    // (or "no prediction") and, unless reminders are off, schedules the reminder.
     void processBackground();
     // Coming back: measures the time away once and hands it to the meditation scene.
     void passageTimeAdd();
@@ -72,6 +73,10 @@ public:
     static constexpr int LastChapter = 11;
     static constexpr int SatiSlotCount = 17;
     static constexpr int SatiBookCount = 20;
+    // "SamadhiMaxTime" and "MaraAppearTime" when the departure has nothing to predict (Mara on screen,
+    // a dialogue open, a clear under way, no thought field): the return then simulates no gauge gain
+    // and no arrival. Any negative saved value reads the same way.
+    static constexpr int NoPrediction = -1;
     // Local notification ids.
     static constexpr int MaraNotificationId = 1;
     static constexpr int SamadhiNotificationId = 2;

@@ -54,7 +54,8 @@ Sprite* gaugeSprite(const char* file, Vec2 position, float scale) {
 float GameScene::gaugeAfterRing(float gauge, int thoughts, float clearGauge) {
     const double gained = static_cast<double>(gauge) + (17 - thoughts + 0.5) * 0.01;
     const double cap = static_cast<double>(clearGauge) * 0.999;
-    return static_cast<float>(gained > cap ? cap : gained);
+    // The cap holds a ring below the clear amount; it never takes back what a dissolved thought gave.
+    return gained > cap ? std::max(gauge, static_cast<float>(cap)) : static_cast<float>(gained);
 }
 
 void GameScene::createGauge() {
@@ -437,6 +438,10 @@ void GameScene::resetTintMara() {
     Node* grid = getChildByTag(TagGrid);
     Node* background = grid ? grid->getChildByTag(TagBackground) : nullptr;
     auto restart = [this] {
+        // A clear begun meanwhile has faded the music out for good and shows its own logo.
+        if (m_ClearStarted) {
+            return;
+        }
         if (m_Chapter > 2) {
             NativeLauncher::showIntersAd();
         }
