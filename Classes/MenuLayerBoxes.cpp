@@ -27,6 +27,7 @@ constexpr ConfiBoxTexts ConfiBoxes[MenuLayer::ConfiKindCount] = {
     {"動画広告を見ると\n念を生み出すことができます。", "動画広告を見ますか？", Notification::SelectedMovie},
     {"今シェアすると\n羽根ペンを1枚プレゼント！", "シェアしますか？", Notification::SelectedShare},
     {"今レビューすると\n羽根ペンを1枚プレゼント！", "レビューしますか？", Notification::SelectedReview},
+    {"ゲームを終了しますか？", "現在の状況は保存されます", Notification::SelectedQuit},
 };
 
 struct IconTexts {
@@ -227,7 +228,7 @@ void MenuLayer::checkNeedFeather(int icon) {
         m_CanLevelUp = false;
         return;
     }
-    const int feathers = Store::shared().getInt("FeatherNum");
+    const int feathers = DataManager::savedCount("FeatherNum");
     const int level = iconLevel(icon);
     if (Node* box = getChildByTag(BoxTag)) {
         if (auto* cost = dynamic_cast<Label*>(box->getChildByTag(CostTextTag))) {
