@@ -30,6 +30,9 @@ int nowSeconds() {
     return DataManager::savedTimeNow();
 }
 
+// The saved counts: pens owned, and pens given as daily bonuses.
+constexpr const char* SavedCountKeys[] = {"FeatherNum", "PresentFeather"};
+
 } // namespace
 
 DataManager* DataManager::sharedDataManager() {
@@ -165,6 +168,7 @@ void DataManager::firstPlayProcess() {
     m_InSelectScene = false;
     m_StopEffectsFlag = false;
     m_CurrentChapter = repairedStoryChapter();
+    repairSavedCounts();
     m_ReplayPage = 0;
     m_PassageTime = 0;
     m_SelectScroll = 0;
@@ -194,6 +198,32 @@ int DataManager::repairedStoryChapter() {
     s.setInt("StoryPage", 0);
     s.flush();
     return chapter;
+}
+
+int DataManager::savedCount(const char* key) {
+    engine::Store& s = store();
+    const int saved = s.getInt(key);
+    const int count = std::clamp(saved, 0, MaxCount);
+    const auto type = s.typeOf(key);
+    if (count != saved || (type && *type != engine::Store::Entry::Type::Int)) {
+        engine::logWarning("saved \"%s\" %s is not a count from 0 to %d; using %d", key,
+                           s.describe(key).c_str(), MaxCount, count);
+        s.setInt(key, count);
+        s.flush();
+    }
+    return count;
+}
+
+void DataManager::addToCount(const char* key, int delta) {
+    const int64_t sum = static_cast<int64_t>(savedCount(key)) + delta;
+    store().setInt(key, static_cast<int>(std::clamp<int64_t>(sum, 0, MaxCount)));
+    store().flush();
+}
+
+void DataManager::repairSavedCounts() {
+    for (const char* key : SavedCountKeys) {
+        savedCount(key);
+    }
 }
 
 void DataManager::resetAllData() {
@@ -284,8 +314,17 @@ int DataManager::getDay() const {
 void DataManager::updateSaveDay() {
     engine::Store& s = store();
     const int today = getDay();
-    const int saveDay = s.getInt("SaveDay");
-    const int presents = s.getInt("PresentFeather");
+    int saveDay = s.getInt("SaveDay");
+    if (saveDay > today) {
+        // Written under a clock that ran ahead: kept, it would hold the bonuses taken until that day
+        // came round (for ever after a jump to the calendar's end). Taken as today, a wrong clock
+        // costs at most the day it was corrected on.
+        engine::logWarning("saved \"SaveDay\" %d is later than today %d (a clock set ahead); taken as today",
+                           saveDay, today);
+        saveDay = today;
+        s.setInt("SaveDay", today);
+    }
+    const int presents = savedCount("PresentFeather");
     if (saveDay < today && presents <= 29) {
         engine::logInfo("前回ログイン日:%d", saveDay);
         engine::logInfo("現在の日付:%d", today);

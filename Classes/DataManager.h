@@ -71,6 +71,16 @@ public:
     // saves nothing until a page is turned. -1 when none; used once.
     int m_StartPage = -1;
 
+    // A saved count ("FeatherNum", "PresentFeather") as the game may use it: a value outside the
+    // count's range (a damaged save; a float key reads as its truncation, an infinity as the int's
+    // end) is logged with its key and written back clamped.
+    static int savedCount(const char* key);
+    // Adds to a saved count, held within its range, and flushes.
+    static void addToCount(const char* key, int delta);
+    // Counts never go below 0 nor past four digits: far more than play gives, and what the feather
+    // count's label still fits in.
+    static constexpr int MaxCount = 9999;
+
     // Saved keys with a number: the stem followed by the decimal number ("SatiType" and 3 give "SatiType3").
     static std::string numberedKey(const char* stem, int number);
 
@@ -91,6 +101,8 @@ private:
     void writeFirstRunDefaults();
     // Keys added after the first release: a save from before them gets their defaults once.
     void writeMissingDefaults();
+    // Every saved count brought inside its range, at start-up.
+    static void repairSavedCounts();
     // "StoryChapter", repaired (logged, written back) when a damaged save holds no chapter.
     int repairedStoryChapter();
 };

@@ -15,8 +15,6 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Store.h"
 
-#include <limits>
-
 using namespace engine;
 
 namespace {
@@ -27,18 +25,12 @@ constexpr const char* ScreenshotFile = "screenshot.jpg";
 // Long enough for two frames without the closed box to be drawn: the capture takes the last frame drawn.
 constexpr float CaptureDelaySeconds = 0.05f;
 
-// Saturates instead of overflowing on a damaged count.
-int plusOne(int value) {
-    return value < std::numeric_limits<int>::max() ? value + 1 : value;
-}
-
 // One feather pen more; the login and share bonuses count it against the daily re-opening's limit.
-void grantFeather(Store& s, bool countsTowardsDailyLimit) {
-    s.setInt("FeatherNum", plusOne(s.getInt("FeatherNum")));
+void grantFeather(bool countsTowardsDailyLimit) {
+    DataManager::addToCount("FeatherNum", 1);
     if (countsTowardsDailyLimit) {
-        s.setInt("PresentFeather", plusOne(s.getInt("PresentFeather")));
+        DataManager::addToCount("PresentFeather", 1);
     }
-    s.flush();
 }
 
 } // namespace
@@ -70,7 +62,7 @@ void GameScene::callBackLogin(Node* sender) {
         Audio::shared().playEffect("se_decision.mp3");
         s.setBool("OpenLogin", true);
         s.flush();
-        grantFeather(s, true);
+        grantFeather(true);
         createFeather();
         MessageBox::shared().show(UiText::current().loginBonusText, UiText::current().loginBonusTitle);
     }
@@ -82,7 +74,8 @@ void GameScene::callBackLogin(Node* sender) {
 void GameScene::callBackShare(Node*) {
     // The phone's own share sheet says whether anything was posted; elsewhere the box announces the bonus.
     const Store& s = store();
-    const bool bonusOpen = !s.getBool("PostedShare") && s.getInt("PresentFeather") < DailyBonusPenLimit;
+    const bool bonusOpen =
+        !s.getBool("PostedShare") && DataManager::savedCount("PresentFeather") < DailyBonusPenLimit;
     if (Director::instance().targetPlatform() != Platform::Android && bonusOpen) {
         if (MenuLayer* overlay = openOverlay()) {
             overlay->showConfiBox(2);
@@ -121,7 +114,7 @@ void GameScene::postedSocial() {
     }
     s.setBool("PostedShare", true);
     s.flush();
-    grantFeather(s, true);
+    grantFeather(true);
     createFeather();
     MessageBox::shared().show(UiText::current().shareBonusText, UiText::current().shareBonusTitle);
 }
@@ -141,7 +134,7 @@ void GameScene::selectedReview() {
         s.setBool("OpenReview", true);
         s.flush();
         // Given once for ever: it does not count towards the daily bonuses' limit.
-        grantFeather(s, false);
+        grantFeather(false);
         createFeather();
         MessageBox::shared().show(UiText::current().reviewBonusText, UiText::current().reviewBonusTitle);
     }

@@ -328,7 +328,7 @@ void GameScene::lvupIcon() {
         return;
     }
     const int cost = m_IconLv[icon];
-    const int feathers = store().getInt("FeatherNum");
+    const int feathers = DataManager::savedCount("FeatherNum");
     if (m_IconLv[icon] >= MaxLevel || feathers < cost) {
         // The box enables its YES only when the player can pay; a stray post must not overdraw.
         logWarning("GameScene: level-up of icon %d refused (level %d, %d feather pens)", icon, cost,
@@ -378,7 +378,7 @@ void GameScene::createFeather() {
         return;
     }
     char text[16];
-    std::snprintf(text, sizeof text, "%3d", store().getInt("FeatherNum"));
+    std::snprintf(text, sizeof text, "%3d", DataManager::savedCount("FeatherNum"));
     const float scale = Director::instance().contentScaleFactor() * m_ControlScale * 0.4f;
     Node* icon = top->getChildByTag(TagFeatherIcon);
     const float f = icon ? icon->contentSize().width * icon->scale() : 0;

@@ -20,7 +20,7 @@ namespace {
 // What yes posts, by kind of confirmation box; the texts are UiText's confirmMessage and confirmQuestion.
 constexpr const char* ConfiYesPosts[MenuLayer::ConfiKindCount] = {
     Notification::SelectedMenu, Notification::SelectedMovie, Notification::SelectedShare,
-    Notification::SelectedReview};
+    Notification::SelectedReview, Notification::SelectedQuit};
 
 // The saved level of each skill; the box's texts are UiText's levelTitle and levelDescription.
 constexpr const char* LevelKeys[MenuLayer::IconCount] = {"KyouLv", "RonLv", "RituLv"};
@@ -211,7 +211,7 @@ void MenuLayer::checkNeedFeather(int icon) {
         m_CanLevelUp = false;
         return;
     }
-    const int feathers = Store::shared().getInt("FeatherNum");
+    const int feathers = DataManager::savedCount("FeatherNum");
     const int level = iconLevel(icon);
     if (Node* box = getChildByTag(BoxTag)) {
         if (auto* cost = dynamic_cast<Label*>(box->getChildByTag(CostTextTag))) {

@@ -295,9 +295,15 @@ void SelectScene::setListener() {
 
     KeyListener* keys = KeyListener::create();
     keys->onKeyReleased = [this](KeyCode key) {
-        if (key == KeyCode::Back) {
-            callbackTitleBack(nullptr);
+        if (key != KeyCode::Back) {
+            return;
         }
+        // An open tutorial page is closed first, as its own close button would.
+        if (auto* overlay = dynamic_cast<MenuLayer*>(getChildByTag(OverlayTag))) {
+            overlay->callbackTutorial(nullptr);
+            return;
+        }
+        callbackTitleBack(nullptr);
     };
     events.addKeyListener(keys, this);
     scheduleUpdate();
@@ -310,8 +316,20 @@ void SelectScene::onEnterTransitionDidFinish() {
 
 // --- Touches and scrolling --------------------------------------------------------------------
 
+bool SelectScene::isListCovered(Vec2 point) const {
+    // The frames and the band are opaque and drawn over the list: a plate under them is not seen.
+    for (int tag : {BgTopTag, BgUnderTag, AdBandTag}) {
+        const Node* cover = getChildByTag(tag);
+        if (cover && cover->boundingBox().contains(point)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int SelectScene::checkTouchSprite(Vec2 point) {
     const Node* layer = list();
+    const bool covered = isListCovered(point);
     const Vec2 local{point.x, point.y - (layer ? layer->positionY() : 0.0f)};
     for (int i = 0; i < ChapterCount; ++i) {
         Sprite* sprite = plate(i);
@@ -322,7 +340,7 @@ int SelectScene::checkTouchSprite(Vec2 point) {
         const Size size = sprite->contentSize();
         const Rect area(sprite->positionX() - 0.375f * size.width, sprite->positionY() - 0.375f * size.height,
                         0.75f * size.width, 0.75f * size.height);
-        if (area.contains(local)) {
+        if (!covered && area.contains(local)) {
             sprite->setColor(m_Touching ? PressedPlateTint : Color3B::white());
             return i + 1;
         }
@@ -366,8 +384,9 @@ void SelectScene::onTouchMoved(const Touch& touch) {
 void SelectScene::onTouchEnded(const Touch& touch) {
     m_Touching = false;
     if (m_TouchPlate == 0) {
-        // The list stays where the last move put it; the offset kept for the next visit is the end point's.
-        DataManager::sharedDataManager()->m_SelectScroll = draggedListY(touch.location.y);
+        // The release is the last move; a flick's glide then carries the remembered offset on.
+        moveListTo(draggedListY(touch.location.y));
+        DataManager::sharedDataManager()->m_SelectScroll = m_LayerPos.y;
         if (m_TouchFrame <= FlickMaxFrames) {
             m_ScrollSpeed = (touch.location.y - m_TouchStart.y) * FlickGain /
                             (static_cast<float>(m_TouchFrame) + FlickFrameBias);
@@ -409,6 +428,8 @@ void SelectScene::moveScrollLayer() {
         const Node* layer = list();
         moveListTo(std::clamp((layer ? layer->positionY() : m_LayerPos.y) + m_ScrollSpeed, m_ScrollMin,
                               m_ScrollMax));
+        // Reopened, the select shows the list where the glide left it.
+        DataManager::sharedDataManager()->m_SelectScroll = m_LayerPos.y;
     }
     Node* bar = scrollBar();
     if (!bar) {

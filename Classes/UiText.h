@@ -35,8 +35,8 @@ struct UiTextTable {
     // level-up box of each skill (title, description).
     const char* yes;
     const char* no;
-    const char* confirmMessage[4];
-    const char* confirmQuestion[4];
+    const char* confirmMessage[5];
+    const char* confirmQuestion[5];
     const char* levelTitle[3];
     const char* levelDescription[3];
     const char* featherCost;

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace engine;
 
@@ -136,6 +137,31 @@ TEST(SavedStateTest, AStoryChapterOutsideTheStoryIsRepairedAtStartUp) {
         EXPECT_EQ(h.store().getInt("StoryChapter"), repaired);
         EXPECT_EQ(h.store().getInt("StoryPage"), saved == repaired ? 7 : 0);
         EXPECT_EQ(h.logged("is not a chapter (0 to 11)"), saved != repaired);
+    }
+}
+
+// Counts read back from a damaged save are mended at start-up, each with a warning naming its key.
+TEST(SavedStateTest, DamagedCountsAreClampedAtStartUp) {
+    struct Case {
+        const char* key;
+        int saved;
+        int mended;
+    };
+    const Case cases[] = {{"FeatherNum", -5, 0},         {"FeatherNum", INT_MIN, 0},
+                          {"FeatherNum", INT_MAX, 9999}, {"PresentFeather", -1, 0},
+                          {"PresentFeather", 31, 31},    {"FeatherNum", 12, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.saved));
+        harness::Harness h;
+        DataManager* data = DataManager::sharedDataManager();
+        data->firstPlayProcess();
+        h.store().setInt(c.key, c.saved);
+        h.store().flush();
+        h.reopenStore();
+        data->firstPlayProcess();
+        EXPECT_EQ(h.logged(std::string("saved \"") + c.key + "\""), c.saved != c.mended);
+        h.reopenStore();
+        EXPECT_EQ(h.store().getInt(c.key), c.mended);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "Harness.h"
 #include "ReadPages.h"
 #include "TextLayer.h"
+#include "TitleScene.h"
 #include "UiText.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
@@ -673,6 +674,35 @@ TEST(DesktopInputTest, ClicksMapThroughTheBarsAfterAResize) {
     input.handle(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 640, 600));
     h.stepFrames(1);
     EXPECT_EQ(story(h)->pageNum(), page + 1);
+}
+
+// Escape and the right button on the title open and close the box that asks before the game ends;
+// neither ends the program.
+TEST(DesktopInputTest, EscapeAndTheRightButtonOnTheTitleOnlyAskBeforeTheGameEnds) {
+    harness::Harness::Options options = storyOptions();
+    options.platform = Platform::Linux;
+    harness::Harness h(options);
+    DataManager::sharedDataManager()->firstPlayProcess();
+    Director::instance().runWithScene(TitleScene::createScene());
+    h.stepFrames(1);
+    const auto box = [&h]() -> Node* {
+        Scene* scene = Director::instance().runningScene();
+        return scene ? h.findFrom(scene->children().front(), {TitleScene::QuitBoxTag}) : nullptr;
+    };
+    DesktopInput input = inputFor(h);
+    const Vec2 at = windowPointOf(h.screenPoint(0.5f, 0.5f));
+    for (int round = 0; round < 2; ++round) {
+        input.handle(key(SDL_KEYDOWN, SDLK_ESCAPE));
+        input.handle(key(SDL_KEYUP, SDLK_ESCAPE));
+        h.stepFrames(1);
+        ASSERT_NE(Director::instance().runningScene(), nullptr);
+        EXPECT_NE(box(), nullptr) << round;
+        input.handle(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, at.x, at.y));
+        input.handle(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, at.x, at.y));
+        h.stepFrames(1);
+        ASSERT_NE(Director::instance().runningScene(), nullptr);
+        EXPECT_EQ(box(), nullptr) << round;
+    }
 }
 
 // The meditation scene takes taps but no reading keys: they never reach its dialogue, field or boxes.

@@ -228,6 +228,28 @@ TEST_F(DesktopProgramTest, OutOfRangeStoredValuesDoNotStopTheGame) {
     EXPECT_NE(exponent.output.find("FeatherNum = 100000\n"), std::string::npos) << exponent.output;
 }
 
+// On the desktop the back key (Escape, the right button) on the title asks before the game ends: the
+// script goes on past it and past the second press, which answers NO; YES in the box ends the game.
+// Run as Android, the same press ends it at once.
+TEST_F(DesktopProgramTest, TheBackKeyOnTheTitleAsksFirstOnTheDesktop) {
+    // "はい" lies at (0.31, 0.51) of a 9:16 frame.
+    const std::string script =
+        writeScript("frames 60\nkey back\nframes 5\nkey back\nframes 5\nget FirstPlay\n"
+                    "key back\nframes 30\ntap 0.31 0.51\nframes 5\nget GameClear\n");
+    const ProgramRun desktop = runProgram("--headless --data-dir " + dir.string() + " --script " + script);
+    EXPECT_EQ(desktop.exitCode, 0) << desktop.output;
+    EXPECT_NE(desktop.output.find("FirstPlay = true"), std::string::npos) << desktop.output;
+    EXPECT_NE(desktop.output.find("終了を選択"), std::string::npos) << desktop.output;
+    EXPECT_NE(desktop.output.find("the game has ended"), std::string::npos) << desktop.output;
+    EXPECT_EQ(desktop.output.find("GameClear = "), std::string::npos) << "nothing runs after YES";
+
+    const ProgramRun android =
+        runProgram("--headless --platform android --data-dir " + dir.string() + " --script " + script);
+    EXPECT_EQ(android.exitCode, 0) << android.output;
+    EXPECT_NE(android.output.find("the script stops before line 3"), std::string::npos) << android.output;
+    EXPECT_EQ(android.output.find("FirstPlay = "), std::string::npos) << android.output;
+}
+
 TEST_F(DesktopProgramTest, BadCommandLinesAndScriptLinesAreRefused) {
     struct Case {
         std::string arguments;
