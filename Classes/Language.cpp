@@ -43,9 +43,6 @@ void Language::set(GameLanguage language) {
     store.setInt(StoreKey, static_cast<int>(language));
     store.flush();
     apply();
-    // Pictures are cached by name: the next lookups must find the other language's files. Pictures on
-    // screen stay until their sprites go.
-    engine::TextureCache::instance().removeAll();
 }
 
 void Language::setSystemLanguage(const std::string& name) {
@@ -86,7 +83,18 @@ std::vector<std::string> Language::searchPaths(const std::vector<std::string>& r
 
 void Language::apply() {
     engine::FileUtils& files = engine::FileUtils::instance();
-    files.setSearchPaths(searchPaths(files.searchPaths(), current()));
+    std::vector<std::string> paths = searchPaths(files.searchPaths(), current());
+    for (std::string& path : paths) {
+        path += path.empty() ? "" : "/"; // as FileUtils keeps them
+    }
+    if (paths == files.searchPaths()) {
+        return;
+    }
+    files.setSearchPaths(std::move(paths));
+    // Pictures are cached by name: the next lookups must find the other language's files (after a
+    // switch in the options, or a data reset that brought the other one back). Pictures on screen
+    // stay until their sprites go.
+    engine::TextureCache::instance().removeAll();
 }
 
 std::string Language::chapterFile(const char* stem, int chapter, GameLanguage language) {

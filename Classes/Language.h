@@ -15,8 +15,7 @@ public:
 
     // The saved setting; a value outside the two is logged once and read as Japanese.
     static GameLanguage current();
-    // Saves the setting (flushed) and points the search paths at its pictures. Pictures already
-    // cached keep their language until the cache lets them go: the next scene loads afresh.
+    // Saves the setting (flushed) and points the search paths at its pictures (apply).
     static void set(GameLanguage language);
 
     // The language the system reports, as the host hands it over before launching ("ja_JP.UTF-8",
@@ -32,7 +31,8 @@ public:
     // "resources-large"} in English. Language folders already in the list are left out first.
     static std::vector<std::string> searchPaths(const std::vector<std::string>& resourcePaths,
                                                 GameLanguage language);
-    // Points the engine's search paths at the current language's pictures.
+    // Points the engine's search paths at the current language's pictures; when that changes them,
+    // the picture cache is emptied so that the next scene loads the other language's pictures.
     static void apply();
 
     // "chapter/<stem>_<n>.plist", or its English twin "chapter/en/<stem>_<n>.plist" in English.

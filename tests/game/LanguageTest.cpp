@@ -11,6 +11,7 @@
 #include "engine/Plist.h"
 #include "engine/Ref.h"
 #include "engine/Store.h"
+#include "engine/TextureCache.h"
 
 #include <array>
 #include <cstddef>
@@ -66,13 +67,16 @@ TEST(LanguageTest, EnglishTriesTheLanguageFolderOfEachSetFirst) {
     EXPECT_EQ(Language::searchPaths({""}, GameLanguage::English), (Paths{"en", ""}));
 }
 
+#ifdef SORAHAMI_ASSET_DIR
 // The setting is saved with the options: it outlives a restart, and the data reset brings back what
 // a first start picks.
 TEST(LanguageTest, SettingSurvivesARestartAndTheDataResetRestoresTheFirstStartChoice) {
     SystemLanguage system("de_DE.UTF-8");
     harness::Harness::Options options;
     options.searchPaths = {"resources-large"};
+    options.resourceRoot = SORAHAMI_ASSET_DIR;
     harness::Harness h(options);
+    const std::string kPicture = "option_icon_name.png";
     DataManager* data = DataManager::sharedDataManager();
     data->firstPlayProcess();
     EXPECT_EQ(Language::current(), GameLanguage::English);
@@ -88,15 +92,22 @@ TEST(LanguageTest, SettingSurvivesARestartAndTheDataResetRestoresTheFirstStartCh
     EXPECT_EQ(FileUtils::instance().searchPaths(), std::vector<std::string>{"resources-large/"});
     EXPECT_EQ(Store::playerNotices().title, "保存できません");
 
+    TextureCache::instance().addImage(kPicture);
+    ASSERT_NE(TextureCache::instance().textureForName(kPicture), nullptr);
+    data->firstPlayProcess();
+    EXPECT_NE(TextureCache::instance().textureForName(kPicture), nullptr) << "a start in the same language";
     data->resetAllData();
     h.reopenStore();
     EXPECT_EQ(h.store().getInt(Language::StoreKey), 1);
     EXPECT_EQ(Language::current(), GameLanguage::English);
+    EXPECT_EQ(TextureCache::instance().textureForName(kPicture), nullptr)
+        << "the reset brought English back: the cached Japanese pictures went";
 
     h.store().setInt(Language::StoreKey, 7);
     EXPECT_EQ(Language::current(), GameLanguage::Japanese);
     EXPECT_TRUE(h.logged("\"Language\" 7"));
 }
+#endif
 
 RefPtr<AdvScene> loadStory(int chapter) {
     DataManager* data = DataManager::sharedDataManager();
