@@ -148,7 +148,8 @@ TEST(LanguageTest, StoryAndDialogueReadTheirEnglishTwinsWhenTheirPagesMatch) {
     DataManager::sharedDataManager()->m_CurrentChapter = 2;
     RefPtr<TextLayer> dialogue(TextLayer::create());
     ASSERT_TRUE(dialogue);
-    EXPECT_EQ(dialogue->message(0, 0), "Well now, sit down and let us breathe together for a while.");
+    EXPECT_EQ(dialogue->message(0, 0), "Well now, sit down here and let us breathe together for a while.")
+        << "64 bytes, whole";
     EXPECT_EQ(dialogue->speaker(1), 2);
     EXPECT_TRUE(h.asserts().empty());
 

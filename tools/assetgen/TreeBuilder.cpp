@@ -96,11 +96,10 @@ bool TreeBuilder::run() {
     std::vector<AssetEntry> manifest = buildManifest(content);
 
     // One job per entry and set; entries that are the same in every set run once. A picture that
-    // drew text in Japanese is painted again in English.
+    // drew text in Japanese is painted again in English by the same worker, right after.
     struct Job {
         size_t entry;
         size_t set;
-        TextLanguage language;
     };
     std::vector<Job> jobs;
     for (size_t e = 0; e < manifest.size(); ++e) {
@@ -108,60 +107,50 @@ bool TreeBuilder::run() {
             if (s > 0 && manifest[e].sameInEverySet) {
                 continue;
             }
-            jobs.push_back({e, s, TextLanguage::Japanese});
+            jobs.push_back({e, s});
         }
     }
-    std::vector<std::vector<OutputFile>> results;
-    std::vector<char> usedText;
-    auto runJobs = [&](size_t first) {
-        results.resize(jobs.size());
-        usedText.resize(jobs.size(), 0);
-        std::atomic<size_t> next{first};
-        auto worker = [&]() {
-            std::map<size_t, std::unique_ptr<TextRenderer>> renderers;
-            while (true) {
-                size_t j = next.fetch_add(1);
-                if (j >= jobs.size()) {
-                    break;
-                }
-                const ResourceSet& set = m_Options.sets[jobs[j].set];
-                auto& text = renderers[jobs[j].set];
-                if (!text) {
-                    text = std::make_unique<TextRenderer>(set.scale);
-                }
-                const bool inEnglish = jobs[j].language == TextLanguage::English;
-                PaintContext ctx{set.scale, *text, inEnglish ? english : content, jobs[j].language};
-                auto started = std::chrono::steady_clock::now();
-                text->takeUsed();
-                results[j] = manifest[jobs[j].entry].make(ctx);
-                usedText[j] = text->takeUsed() ? 1 : 0;
-                if (std::getenv("ASSETGEN_TIMING")) {
-                    double ms =
-                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-                            .count();
-                    std::fprintf(stderr, "assetgen: %8.1f ms %s (%s%s)\n", ms,
-                                 manifest[jobs[j].entry].name.c_str(), set.directory.c_str(),
-                                 inEnglish ? ", English" : "");
-                }
+    std::vector<std::vector<OutputFile>> results(jobs.size());
+    std::vector<std::vector<OutputFile>> englishResults(jobs.size());
+    std::atomic<size_t> next{0};
+    auto worker = [&]() {
+        std::map<size_t, std::unique_ptr<TextRenderer>> renderers;
+        while (true) {
+            size_t j = next.fetch_add(1);
+            if (j >= jobs.size()) {
+                break;
             }
-        };
-        unsigned threads = std::max(1u, m_Options.jobs);
-        std::vector<std::thread> pool;
-        for (unsigned t = 0; t < threads; ++t) {
-            pool.emplace_back(worker);
-        }
-        for (std::thread& t : pool) {
-            t.join();
+            const ResourceSet& set = m_Options.sets[jobs[j].set];
+            auto& text = renderers[jobs[j].set];
+            if (!text) {
+                text = std::make_unique<TextRenderer>(set.scale);
+            }
+            auto started = std::chrono::steady_clock::now();
+            PaintContext ctx{set.scale, *text, content, TextLanguage::Japanese};
+            text->takeUsed();
+            results[j] = manifest[jobs[j].entry].make(ctx);
+            if (text->takeUsed()) {
+                PaintContext inEnglish{set.scale, *text, english, TextLanguage::English};
+                englishResults[j] = manifest[jobs[j].entry].make(inEnglish);
+            }
+            if (std::getenv("ASSETGEN_TIMING")) {
+                double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                        .count();
+                std::fprintf(stderr, "assetgen: %8.1f ms %s (%s%s)\n", ms,
+                             manifest[jobs[j].entry].name.c_str(), set.directory.c_str(),
+                             englishResults[j].empty() ? "" : ", and in English");
+            }
         }
     };
-    runJobs(0);
-    const size_t japaneseJobs = jobs.size();
-    for (size_t j = 0; j < japaneseJobs; ++j) {
-        if (usedText[j]) {
-            jobs.push_back({jobs[j].entry, jobs[j].set, TextLanguage::English});
-        }
+    unsigned threads = std::max(1u, m_Options.jobs);
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t) {
+        pool.emplace_back(worker);
     }
-    runJobs(japaneseJobs);
+    for (std::thread& t : pool) {
+        t.join();
+    }
 
     bool ok = true;
     fs::path out(m_Options.outputDir);
@@ -171,23 +160,19 @@ bool TreeBuilder::run() {
         const ResourceSet& set = m_Options.sets[s];
         fs::path root = out / set.directory;
         std::set<std::string> kept;
-        std::map<std::string, const Bytes*> japanese;
         for (size_t j = 0; j < jobs.size(); ++j) {
             bool shared = manifest[jobs[j].entry].sameInEverySet;
             if (jobs[j].set != s && !shared) {
                 continue;
             }
-            const bool inEnglish = jobs[j].language == TextLanguage::English;
             for (const OutputFile& f : results[j]) {
-                if (!inEnglish) {
-                    ok = writeFile((root / f.name).string(), f.bytes) && ok;
-                    kept.insert(f.name);
-                    japanese[f.name] = &f.bytes;
-                    continue;
-                }
+                ok = writeFile((root / f.name).string(), f.bytes) && ok;
+                kept.insert(f.name);
+            }
+            for (size_t k = 0; k < englishResults[j].size(); ++k) {
+                const OutputFile& f = englishResults[j][k];
                 // Only what reads differently: the rest falls back to the Japanese picture.
-                const auto twin = japanese.find(f.name);
-                if (twin != japanese.end() && *twin->second == f.bytes) {
+                if (k < results[j].size() && results[j][k].name == f.name && results[j][k].bytes == f.bytes) {
                     continue;
                 }
                 const std::string name = std::string(EnglishFolder) + "/" + f.name;
@@ -236,7 +221,7 @@ bool TreeBuilder::run() {
     for (const AssetEntry& e : manifest) {
         text += e.name + "\t" + e.why + "\n";
     }
-    for (size_t j = 0; j < japaneseJobs; ++j) {
+    for (size_t j = 0; j < jobs.size(); ++j) {
         for (size_t k = 1; k < results[j].size(); ++k) {
             if (jobs[j].set == 0) {
                 text += results[j][k].name + "\tpage of " + manifest[jobs[j].entry].name + "\n";
