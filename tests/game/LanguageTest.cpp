@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -284,6 +285,28 @@ TEST(LanguageTest, EveryTextInCodeHasItsEnglish) {
         }
         if (!text.empty()) {
             EXPECT_STRNE(english[i], japanese[i]) << "text " << i;
+        }
+    }
+}
+
+// The chapter select names the chapters in code; the title cards show them from the texts files.
+// Both say the same in each language.
+TEST(LanguageTest, ChapterSelectNamesMatchTheTitleCardsTexts) {
+    for (const GameLanguage language : {GameLanguage::Japanese, GameLanguage::English}) {
+        const std::string file = std::string(SORAHAMI_RESOURCES) +
+                                 (language == GameLanguage::English ? "/en" : "") + "/picture_texts.plist";
+        SCOPED_TRACE(file);
+        const PlistLoad texts = loadPlistFile(file);
+        ASSERT_TRUE(texts) << texts.error;
+        const PlistValue* titles = texts.root->find("chapterTitles");
+        ASSERT_TRUE(titles && titles->isArray());
+        ASSERT_EQ(titles->size(), 12u);
+        const UiTextTable& table = UiText::table(language);
+        for (size_t i = 0; i < titles->size(); ++i) {
+            char title[64];
+            std::snprintf(title, sizeof title, table.chapterTitle[i], static_cast<int>(i));
+            EXPECT_EQ(titles->at(i)->find("title")->string(), title) << i;
+            EXPECT_EQ(titles->at(i)->find("subtitle")->string(), table.chapterSubtitle[i]) << i;
         }
     }
 }
