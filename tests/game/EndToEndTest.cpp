@@ -12,6 +12,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <vector>
@@ -249,7 +250,10 @@ private:
 // dialogue comes from its English twin (a twin refused for its structure is a content error).
 class WholeGame : public ::testing::TestWithParam<GameLanguage> {
 protected:
-    void TearDown() override { Language::setSystemLanguage(""); }
+    void TearDown() override {
+        const char* tests = std::getenv("SORAHAMI_TEST_LANGUAGE"); // the run's own (TestLanguage.cpp)
+        Language::setSystemLanguage(tests ? tests : "");
+    }
 };
 
 // Whether a page reads in the language: in English no line holds kana or kanji (their UTF-8 begins
@@ -335,8 +339,8 @@ TEST_P(WholeGame, FreshSaveFromTheTitleThroughEveryMeditationToTheStaffRoll) {
             const bool inTheLanguage = inLanguage(lines, GetParam());
             pagesInTheLanguage += inTheLanguage ? 1 : 0;
             if (!inTheLanguage && otherPage.empty()) {
-                otherPage = "chapter " + std::to_string(data->m_CurrentChapter) + " page " + std::to_string(lastPage) +
-                            ": " + lines.front();
+                otherPage = "chapter " + std::to_string(data->m_CurrentChapter) + " page " +
+                            std::to_string(lastPage) + ": " + lines.front();
             }
         }
         // Right of centre, above the text window: turns the page, and picks the right-hand answer.
@@ -355,7 +359,8 @@ TEST_P(WholeGame, FreshSaveFromTheTitleThroughEveryMeditationToTheStaffRoll) {
     EXPECT_GT(player.trips, 0);
     EXPECT_TRUE(h.logged("スワイプされた"));
     EXPECT_GT(pagesRead, 300);
-    EXPECT_EQ(pagesInTheLanguage, pagesRead) << "every page read is in the game's language; not: " << otherPage;
+    EXPECT_EQ(pagesInTheLanguage, pagesRead)
+        << "every page read is in the game's language; not: " << otherPage;
     RecordProperty("dissolved", player.dissolved);
     RecordProperty("trips", player.trips);
     RecordProperty("levelUps", player.levelUps);
@@ -370,7 +375,8 @@ TEST_P(WholeGame, FreshSaveFromTheTitleThroughEveryMeditationToTheStaffRoll) {
     HostServices::setShared(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, WholeGame, ::testing::Values(GameLanguage::Japanese, GameLanguage::English),
+INSTANTIATE_TEST_SUITE_P(Languages, WholeGame,
+                         ::testing::Values(GameLanguage::Japanese, GameLanguage::English),
                          [](const ::testing::TestParamInfo<GameLanguage>& info) {
                              return info.param == GameLanguage::English ? "English" : "Japanese";
                          });
