@@ -63,6 +63,11 @@ bool AdvScene::init() {
     }
     initVariable();
     loadTextData();
+    if (m_StartedAtAskedPage && m_PageNum > m_EndPageNum) {
+        logWarning("AdvScene: chapter %d has pages 0 to %d; starting at page %d", m_SelectChapter,
+                   m_EndPageNum, m_EndPageNum);
+        m_PageNum = m_AskedPage = m_EndPageNum;
+    }
 
     for (int tag : {TagPictureLayer, TagTextLayer, TagBarLayer}) {
         Layer* layer = Layer::create();
@@ -98,16 +103,23 @@ void AdvScene::initVariable() {
     DataManager* data = DataManager::sharedDataManager();
     m_TitleClosed = m_NextReady = m_TextSkip = m_ChapterEnding = m_RiverLoop = m_MusicChange = false;
     m_LineLength = m_ShownBytes = m_LineIndex = m_PrevBg = m_PrevChara = m_BuddhaStep = 0;
-    m_TextInterval = 0.06f;
+    m_TextSeconds = DataManager::textSecondsPerCharacter(DataManager::textSpeedStep());
+    m_TextInterval = m_TextSeconds;
     m_BgHeight = m_VisibleOrigin.y;
     m_SelectChapter = data->m_CurrentChapter;
     m_AnimeTone = store().getBool("AnimeToneFlag");
-    if (!data->m_ReplayMode) {
+    m_StartedAtAskedPage = data->m_StartPage >= 0;
+    if (!data->m_ReplayMode && !m_StartedAtAskedPage) {
         store().setInt("StoryChapter", m_SelectChapter);
         logInfo("チャプター保存:%d", m_SelectChapter);
     }
     store().flush();
     m_PageNum = data->m_ReplayMode ? data->m_ReplayPage : store().getInt("StoryPage");
+    if (m_StartedAtAskedPage) {
+        m_PageNum = m_AskedPage = data->m_StartPage;
+        data->m_StartPage = -1;
+        logInfo("指定ページから開始:%d-%d", m_SelectChapter, m_PageNum);
+    }
     m_ChoiceResult = store().getBool(DataManager::numberedKey("ChoiceResult", m_SelectChapter));
 }
 
@@ -266,13 +278,7 @@ void AdvScene::scriptController() {
         showChapterTitle();
         return;
     }
-    DataManager* data = DataManager::sharedDataManager();
-    if (data->m_ReplayMode) {
-        data->m_ReplayPage = m_PageNum;
-    } else {
-        store().setInt("StoryPage", m_PageNum);
-        store().flush();
-    }
+    savePageShown();
     if (m_SelectChapter == 9 && m_PageNum == 11) {
         showBuddhaMessage();
     } else {
@@ -281,6 +287,26 @@ void AdvScene::scriptController() {
     const int page = m_PageNum;
     scheduleOnce([this, page](float) { soundControllerFor(page); }, "soundController" + std::to_string(page),
                  0.2f);
+}
+
+void AdvScene::savePageShown() {
+    DataManager* data = DataManager::sharedDataManager();
+    // The page a writer asked to start at is looked at, not read on: the save changes from the first turn.
+    if (m_StartedAtAskedPage) {
+        if (m_PageNum == m_AskedPage) {
+            return;
+        }
+        m_StartedAtAskedPage = false;
+        if (!data->m_ReplayMode) {
+            store().setInt("StoryChapter", m_SelectChapter);
+        }
+    }
+    if (data->m_ReplayMode) {
+        data->m_ReplayPage = m_PageNum;
+    } else {
+        store().setInt("StoryPage", m_PageNum);
+        store().flush();
+    }
 }
 
 void AdvScene::showNextBtn(bool lit) {
@@ -305,6 +331,9 @@ void AdvScene::showNextBtn(bool lit) {
 
 bool AdvScene::onTouchBegan(Touch&) {
     stopAutoAdvance();
+    if (showHiddenWindow()) {
+        return true; // the tap only brings the window back
+    }
     if (!m_FrameBuilt) {
         return true;
     }
@@ -359,7 +388,7 @@ void AdvScene::goNextPage() {
     stopActionByTag(RevealActionTag);
     m_NextReady = m_TextSkip = false;
     m_LineIndex = m_ShownBytes = 0;
-    m_TextInterval = 0.06f;
+    m_TextInterval = m_TextSeconds;
     for (auto& label : m_TextLabel) {
         if (label) {
             label->setString("");
@@ -371,17 +400,10 @@ void AdvScene::goNextPage() {
     markPageRead();
     m_PrevBg = pageValue(m_PageNum, Bg);
     m_PrevChara = pageValue(m_PageNum, Chara);
-    ++m_PageNum;
-
-    // 3. Skip the branch that was not chosen.
-    if (m_ChoiceResult && pageValue(m_PageNum, Flow) == FlowYes) {
-        while (m_PageNum < m_EndPageNum && pageValue(m_PageNum, Flow) != FlowNo) {
-            ++m_PageNum;
-        }
-    } else if (!m_ChoiceResult && pageValue(m_PageNum, Flow) == FlowNo) {
-        while (m_PageNum < m_EndPageNum && pageValue(m_PageNum, Flow) != FlowJoin) {
-            ++m_PageNum;
-        }
+    // 3. The next page, past the branch that was not chosen.
+    m_PageNum = nextShownPage(m_PageNum);
+    if (m_RollbackFurthest >= 0 && m_PageNum >= m_RollbackFurthest) {
+        m_RollbackFurthest = -1;
     }
 
     // 4. The character leaving, or changing its face.
@@ -523,6 +545,9 @@ void AdvScene::onKeyReleased(KeyCode key) {
     }
     logInfo("バックキーを押した");
     stopAutoAdvance();
+    if (showHiddenWindow()) {
+        return;
+    }
     if (Node* overlay = getChildByTag(TagOverlay)) {
         overlay->removeFromParent();
         setTextLayerVisible(true);

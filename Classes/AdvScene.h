@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Language.h"
 #include "engine/Label.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
@@ -8,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Node;
@@ -148,21 +150,34 @@ public:
         SkipStart,         // while held: read pages turn by themselves
         SkipStop,          //
         ToggleAutoAdvance, // complete pages turn after a pause that grows with their text
+        HideWindow,  // the window, plate and buttons hide to show the picture; any input brings them back
+        RollBack,    // the page read before, staged as it was, its text complete
+        RollForward, // after a rollback, the next page again at once; otherwise as Advance
     };
     void readerCommand(ReaderCommand command);
     bool isSkipping() const { return m_Skipping; }
     bool isAutoAdvancing() const { return m_AutoAdvance; }
-    // The pause before a complete page turns by itself, for the characters its lines hold.
+    bool isWindowHidden() const { return m_WindowHidden; }
+    // The page the reader had reached before rolling back; -1 when not rolled back.
+    int rollbackFurthest() const { return m_RollbackFurthest; }
+    // Reads the chapter's files again (through the search paths) and stages the current page from
+    // them where it stands still; false when the page picks the new content up only from the next page.
+    bool reloadChapter();
+    // The pause before a complete page turns by itself, for the characters its lines hold, at the
+    // reader's saved auto-advance wait.
     static float autoAdvanceSeconds(int characters);
-    static constexpr const char* SkipSign = "スキップ中";
-    static constexpr const char* AutoSign = "オート";
+    // The characters a line counts for there: each character in Japanese; in English its ASCII
+    // letters in threes (an English line is about three times as long as its Japanese twin).
+    static int readingCharacters(const std::string& text, GameLanguage language);
 
     // --- Read access for the game and its tests -------------------------------------------
     // A field of a page; 0 for pages outside the table (page -1 before the first page, for one).
     static int pageValue(int page, PageField field);
     // A message line as the scene can show it: the bytes that are not valid UTF-8 left out, cut at the last
-    // whole character within MaxMessageBytes. Says whether it left anything out or cut.
-    static std::string sanitizeLine(const std::string& text, bool& invalid, bool& cut);
+    // whole character within maxBytes (an English file's limit is Language::lineByteLimit). Says whether it
+    // left anything out or cut.
+    static std::string sanitizeLine(const std::string& text, bool& invalid, bool& cut,
+                                    int maxBytes = MaxMessageBytes);
     // Line `line` of page `page`; "" outside the table.
     const std::string& text(int page, int line) const;
     int pageNum() const { return m_PageNum; }
@@ -242,6 +257,26 @@ private:
     void completeText();
     int pageCharacters() const;
     void markPageRead();
+    // The reading position: "StoryPage", or the replay's page.
+    void savePageShown();
+    // Rollback: the page after `page` as the page turn goes (past the branch not chosen), the page
+    // shown before the current one (-1 at the floor), and the lowest page a rollback may reach.
+    int nextShownPage(int page) const;
+    int previousShownPage() const;
+    int rollbackFloor() const;
+    // The page stands still under the reader: its window shows, it reveals or waits for a tap, and
+    // no question, menu, title card, verse or scene change is on.
+    bool isPageAtRest() const;
+    bool rollBack();
+    bool rollForward();
+    // Stages `page` at once as it stands when its fades are over: background, character and face, the
+    // mask or dimming of its production, its music, and its text complete. Saves it as the page read.
+    void stagePageAtOnce(int page);
+    // Mara floats up and down while shown, unless the page dims her.
+    void floatMara(engine::Node* picture);
+    void hideWindow();
+    // Shows what hideWindow hid; false when nothing was hidden.
+    bool showHiddenWindow();
 
     engine::Size m_VisibleSize;
     engine::Vec2 m_VisibleOrigin;
@@ -277,6 +312,8 @@ private:
     int m_BuddhaStep = 0;
     int m_TitleJingleId = 0;
     float m_TextInterval = 0.06f;
+    // The reader's text speed, read when the scene is made: seconds a character, 0 for a whole page at once.
+    float m_TextSeconds = 0.06f;
     float m_BgHeight = 0;
     float m_NextBtnY = 0;
     // Scale of the text lines and the width they may take, set with the window.
@@ -286,4 +323,10 @@ private:
     bool m_Skipping = false;
     bool m_AutoAdvance = false;
     float m_AutoWaitedSeconds = 0;
+    int m_RollbackFurthest = -1;
+    // Opened at a page a writer asked for (DataManager::m_StartPage): nothing saved until played on.
+    bool m_StartedAtAskedPage = false;
+    int m_AskedPage = -1;
+    bool m_WindowHidden = false;
+    std::vector<int> m_HiddenNodes;
 };

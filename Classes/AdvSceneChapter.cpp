@@ -1,6 +1,7 @@
 // The chapter title card that opens every chapter, and the verse shown at one page of chapter 9.
 #include "AdvScene.h"
 #include "DataManager.h"
+#include "UiText.h"
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Label.h"
@@ -16,17 +17,6 @@ namespace {
 
 constexpr int kVerseActionTag = 7002;
 constexpr int kVerseLines = 8;
-
-constexpr const char* kVerse[kVerseLines] = {
-    "アニッチャー　ヴァタ　サンカーラー",
-    "ウッパーダヴァヤ　ダンミノー",
-    "もろもろの作られしものは",
-    "無常であり、生滅するものである",
-    "ウパッジトヴァー　ニルッジャンティ",
-    "テーサム　ヴーパサモー　スコー",
-    "生じては滅びる",
-    "それらの静まるところに安らぎがある",
-};
 
 // Scales the node down, keeping its shape, so that it is at most `width` wide in its parent.
 void fitToWidth(Node& node, float width) {
@@ -135,7 +125,7 @@ void AdvScene::showBuddhaMessage() {
         float scale = DataManager::sharedDataManager()->m_SizeCorrection * 0.8f;
         std::array<Label*, kVerseLines> lines{};
         for (int i = 0; i < kVerseLines; ++i) {
-            lines[i] = Label::createWithSystemFont(kVerse[i], "", 32);
+            lines[i] = Label::createWithSystemFont(UiText::current().verse[i], "", 32);
             const float width = lines[i] ? lines[i]->contentSize().width : 0;
             if (width * scale > 0.94f * m_VisibleSize.width) {
                 scale = 0.94f * m_VisibleSize.width / width;

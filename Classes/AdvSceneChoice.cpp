@@ -13,7 +13,6 @@
 #include "engine/Store.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 
 using namespace engine;
@@ -231,11 +230,7 @@ void AdvScene::payChoiceReward(Node* answer, int feathers) {
             EaseExponentialOut::create(MoveBy::create(2.0f, {0, 0.3f * answerSize.height * s})),
             FadeOut::create(0.6f), RemoveSelf::create()));
     }
-    Store& saved = store();
-    // A count already near the top of the int range stays there rather than wrapping.
-    const long long total = static_cast<long long>(saved.getInt("FeatherNum")) + feathers;
-    saved.setInt("FeatherNum", static_cast<int>(std::clamp<long long>(total, INT_MIN, INT_MAX)));
-    saved.flush();
+    DataManager::addToCount("FeatherNum", feathers);
 }
 
 void AdvScene::showTutorial(Node*) {

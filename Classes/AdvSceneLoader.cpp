@@ -1,6 +1,7 @@
 // Loading a chapter's story files into the page model, with the content checks of the shipped
 // story files. A broken file is reported and the load goes on inside the table's bounds.
 #include "AdvScene.h"
+#include "Language.h"
 #include "engine/Assert.h"
 #include "engine/Log.h"
 #include "engine/Plist.h"
@@ -112,11 +113,11 @@ size_t utf8SequenceAt(const std::string& text, size_t i) {
 
 } // namespace
 
-std::string AdvScene::sanitizeLine(const std::string& text, bool& invalid, bool& cut) {
+std::string AdvScene::sanitizeLine(const std::string& text, bool& invalid, bool& cut, int maxBytes) {
     invalid = false;
     cut = false;
     std::string clean;
-    clean.reserve(std::min(text.size(), static_cast<size_t>(MaxMessageBytes)));
+    clean.reserve(std::min(text.size(), static_cast<size_t>(maxBytes)));
     for (size_t i = 0; i < text.size();) {
         const size_t length = utf8SequenceAt(text, i);
         if (length == 0) {
@@ -125,7 +126,7 @@ std::string AdvScene::sanitizeLine(const std::string& text, bool& invalid, bool&
             continue;
         }
         // The line ends at the last whole character within the limit.
-        if (clean.size() + length > static_cast<size_t>(MaxMessageBytes)) {
+        if (clean.size() + length > static_cast<size_t>(maxBytes)) {
             cut = true;
             for (size_t j = i; j < text.size() && !invalid;
                  j += std::max<size_t>(1, utf8SequenceAt(text, j))) {
@@ -216,7 +217,7 @@ void AdvScene::loadTextData() {
     // 2. Messages: lines go onto the current page until a line with "break" 1 closes it.
     int pages = 0;
     {
-        const std::string file = chapterFile("message", m_SelectChapter);
+        const std::string file = Language::storyFile("message", m_SelectChapter, report);
         engine::PlistLoad load;
         const engine::PlistValue* root = loadArray(file, load, report);
         const size_t count = root ? root->size() : 0;
@@ -234,14 +235,14 @@ void AdvScene::loadTextData() {
             } else {
                 bool invalid = false;
                 bool cut = false;
-                message = sanitizeLine(value->string(), invalid, cut);
+                message = sanitizeLine(value->string(), invalid, cut, Language::lineByteLimit(file));
                 if (invalid) {
                     report(file + ": " + where + " is not valid UTF-8; the bytes that are not are left out");
                 }
                 if (cut) {
                     report(file + ": " + where + " is " + std::to_string(value->string().size()) +
-                           " bytes long (at most " + std::to_string(MaxMessageBytes) + "); cut to " +
-                           std::to_string(message.size()) + " bytes");
+                           " bytes long (at most " + std::to_string(Language::lineByteLimit(file)) +
+                           "); cut to " + std::to_string(message.size()) + " bytes");
                 }
             }
             const int speaker =

@@ -2,7 +2,9 @@
 // turning complete pages by themselves (auto-advance).
 #include "AdvScene.h"
 #include "DataManager.h"
+#include "Language.h"
 #include "ReadPages.h"
+#include "UiText.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Label.h"
 #include "engine/Store.h"
@@ -12,17 +14,29 @@
 using namespace engine;
 
 float AdvScene::autoAdvanceSeconds(int characters) {
-    // A second to look at the page, then about twelve characters a second.
-    return 1.0f + 0.08f * static_cast<float>(std::max(0, characters));
+    return DataManager::autoAdvanceSeconds(DataManager::autoWaitStep(), characters);
+}
+
+int AdvScene::readingCharacters(const std::string& text, GameLanguage language) {
+    int characters = 0;
+    int latin = 0;
+    for (const char byte : text) {
+        // Continuation bytes of UTF-8 are 10xxxxxx; every other byte starts a character.
+        characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+        latin += static_cast<unsigned char>(byte) < 0x80;
+    }
+    // An English page holds about three letters for each Japanese character of its twin, and is read
+    // about as fast: its letters count in threes, as the typing shows them.
+    if (language == GameLanguage::English) {
+        characters += (latin + 2) / 3 - latin;
+    }
+    return characters;
 }
 
 int AdvScene::pageCharacters() const {
     int characters = 0;
     for (int line = 0; line < MaxLines; ++line) {
-        for (const char byte : text(m_PageNum, line)) {
-            // Continuation bytes of UTF-8 are 10xxxxxx; every other byte starts a character.
-            characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-        }
+        characters += readingCharacters(text(m_PageNum, line), Language::current());
     }
     return characters;
 }
@@ -35,6 +49,14 @@ void AdvScene::markPageRead() {
 }
 
 void AdvScene::readerCommand(ReaderCommand command) {
+    // With the window hidden any input only brings it back (and Ctrl's release still ends a skip).
+    if (m_WindowHidden) {
+        if (command == ReaderCommand::SkipStop) {
+            stopSkip();
+        }
+        showHiddenWindow();
+        return;
+    }
     switch (command) {
     case ReaderCommand::Advance: {
         Touch none;
@@ -52,6 +74,21 @@ void AdvScene::readerCommand(ReaderCommand command) {
         break;
     case ReaderCommand::SkipStop:
         stopSkip();
+        break;
+    case ReaderCommand::HideWindow:
+        stopAutoAdvance();
+        hideWindow();
+        break;
+    case ReaderCommand::RollBack:
+        stopAutoAdvance();
+        rollBack();
+        break;
+    case ReaderCommand::RollForward:
+        stopAutoAdvance();
+        if (!rollForward()) {
+            Touch none;
+            onTouchBegan(none);
+        }
         break;
     case ReaderCommand::ToggleAutoAdvance:
         if (m_AutoAdvance) {
@@ -108,7 +145,7 @@ void AdvScene::showReaderSign() {
                            m_VisibleOrigin.y + m_VisibleSize.height - margin);
         addChild(label, TagReaderMode, TagReaderMode);
     }
-    label->setString(m_Skipping ? SkipSign : AutoSign);
+    label->setString(m_Skipping ? UiText::current().skipSign : UiText::current().autoSign);
     label->setVisible(true);
 }
 

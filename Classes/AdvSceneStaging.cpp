@@ -222,12 +222,7 @@ void AdvScene::createCharacter() {
                 Sequence::create(DelayTime::create(wait / 50.0f),
                                  FadeTo::create(face > 0 ? 0.36f : 0.2f, production == 10 ? 180 : 255),
                                  CallFunc::create([this] { showWindow(); })));
-            if (chara == 5 && production != 10) {
-                const float rise = 0.04f * picture->contentSize().height * picture->scaleY();
-                picture->runAction(RepeatForever::create(
-                    Sequence::create(EaseInOut::create(MoveBy::create(2.0f, {0, rise}), 2.0f),
-                                     EaseInOut::create(MoveBy::create(2.0f, {0, -rise}), 2.0f))));
-            }
+            floatMara(picture);
             return;
         }
     }
@@ -384,7 +379,11 @@ void AdvScene::showSpeaker() {
 }
 
 void AdvScene::showWindow() {
-    showText();
+    if (m_TextSeconds <= 0) {
+        completeText(); // the reader asked for whole pages at once
+    } else {
+        showText();
+    }
     showProduction();
 }
 

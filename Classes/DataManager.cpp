@@ -1,8 +1,10 @@
 #include "DataManager.h"
 
+#include "Language.h"
 #include "NativeLauncher.h"
 #include "Notifications.h"
 #include "ReadPages.h"
+#include "UiText.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -28,6 +30,9 @@ int nowSeconds() {
     return DataManager::savedTimeNow();
 }
 
+// The saved counts: pens owned, and pens given as daily bonuses.
+constexpr const char* SavedCountKeys[] = {"FeatherNum", "PresentFeather"};
+
 } // namespace
 
 DataManager* DataManager::sharedDataManager() {
@@ -43,6 +48,9 @@ std::string DataManager::numberedKey(const char* stem, int number) {
 
 void DataManager::writeFirstRunDefaults() {
     engine::Store& s = store();
+    // First, so that a first flush that fails already tells the player in their language.
+    s.setInt(Language::StoreKey, static_cast<int>(Language::systemDefault()));
+    UiText::applyStoreNotices();
     s.setBool("FirstPlay", true);
     for (const char* key : {"MaraBornFlag", "MeisoStart", "ChoiceFlag", "Tutorial1", "Tutorial2",
                             "MaraAppearFlag", "GameFlag", "IsSaveFlag", "MeisoTalkFlag"}) {
@@ -74,7 +82,76 @@ void DataManager::writeFirstRunDefaults() {
     s.setInt("FeatherNum", 0);
     s.setInt("BgmVolume", 3);
     s.setInt("SoundVolume", 3);
+    s.setInt("TextSpeed", TextNormal);
+    s.setInt("AutoAdvanceWait", AutoNormal);
     s.flush();
+}
+
+void DataManager::writeMissingDefaults() {
+    engine::Store& s = store();
+    bool written = false;
+    for (const auto& [key, value] :
+         {std::pair{"TextSpeed", int{TextNormal}}, {"AutoAdvanceWait", int{AutoNormal}}}) {
+        if (!s.typeOf(key)) {
+            s.setInt(key, value);
+            written = true;
+        }
+    }
+    if (written) {
+        s.flush();
+    }
+}
+
+// --- Reader settings ------------------------------------------------------------------------
+
+namespace {
+
+int savedStep(const char* key, int count, int normal) {
+    // Never written (a store the first run has not seen yet) reads as normal, not as step 0.
+    if (!store().typeOf(key)) {
+        return normal;
+    }
+    const int step = store().getInt(key);
+    if (step < 0 || step >= count) {
+        engine::logWarning("saved \"%s\" %d is outside 0 to %d; it is read as %d", key, step, count - 1,
+                           normal);
+        return normal;
+    }
+    return step;
+}
+
+} // namespace
+
+int DataManager::textSpeedStep() {
+    return savedStep("TextSpeed", TextSpeedCount, TextNormal);
+}
+
+int DataManager::autoWaitStep() {
+    return savedStep("AutoAdvanceWait", AutoWaitCount, AutoNormal);
+}
+
+float DataManager::textSecondsPerCharacter(int speedStep) {
+    switch (speedStep) {
+    case TextSlow:
+        return 0.1f;
+    case TextFast:
+        return 0.03f;
+    case TextInstant:
+        return 0.0f;
+    default:
+        return 0.06f;
+    }
+}
+
+float DataManager::autoAdvanceSeconds(int waitStep, int characters) {
+    // A moment to look at the page, then a time per character that reading takes.
+    struct Wait {
+        float look, perCharacter;
+    };
+    const Wait wait = waitStep == AutoShort  ? Wait{0.5f, 0.04f}
+                      : waitStep == AutoLong ? Wait{2.0f, 0.12f}
+                                             : Wait{1.0f, 0.08f};
+    return wait.look + wait.perCharacter * static_cast<float>(std::max(0, characters));
 }
 
 void DataManager::firstPlayProcess() {
@@ -82,12 +159,16 @@ void DataManager::firstPlayProcess() {
         engine::logInfo("＊＊＊初回起動読み込み＊＊＊");
         writeFirstRunDefaults();
     }
+    writeMissingDefaults();
     setVolume();
+    UiText::applyStoreNotices();
+    Language::apply();
 
     m_ReplayMode = false;
     m_InSelectScene = false;
     m_StopEffectsFlag = false;
     m_CurrentChapter = repairedStoryChapter();
+    repairSavedCounts();
     m_ReplayPage = 0;
     m_PassageTime = 0;
     m_SelectScroll = 0;
@@ -117,6 +198,32 @@ int DataManager::repairedStoryChapter() {
     s.setInt("StoryPage", 0);
     s.flush();
     return chapter;
+}
+
+int DataManager::savedCount(const char* key) {
+    engine::Store& s = store();
+    const int saved = s.getInt(key);
+    const int count = std::clamp(saved, 0, MaxCount);
+    const auto type = s.typeOf(key);
+    if (count != saved || (type && *type != engine::Store::Entry::Type::Int)) {
+        engine::logWarning("saved \"%s\" %s is not a count from 0 to %d; using %d", key,
+                           s.describe(key).c_str(), MaxCount, count);
+        s.setInt(key, count);
+        s.flush();
+    }
+    return count;
+}
+
+void DataManager::addToCount(const char* key, int delta) {
+    const int64_t sum = static_cast<int64_t>(savedCount(key)) + delta;
+    store().setInt(key, static_cast<int>(std::clamp<int64_t>(sum, 0, MaxCount)));
+    store().flush();
+}
+
+void DataManager::repairSavedCounts() {
+    for (const char* key : SavedCountKeys) {
+        savedCount(key);
+    }
 }
 
 void DataManager::resetAllData() {
@@ -207,8 +314,17 @@ int DataManager::getDay() const {
 void DataManager::updateSaveDay() {
     engine::Store& s = store();
     const int today = getDay();
-    const int saveDay = s.getInt("SaveDay");
-    const int presents = s.getInt("PresentFeather");
+    int saveDay = s.getInt("SaveDay");
+    if (saveDay > today) {
+        // Written under a clock that ran ahead: kept, it would hold the bonuses taken until that day
+        // came round (for ever after a jump to the calendar's end). Taken as today, a wrong clock
+        // costs at most the day it was corrected on.
+        engine::logWarning("saved \"SaveDay\" %d is later than today %d (a clock set ahead); taken as today",
+                           saveDay, today);
+        saveDay = today;
+        s.setInt("SaveDay", today);
+    }
+    const int presents = savedCount("PresentFeather");
     if (saveDay < today && presents <= 29) {
         engine::logInfo("前回ログイン日:%d", saveDay);
         engine::logInfo("現在の日付:%d", today);
@@ -238,26 +354,34 @@ void DataManager::processBackground() {
     s.flush();
     post(Notification::SaveSatiStatus);
 
-    if (s.getBool("PushInfoFlag") || s.getBool("MaraAppearFlag") || s.getBool("MeisoTalkFlag")) {
+    // Both predictions are made afresh at every departure, reminders or not: the return reads them
+    // to bound its simulation. Written as "no prediction" first, so that a field that cannot answer
+    // (none, Mara on screen, a dialogue open, a clear under way) leaves nothing from an earlier departure.
+    s.setInt("MaraAppearTime", NoPrediction);
+    s.setInt("SamadhiMaxTime", NoPrediction);
+    s.flush();
+    const bool born = s.getBool("MaraBornFlag");
+    if (!s.getBool("MaraAppearFlag") && !s.getBool("MeisoTalkFlag")) {
+        if (born) {
+            post(Notification::CalcuMaraAppearTime);
+        }
+        post(Notification::CalcuSamadhiMaxTime);
+    }
+    if (s.getBool("PushInfoFlag")) {
         return;
     }
-    int maraSeconds = 0;
-    bool born = false;
-    if (s.getBool("MaraBornFlag")) {
-        born = true;
-        post(Notification::CalcuMaraAppearTime);
-        maraSeconds = s.getInt("MaraAppearTime");
-    }
-    post(Notification::CalcuSamadhiMaxTime);
+    const int maraSeconds = s.getInt("MaraAppearTime");
     const int samadhiSeconds = s.getInt("SamadhiMaxTime");
-
-    if (samadhiSeconds < maraSeconds || !born) {
-        NativeLauncher::LocalNotification("サマーディが満タンになった！\n次のシナリオを進めよう！",
-                                          samadhiSeconds, SamadhiNotificationId);
+    const bool maraPredicted = born && maraSeconds >= 0;
+    if (samadhiSeconds < 0 && !maraPredicted) {
+        return;
+    }
+    if (samadhiSeconds >= 0 && (!maraPredicted || samadhiSeconds < maraSeconds)) {
+        NativeLauncher::LocalNotification(UiText::current().samadhiReminder, samadhiSeconds,
+                                          SamadhiNotificationId);
         engine::logInfo("サマーディの通知を%d秒後に予約", samadhiSeconds);
     } else {
-        NativeLauncher::LocalNotification("執着が現れてしまった！\n執着を追い払え！", maraSeconds,
-                                          MaraNotificationId);
+        NativeLauncher::LocalNotification(UiText::current().maraReminder, maraSeconds, MaraNotificationId);
         engine::logInfo("執着の通知を%d秒後に予約", maraSeconds);
     }
 }

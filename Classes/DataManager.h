@@ -26,6 +26,18 @@ public:
     void pauseBGM();
     void resumeBGM();
 
+    // Reader settings of the options: how fast story and dialogue text appears, and how long a
+    // complete page waits before auto-advance turns it. Saved as steps in "TextSpeed" and
+    // "AutoAdvanceWait"; a step outside its range is read (and logged) as the normal one.
+    enum TextSpeed : int { TextSlow, TextNormal, TextFast, TextInstant, TextSpeedCount };
+    enum AutoWait : int { AutoShort, AutoNormal, AutoLong, AutoWaitCount };
+    static int textSpeedStep();
+    static int autoWaitStep();
+    // Seconds between two typed characters; 0 shows a whole page at once.
+    static float textSecondsPerCharacter(int speedStep);
+    // The pause before a complete page of `characters` characters turns by itself.
+    static float autoAdvanceSeconds(int waitStep, int characters);
+
     // The clock as the saved times ("SaveTime") hold it: whole seconds, held at INT_MAX after 2038.
     static int savedTimeNow();
     // Seconds from a saved time to now, never negative, at most INT_MAX, for any saved value and clock.
@@ -34,7 +46,8 @@ public:
     int getDay() const;
     // Reopens the daily bonuses on a new day, until 30 feather pens have been given as bonuses.
     void updateSaveDay();
-    // Going away: records the moment once, saves the thought field and schedules the reminder.
+    // Going away: records the moment once, saves the thought field, writes both predictions afresh
+    // (or "no prediction") and, unless reminders are off, schedules the reminder.
     void processBackground();
     // Coming back: measures the time away once and hands it to the meditation scene.
     void passageTimeAdd();
@@ -54,6 +67,19 @@ public:
     float m_SelectScroll = 0.0f;
     float m_BgmVolume = 0.85f;
     float m_SeVolume = 0.85f;
+    // A writer's start at a story page (the desktop's --page): the next story scene opens there and
+    // saves nothing until a page is turned. -1 when none; used once.
+    int m_StartPage = -1;
+
+    // A saved count ("FeatherNum", "PresentFeather") as the game may use it: a value outside the
+    // count's range (a damaged save; a float key reads as its truncation, an infinity as the int's
+    // end) is logged with its key and written back clamped.
+    static int savedCount(const char* key);
+    // Adds to a saved count, held within its range, and flushes.
+    static void addToCount(const char* key, int delta);
+    // Counts never go below 0 nor past four digits: far more than play gives, and what the feather
+    // count's label still fits in.
+    static constexpr int MaxCount = 9999;
 
     // Saved keys with a number: the stem followed by the decimal number ("SatiType" and 3 give "SatiType3").
     static std::string numberedKey(const char* stem, int number);
@@ -62,6 +88,10 @@ public:
     static constexpr int LastChapter = 11;
     static constexpr int SatiSlotCount = 17;
     static constexpr int SatiBookCount = 20;
+    // "SamadhiMaxTime" and "MaraAppearTime" when the departure has nothing to predict (Mara on screen,
+    // a dialogue open, a clear under way, no thought field): the return then simulates no gauge gain
+    // and no arrival. Any negative saved value reads the same way.
+    static constexpr int NoPrediction = -1;
     // Local notification ids.
     static constexpr int MaraNotificationId = 1;
     static constexpr int SamadhiNotificationId = 2;
@@ -69,6 +99,10 @@ public:
 private:
     DataManager() = default;
     void writeFirstRunDefaults();
+    // Keys added after the first release: a save from before them gets their defaults once.
+    void writeMissingDefaults();
+    // Every saved count brought inside its range, at start-up.
+    static void repairSavedCounts();
     // "StoryChapter", repaired (logged, written back) when a damaged save holds no chapter.
     int repairedStoryChapter();
 };

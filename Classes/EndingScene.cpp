@@ -4,6 +4,7 @@
 #include "MusicFade.h"
 #include "NativeLauncher.h"
 #include "TitleScene.h"
+#include "UiText.h"
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -28,12 +29,19 @@ constexpr float ToTitleFadeSeconds = 2.0f;
 constexpr const char* EndingMusic = "bgm_13.mp3";
 constexpr Color4B White{255, 255, 255, 255};
 
+// The pattern with its one "%s" replaced by the value.
+std::string formatted(const std::string& pattern, const std::string& value) {
+    const size_t at = pattern.find("%s");
+    return at == std::string::npos ? pattern : pattern.substr(0, at) + value + pattern.substr(at + 2);
+}
+
 // The reference books come with the authored texts ("books" in picture_texts.plist), so that
 // the bibliography is kept in one place with the story it belongs to. Each entry names its author
-// and, for a translation, the role "訳" (the author's own work is "著").
+// and, for a translation, the role "訳" (the author's own work is "著"). The English texts file
+// has its own titles and roles; the frame around them comes from the language's table.
 std::string acknowledgementText() {
-    std::string text =
-        "この物語の作成には、以下の書籍を大変参考にさせて頂きました。厚くお礼申し上げます。\n\n\n";
+    const UiTextTable& words = UiText::current();
+    std::string text = words.acknowledgement;
     const PlistLoad texts = loadPlistFile("picture_texts.plist");
     const PlistValue* books = texts ? texts.root->find("books") : nullptr;
     if (!books || !books->isArray()) {
@@ -57,10 +65,11 @@ std::string acknowledgementText() {
             text += "\n\n";
         }
         first = false;
-        text +=
-            author->string() + " " + (role && role->isString() ? role->string() : std::string("著")) + "\n";
-        text += "『" + title->string() + "』\n";
-        text += "（" + publisher->string() + "）";
+        const std::string roleText =
+            role && role->isString() ? role->string() : std::string(words.authorRole);
+        text += author->string() + (roleText.empty() ? "" : words.roleSeparator + roleText) + "\n";
+        text += formatted(words.bookTitleFormat, title->string()) + "\n";
+        text += formatted(words.publisherFormat, publisher->string());
     }
     return text;
 }
@@ -280,8 +289,7 @@ void EndingScene::showClearInfomation() {
     store.flush();
 
     auto showMessage = [this] {
-        Label* message =
-            Label::createWithSystemFont("キャラクターイラストが\n選択できるようになりました！", "", 26);
+        Label* message = Label::createWithSystemFont(UiText::current().pictureStyleUnlocked, "", 26);
         if (message) {
             message->setTextColor(White);
             message->setScale(fittedScale(message->contentSize(), MessageWidthShare, 1.0f));

@@ -166,13 +166,6 @@ int GameScene::backgroundFor(int chapter) {
     return chapter >= FirstChapter && chapter <= LastChapter ? kBackground[chapter - 1] : 3;
 }
 
-float GameScene::controlScaleFor(float sizeCorrection, float visibleWidth, float designWidth) {
-    if (designWidth <= 0 || visibleWidth <= 0) {
-        return sizeCorrection;
-    }
-    return std::min(sizeCorrection, visibleWidth / designWidth);
-}
-
 float GameScene::savedGauge() const {
     const float saved = store().getFloat("SamadhiGuage");
     if (std::isnan(saved) || saved < 0) {
@@ -206,9 +199,9 @@ void GameScene::initVariable() {
     }
     m_ClearGauge = clearGaugeFor(data->m_CurrentChapter);
     m_BgNo = backgroundFor(data->m_CurrentChapter);
-    m_ControlScale =
-        controlScaleFor(data->m_SizeCorrection, m_VisibleSize.width,
-                        director.openGLView() ? director.openGLView()->designResolutionSize().width : 0);
+    m_ControlScale = GameLayout::controlScaleFor(
+        data->m_SizeCorrection, m_VisibleSize.width,
+        director.openGLView() ? director.openGLView()->designResolutionSize().width : 0);
     if (data->m_CurrentChapter == LastChapter) {
         m_TalkPage = LastChapterMaraPage;
     }
@@ -373,11 +366,15 @@ void GameScene::soundController() {
 
 void GameScene::onEnterTransitionDidFinish() {
     LayerGradient::onEnterTransitionDidFinish();
-    if (store().getFloat("SamadhiGuage") > 1.0f) {
-        DataManager::sharedDataManager()->passageTimeAdd();
-    }
+    // Every entry consumes a pending absence, so that each departure pairs with one return; where
+    // the departure recorded nothing to simulate, the return adds nothing.
+    DataManager::sharedDataManager()->passageTimeAdd();
     NotificationCenter::instance().postNotification(Notification::CheckScenario);
-    soundController();
+    // A scene rebuilt while its clear plays (restarted after a kill) resumes the clear, not the music.
+    const SatiLayer* field = satiLayer();
+    if (!(field && field->isCleared())) {
+        soundController();
+    }
 }
 
 void GameScene::onKeyReleased(KeyCode key) {
@@ -387,6 +384,10 @@ void GameScene::onKeyReleased(KeyCode key) {
     if (Node* overlay = getChildByTag(TagOverlay)) {
         overlay->removeFromParent();
         NotificationCenter::instance().postNotification(Notification::CloseBox);
+        return;
+    }
+    // The clear plays to its end (the last chapter's through its closing talk): no leave box over it.
+    if (m_ClearStarted) {
         return;
     }
     callBackMenu(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GameLayout.h"
 #include "engine/Scene.h"
 #include "engine/Types.h"
 
@@ -74,7 +75,7 @@ public:
     // Page at which the last chapter's Mara talk begins.
     static constexpr int LastChapterMaraPage = 26;
     // Height of the top bar's menu button and feather count, as a share of the visible height.
-    static constexpr float TopBarLine = 0.945f;
+    static constexpr float TopBarLine = GameLayout::TopBarLine;
 
     // A new scene holding a meditation scene for DataManager's current chapter; null on failure.
     static engine::Scene* createScene();
@@ -86,9 +87,6 @@ public:
     // Gauge amount that clears a chapter and background picture number, by chapter.
     static float clearGaugeFor(int chapter);
     static int backgroundFor(int chapter);
-    // The scale of the scene's controls: the size correction, but never wider, in proportion to the
-    // visible width, than on a 9:16 screen (taller screens have a narrower visible area).
-    static float controlScaleFor(float sizeCorrection, float visibleWidth, float designWidth);
     // The gauge a ring adds with `thoughts` on screen, capped below the clear amount.
     static float gaugeAfterRing(float gauge, int thoughts, float clearGauge);
 

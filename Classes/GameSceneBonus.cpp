@@ -5,6 +5,7 @@
 #include "MenuLayer.h"
 #include "NativeLauncher.h"
 #include "Notifications.h"
+#include "UiText.h"
 #include "engine/Audio.h"
 #include "engine/Capture.h"
 #include "engine/Director.h"
@@ -13,8 +14,6 @@
 #include "engine/MessageBox.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Store.h"
-
-#include <limits>
 
 using namespace engine;
 
@@ -26,25 +25,19 @@ constexpr const char* ScreenshotFile = "screenshot.jpg";
 // Long enough for two frames without the closed box to be drawn: the capture takes the last frame drawn.
 constexpr float CaptureDelaySeconds = 0.05f;
 
-// Saturates instead of overflowing on a damaged count.
-int plusOne(int value) {
-    return value < std::numeric_limits<int>::max() ? value + 1 : value;
-}
-
 // One feather pen more; the login and share bonuses count it against the daily re-opening's limit.
-void grantFeather(Store& s, bool countsTowardsDailyLimit) {
-    s.setInt("FeatherNum", plusOne(s.getInt("FeatherNum")));
+void grantFeather(bool countsTowardsDailyLimit) {
+    DataManager::addToCount("FeatherNum", 1);
     if (countsTowardsDailyLimit) {
-        s.setInt("PresentFeather", plusOne(s.getInt("PresentFeather")));
+        DataManager::addToCount("PresentFeather", 1);
     }
-    s.flush();
 }
 
 } // namespace
 
 void GameScene::callBackBook(Node*) {
     if (m_Chapter <= 2) {
-        buzz("念図鑑は、シナリオ上で出家するまで開けません");
+        buzz(UiText::current().bookLocked);
         return;
     }
     MenuLayer* overlay = openOverlay();
@@ -69,11 +62,9 @@ void GameScene::callBackLogin(Node* sender) {
         Audio::shared().playEffect("se_decision.mp3");
         s.setBool("OpenLogin", true);
         s.flush();
-        grantFeather(s, true);
+        grantFeather(true);
         createFeather();
-        MessageBox::shared().show(
-            "\n今日もゲームを起動してくれて\nありがとうございます。\n\n羽根ペンを1枚プレゼント！",
-            "ログインボーナス");
+        MessageBox::shared().show(UiText::current().loginBonusText, UiText::current().loginBonusTitle);
     }
     if (sender) {
         sender->removeFromParent();
@@ -83,7 +74,8 @@ void GameScene::callBackLogin(Node* sender) {
 void GameScene::callBackShare(Node*) {
     // The phone's own share sheet says whether anything was posted; elsewhere the box announces the bonus.
     const Store& s = store();
-    const bool bonusOpen = !s.getBool("PostedShare") && s.getInt("PresentFeather") < DailyBonusPenLimit;
+    const bool bonusOpen =
+        !s.getBool("PostedShare") && DataManager::savedCount("PresentFeather") < DailyBonusPenLimit;
     if (Director::instance().targetPlatform() != Platform::Android && bonusOpen) {
         if (MenuLayer* overlay = openOverlay()) {
             overlay->showConfiBox(2);
@@ -106,9 +98,9 @@ void GameScene::selectedShare() {
                 const std::string links = std::string("iOS ") + GameLinks::ShortLinkIos + "\nAndroid " +
                                           GameLinks::ShortLinkAndroid;
                 const std::string picture = FileUtils::instance().writablePath() + ScreenshotFile;
-                NativeLauncher::sendSocial(
-                    "「手放す生き方」を学ぼう！\n原始仏教の教えを元にしたADV＆放置系ゲーム", "#ソラハミ",
-                    links.c_str(), picture.c_str());
+                const UiTextTable& texts = UiText::current();
+                NativeLauncher::sendSocial(texts.shareText, texts.shareHashtag, links.c_str(),
+                                           picture.c_str());
             });
         },
         "share.capture", CaptureDelaySeconds);
@@ -117,14 +109,14 @@ void GameScene::selectedShare() {
 void GameScene::postedSocial() {
     Store& s = store();
     if (s.getBool("PostedShare")) {
-        MessageBox::shared().show("投稿しました。", "");
+        MessageBox::shared().show(UiText::current().posted, "");
         return;
     }
     s.setBool("PostedShare", true);
     s.flush();
-    grantFeather(s, true);
+    grantFeather(true);
     createFeather();
-    MessageBox::shared().show("\n投稿しました。\n羽根ペンを1枚プレゼント！", "シェアボーナス");
+    MessageBox::shared().show(UiText::current().shareBonusText, UiText::current().shareBonusTitle);
 }
 
 // No control of the scene is bound to this: a pen in return for a store review is an incentivised
@@ -142,9 +134,9 @@ void GameScene::selectedReview() {
         s.setBool("OpenReview", true);
         s.flush();
         // Given once for ever: it does not count towards the daily bonuses' limit.
-        grantFeather(s, false);
+        grantFeather(false);
         createFeather();
-        MessageBox::shared().show("\nレビューありがとう！\n羽根ペンを1枚プレゼント！", "レビューボーナス");
+        MessageBox::shared().show(UiText::current().reviewBonusText, UiText::current().reviewBonusTitle);
     }
     Node* top = layer(TagTopLayer);
     Node* menu = top ? top->getChildByTag(TagTopMenu) : nullptr;

@@ -7,6 +7,7 @@
 #include "NativeLauncher.h"
 #include "Notifications.h"
 #include "SatiLayer.h"
+#include "UiText.h"
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -54,7 +55,8 @@ Sprite* gaugeSprite(const char* file, Vec2 position, float scale) {
 float GameScene::gaugeAfterRing(float gauge, int thoughts, float clearGauge) {
     const double gained = static_cast<double>(gauge) + (17 - thoughts + 0.5) * 0.01;
     const double cap = static_cast<double>(clearGauge) * 0.999;
-    return static_cast<float>(gained > cap ? cap : gained);
+    // The cap holds a ring below the clear amount; it never takes back what a dissolved thought gave.
+    return gained > cap ? std::max(gauge, static_cast<float>(cap)) : static_cast<float>(gained);
 }
 
 void GameScene::createGauge() {
@@ -276,13 +278,13 @@ void GameScene::callBackIcon(Node* sender) {
     const int icon = sender->tag() - TagIconButton;
     if (icon == VideoIcon) {
         if (store().getBool("MaraAppearFlag")) {
-            buzz("執着発生中は、動画広告は再生できません。");
+            buzz(UiText::current().movieDuringMara);
         } else if (store().getBool("Tutorial1")) {
             if (MenuLayer* overlay = openOverlay()) {
                 overlay->showConfiBox(1);
             }
         } else {
-            buzz("チュートリアル中は、動画広告は再生できません。");
+            buzz(UiText::current().movieDuringTutorial);
         }
         return;
     }
@@ -290,7 +292,7 @@ void GameScene::callBackIcon(Node* sender) {
         return;
     }
     if (icon == 2 && (m_Chapter == 1 || m_Chapter == 2)) {
-        buzz("律LVは、シナリオ上で出家するまで選択できません");
+        buzz(UiText::current().vinayaLocked);
         return;
     }
     MenuLayer* overlay = openOverlay();
@@ -326,7 +328,7 @@ void GameScene::lvupIcon() {
         return;
     }
     const int cost = m_IconLv[icon];
-    const int feathers = store().getInt("FeatherNum");
+    const int feathers = DataManager::savedCount("FeatherNum");
     if (m_IconLv[icon] >= MaxLevel || feathers < cost) {
         // The box enables its YES only when the player can pay; a stray post must not overdraw.
         logWarning("GameScene: level-up of icon %d refused (level %d, %d feather pens)", icon, cost,
@@ -376,7 +378,7 @@ void GameScene::createFeather() {
         return;
     }
     char text[16];
-    std::snprintf(text, sizeof text, "%3d", store().getInt("FeatherNum"));
+    std::snprintf(text, sizeof text, "%3d", DataManager::savedCount("FeatherNum"));
     const float scale = Director::instance().contentScaleFactor() * m_ControlScale * 0.4f;
     Node* icon = top->getChildByTag(TagFeatherIcon);
     const float f = icon ? icon->contentSize().width * icon->scale() : 0;
@@ -437,6 +439,10 @@ void GameScene::resetTintMara() {
     Node* grid = getChildByTag(TagGrid);
     Node* background = grid ? grid->getChildByTag(TagBackground) : nullptr;
     auto restart = [this] {
+        // A clear begun meanwhile has faded the music out for good and shows its own logo.
+        if (m_ClearStarted) {
+            return;
+        }
         if (m_Chapter > 2) {
             NativeLauncher::showIntersAd();
         }

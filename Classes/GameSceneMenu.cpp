@@ -56,8 +56,9 @@ void GameScene::selectedMenu() {
 }
 
 void GameScene::closeBox() {
-    // A box opened over the dialogue (the back key can open one) leaves the dialogue in charge.
-    if (!textLayer()) {
+    // A box opened over the dialogue (the back key can open one) leaves the dialogue in charge; once
+    // the clear has begun the controls and play stay away.
+    if (!textLayer() && !m_ClearStarted) {
         setTalk(false);
         setLayerVisible(TagUnderLayer, true);
     }

@@ -19,7 +19,9 @@ void GameScene::calcuSamadhiMaxTime() {
     if (!field) {
         return;
     }
-    const int seconds = field->getSamadhiMaxTime(false, m_Gauge, m_ClearGauge);
+    // Once the clear has begun no ring beats again: there is nothing to predict.
+    const int seconds =
+        m_ClearStarted ? DataManager::NoPrediction : field->getSamadhiMaxTime(false, m_Gauge, m_ClearGauge);
     store().setInt("SamadhiMaxTime", seconds);
     store().flush();
 }
@@ -29,7 +31,7 @@ void GameScene::calcuMaraAppearTime() {
     if (!field) {
         return;
     }
-    const int seconds = field->getMaraAppearTime(false);
+    const int seconds = m_ClearStarted ? DataManager::NoPrediction : field->getMaraAppearTime(false);
     store().setInt("MaraAppearTime", seconds);
     store().flush();
 }
@@ -39,17 +41,20 @@ void GameScene::processPassageTime() {
     if (!field) {
         return;
     }
+    if (m_ClearStarted) {
+        // The clear goes on to its end: the time away adds no thought, no gauge and no Mara to it.
+        logInfo("GameScene: the clear has begun; the time away is not simulated");
+        return;
+    }
     field->setPassageTime();
     const int seconds = field->getSamadhiMaxTime(true, m_Gauge, m_ClearGauge);
     logInfo("時間経過後のサマーディ満タンまで:%d秒", seconds);
     // Time away alone never completes the gauge: whatever the simulation wrote, only a dissolved
-    // thought may reach the clear amount. A clear already under way keeps its full gauge.
-    if (!m_ClearStarted) {
-        m_Gauge = savedGauge();
-        if (m_Gauge >= m_ClearGauge) {
-            logWarning("GameScene: the gauge after time away reached the clear amount; kept just below it");
-            m_Gauge = m_ClearGauge * 0.999f;
-        }
+    // thought may reach the clear amount.
+    m_Gauge = savedGauge();
+    if (m_Gauge >= m_ClearGauge) {
+        logWarning("GameScene: the gauge after time away reached the clear amount; kept just below it");
+        m_Gauge = m_ClearGauge * 0.999f;
     }
     updateGauge();
     DataManager::sharedDataManager()->updateSaveDay();

@@ -319,6 +319,11 @@ void GameScene::changeScene() {
     saved.setBool("MaraAppearFlag", false);
     saved.setFloat("SamadhiGuage", 0.0f);
     NotificationCenter::instance().postNotification(Notification::SaveSatiStatus);
+    if (!satiLayer()) {
+        // The last chapter's closing step took the field down: the next part starts from an empty one
+        // all the same, whatever an earlier departure saved.
+        SatiLayer::saveEmptyStatus();
+    }
     saved.setFloat("TotalMaraPower", 0.0f);
     saved.flush();
 

@@ -205,11 +205,15 @@ void MenuLayer::showMenu(bool replay) {
 
 void MenuLayer::callbackMenuBox(Node* sender) {
     if (sender && sender->tag() == RestartButtonTag) {
-        // Written before the post: the story scene's observer replaces the scene at once.
-        DataManager::sharedDataManager()->m_ReplayPage = 0;
-        Store& store = Store::shared();
-        store.setInt("StoryPage", 0);
-        store.flush();
+        // Written before the post: the story scene's observer replaces the scene at once. A replay
+        // restarts its own page only: the story's saved place is not the replay's to change.
+        DataManager* data = DataManager::sharedDataManager();
+        data->m_ReplayPage = 0;
+        if (!data->m_ReplayMode) {
+            Store& store = Store::shared();
+            store.setInt("StoryPage", 0);
+            store.flush();
+        }
         NotificationCenter::instance().postNotification(Notification::SelectedRestart);
     } else {
         NotificationCenter::instance().postNotification(Notification::SelectedMenu);

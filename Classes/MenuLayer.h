@@ -41,7 +41,8 @@ public:
     static constexpr int ConfiButtonTag = 300;
     static constexpr int SelectYesTag = 300;
     static constexpr int SelectNoTag = 301;
-    static constexpr int ConfiKindCount = 4;
+    static constexpr int ConfiKindCount = 5;
+    static constexpr int QuitConfiKind = 4;
     static constexpr int IconCount = 3;
 
     // The book of thoughts.
@@ -87,8 +88,8 @@ public:
     // A tutorial page 0 (choices), 1 (meditation) or 2 (Mara); raised while the chapter select is open.
     void showTutorial(int kind);
 
-    // Confirmation box kind 0 (back to the title), 1 (video), 2 (share) or 3 (review): YES posts
-    // the kind's notification, NO posts "CloseBox".
+    // Confirmation box kind 0 (back to the title), 1 (video), 2 (share), 3 (review) or 4 (end the
+    // game): YES posts the kind's notification, NO posts "CloseBox".
     void showConfiBox(int kind);
     // Level-up box of icon 0 (経), 1 (論) or 2 (律): costs the icon's level in feather pens; YES
     // posts "LvupIcon" only when the pens cover it.

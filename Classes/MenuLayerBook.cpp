@@ -1,6 +1,7 @@
 #include "DataManager.h"
 #include "MenuLayer.h"
 #include "Notifications.h"
+#include "UiText.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
@@ -13,39 +14,6 @@ using namespace engine;
 
 namespace {
 
-constexpr const char* PageDescriptions[MenuLayer::BookPageCount] = {
-    "執着が生み出す心の乱れ。\nそれが煩悩じゃ。",
-    "瞑想に抵抗しようとする\n心が生み出すもの。\nそれが雑念じゃ。",
-    "身体の感覚と呼吸に関する気づき。\nそれが身随念じゃ。",
-    "心の状態に関する気づき。\nそれが心随念じゃ。",
-    "この世界の成り立ちに関する気づき。\nそれが法随念じゃ。",
-};
-
-// By 4 * page + thought: page 0 holds Mara's thoughts, pages 1-4 the ordinary types 0-3.
-constexpr const char* Comments[MenuLayer::BookPageCount * MenuLayer::BookSatiPerPage] = {
-    "得体のしれぬものに対する恐怖。\nまずは冷静になることじゃ。",
-    "心のこわばり、緊張・・・\nまだまだ自我に\nとらわれておるようじゃの。",
-    "怒りこそ無知の最たるもの。\n自らを正当化することなく\nありのままに物事を観るのじゃ。",
-    "不安を感じたとき\nまずはその心に気づきなされ。\nそこからゆっくりと始めるのじゃ。",
-    "眠気におそわれるとはのう・・・\n真剣に瞑想をしていない証拠じゃ。",
-    "同じ姿勢でいると身体が痺れてくる。\nその痺れにも気づくのじゃ。",
-    "瞑想をすると疲れも回復する。\n疲れているからといって\n瞑想できんということはないぞ。",
-    "怠けはいかんのう・・・\nそういう考えは\nすぐに追い払うことじゃ。",
-    "呼吸に気づくことは瞑想の基本じゃ。\n吸う息と吐く息の\n両方に気づくのじゃ。",
-    "精神を集中させて\n身体の隅々の感覚まで気づくのじゃ。",
-    "何事も集中力があればうまくいく。\n集中力を維持させるのじゃ。",
-    "自分の身体、心、そして周囲の世界。\nそれらをよく観察するのじゃ。",
-    "満足を感じたとしても\nそれに執着してはならん。\nその状態にもただ気づくのじゃ。",
-    "心の安楽に気づいたようじゃの。\nその調子じゃ。",
-    "瞑想で得られる喜び。\nそれは苦の原因に気づき\nそこから離れられる喜びじゃ。",
-    "この世界に安定はない。\nじゃが、何が起こっても動じぬ\n心を作ることはできるのじゃ。",
-    "全ては因縁によって成り立っておる。\n無関係で存在しているものなど\n何もないのじゃ。",
-    "苦しみの原因に気づき\nその苦しみを生み出している\n執着にも気づくのじゃ。",
-    "私というものは思い込みにすぎん。\nそんなものは\n実はどこにもないのじゃ。",
-    "全てのものは変化しつづける。\n一刻もとどまることなくの。\nその移り変わりを観察するのじゃ。",
-};
-
-constexpr const char* UnconfirmedComment = "これはまだ未確認の念じゃの。";
 constexpr Color3B PressedTint{150, 150, 150};
 constexpr Color4B PageNumberColour{255, 47, 146, 255};
 
@@ -136,7 +104,7 @@ void MenuLayer::showBook(int page) {
     if (Sprite* space = Sprite::create("meiso_book_space.png")) {
         space->setPosition(basePoint(base, 0.5f, 0.27f));
         base->addChild(space, BookSpaceTag, BookSpaceTag);
-        if (Label* text = Label::createWithSystemFont(PageDescriptions[page], "", 20)) {
+        if (Label* text = Label::createWithSystemFont(UiText::current().bookPageDescription[page], "", 20)) {
             text->setTextColor({0, 0, 0, 255});
             text->setAnchorPoint({0.0f, 1.0f});
             text->setPosition(0.05f * space->contentSize().width, 0.7f * space->contentSize().height);
@@ -221,7 +189,8 @@ void MenuLayer::callbackBookSati(Node* sender) {
         return;
     }
     const int index = BookSatiPerPage * m_BookPageNum + i;
-    const char* text = discovered(m_BookPageNum, i) ? Comments[index] : UnconfirmedComment;
+    const char* text = discovered(m_BookPageNum, i) ? UiText::current().bookComment[index]
+                                                    : UiText::current().bookUnconfirmed;
     Node* base =
         getChildByTag(BookPageTag) ? getChildByTag(BookPageTag)->getChildByTag(BookBaseTag) : nullptr;
     if (base) {

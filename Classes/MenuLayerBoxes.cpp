@@ -1,6 +1,7 @@
 #include "DataManager.h"
 #include "MenuLayer.h"
 #include "Notifications.h"
+#include "UiText.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
@@ -16,30 +17,13 @@ using namespace engine;
 
 namespace {
 
-struct ConfiBoxTexts {
-    const char* message;
-    const char* question;
-    const char* yesPosts;
-};
+// What yes posts, by kind of confirmation box; the texts are UiText's confirmMessage and confirmQuestion.
+constexpr const char* ConfiYesPosts[MenuLayer::ConfiKindCount] = {
+    Notification::SelectedMenu, Notification::SelectedMovie, Notification::SelectedShare,
+    Notification::SelectedReview, Notification::SelectedQuit};
 
-constexpr ConfiBoxTexts ConfiBoxes[MenuLayer::ConfiKindCount] = {
-    {"タイトルに戻りますか？", "現在の状況は保存されます", Notification::SelectedMenu},
-    {"動画広告を見ると\n念を生み出すことができます。", "動画広告を見ますか？", Notification::SelectedMovie},
-    {"今シェアすると\n羽根ペンを1枚プレゼント！", "シェアしますか？", Notification::SelectedShare},
-    {"今レビューすると\n羽根ペンを1枚プレゼント！", "レビューしますか？", Notification::SelectedReview},
-};
-
-struct IconTexts {
-    const char* levelKey;
-    const char* title;
-    const char* description;
-};
-
-constexpr IconTexts Icons[MenuLayer::IconCount] = {
-    {"KyouLv", "経レベル", "経レベルを上げると、念の発生と\nサマーディの上昇が早くなります"},
-    {"RonLv", "論レベル", "論レベルを上げると、より高度な\n念を生み出せるようになります"},
-    {"RituLv", "律レベル", "律レベルを上げると、念のランクが\n下がるまでの時間が長くなります"},
-};
+// The saved level of each skill; the box's texts are UiText's levelTitle and levelDescription.
+constexpr const char* LevelKeys[MenuLayer::IconCount] = {"KyouLv", "RonLv", "RituLv"};
 
 constexpr Color4B Black{0, 0, 0, 255};
 constexpr Color4B Pink{255, 75, 150, 255};
@@ -49,11 +33,11 @@ constexpr int MaxIconLevel = 10;
 
 // Levels start at 1 and stop at 10; a damaged value is shown and charged as the nearest of those.
 int iconLevel(int icon) {
-    const int stored = Store::shared().getInt(Icons[icon].levelKey);
+    const int stored = Store::shared().getInt(LevelKeys[icon]);
     const int level = std::clamp(stored, 1, MaxIconLevel);
     if (level != stored) {
-        logError("MenuLayer: saved %s is %d, outside 1-%d; the level-up box uses %d", Icons[icon].levelKey,
-                 stored, MaxIconLevel, level);
+        logError("MenuLayer: saved %s is %d, outside 1-%d; the level-up box uses %d", LevelKeys[icon], stored,
+                 MaxIconLevel, level);
     }
     return level;
 }
@@ -111,7 +95,7 @@ bool MenuLayer::addBoxButtons(Node* box, float dropFraction, int firstTag,
 
     // The buttons keep the box's proportions.
     const float scale = box->scaleX();
-    const char* captions[2] = {"はい", "いいえ"};
+    const char* captions[2] = {UiText::current().yes, UiText::current().no};
     for (int b = 0; b < 2; ++b) {
         MenuItemSprite* button = MenuItemSprite::createWithImage(
             "meiso_box_select.png", [this, handler](Node* sender) { (this->*handler)(sender); });
@@ -152,9 +136,9 @@ void MenuLayer::showConfiBox(int kind) {
         closeOnAnyTap([this] { callbackConfiBox(nullptr); });
         return;
     }
-    const ConfiBoxTexts& texts = ConfiBoxes[kind];
-    addText(box, texts.message, 26, Black, 0.5f, 0.72f);
-    addText(box, texts.question, 26, Pink, 0.5f, 0.48f);
+    const UiTextTable& texts = UiText::current();
+    addText(box, texts.confirmMessage[kind], 26, Black, 0.5f, 0.72f);
+    addText(box, texts.confirmQuestion[kind], 26, Pink, 0.5f, 0.48f);
     if (!addBoxButtons(box, 0.3f, ConfiButtonTag + 10 * kind, &MenuLayer::callbackConfiBox)) {
         closeOnAnyTap([this] { callbackConfiBox(nullptr); });
     }
@@ -172,7 +156,7 @@ void MenuLayer::callbackConfiBox(Node* sender) {
     }
     // The observer of the kind's notification takes over; it posts "CloseBox" itself if it needs to.
     playSound("se_select.mp3");
-    closeWith(ConfiBoxes[kind].yesPosts);
+    closeWith(ConfiYesPosts[kind]);
 }
 
 // --- Level-up box -----------------------------------------------------------------------------
@@ -191,10 +175,10 @@ void MenuLayer::showSelectBox(int icon) {
         return;
     }
     const int level = iconLevel(icon);
-    const IconTexts& texts = Icons[icon];
-    addText(box, texts.title, 30, Black, 0.5f, 0.87f);
-    addText(box, texts.description, 22, Black, 0.5f, 0.7f);
-    Label* needs = addText(box, "必要な羽根ペン", 22, Black, 0.35f, 0.48f);
+    const UiTextTable& texts = UiText::current();
+    addText(box, texts.levelTitle[icon], 30, Black, 0.5f, 0.87f);
+    addText(box, texts.levelDescription[icon], 22, Black, 0.5f, 0.7f);
+    Label* needs = addText(box, texts.featherCost, 22, Black, 0.35f, 0.48f);
     const float rowY = 0.48f * box->contentSize().height;
 
     // The feather stands at 0.65 of the box's width; the cost starts at its right edge.
@@ -213,7 +197,7 @@ void MenuLayer::showSelectBox(int icon) {
         cost->setPosition(costX, needs ? needs->positionY() : rowY);
         box->addChild(cost, 0, CostTextTag);
     }
-    addText(box, "レベルアップしますか？", 22, Pink, 0.5f, 0.32f);
+    addText(box, texts.levelUpQuestion, 22, Pink, 0.5f, 0.32f);
 
     if (!addBoxButtons(box, 0.35f, SelectYesTag, &MenuLayer::callbackSelectBox)) {
         closeOnAnyTap([this] { callbackSelectBox(nullptr); });
@@ -227,7 +211,7 @@ void MenuLayer::checkNeedFeather(int icon) {
         m_CanLevelUp = false;
         return;
     }
-    const int feathers = Store::shared().getInt("FeatherNum");
+    const int feathers = DataManager::savedCount("FeatherNum");
     const int level = iconLevel(icon);
     if (Node* box = getChildByTag(BoxTag)) {
         if (auto* cost = dynamic_cast<Label*>(box->getChildByTag(CostTextTag))) {

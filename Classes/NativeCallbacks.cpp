@@ -1,6 +1,7 @@
 #include "NativeCallbacks.h"
 
 #include "Notifications.h"
+#include "UiText.h"
 #include "engine/Log.h"
 #include "engine/MessageBox.h"
 #include "engine/NotificationCenter.h"
@@ -18,7 +19,7 @@ void callbackMovieResult() {
 
 void callbackMovieFailed() {
     engine::logInfo("callbackMovieFailed: 動画広告の取得失敗");
-    engine::MessageBox::shared().show("動画広告の取得が完了していません", "");
+    engine::MessageBox::shared().show(UiText::current().movieNotReady, "");
     engine::NotificationCenter::instance().postNotification(Notification::MovieCancel);
 }
 

@@ -32,6 +32,8 @@ inline constexpr const char* SelectedShare = "SelectedShare";
 inline constexpr const char* PostedSocial = "PostedSocial";
 inline constexpr const char* SelectedReview = "SelectedReview";
 inline constexpr const char* DataAllInit = "DataAllInit";
+// YES in the title's box that asks before the game ends (where the back key is Escape).
+inline constexpr const char* SelectedQuit = "SelectedQuit";
 
 // The names each scene observes, in the order it registers them.
 inline constexpr const char* AdvSceneObserves[] = {CloseBox, SelectedMenu, SelectedRestart};
@@ -43,5 +45,6 @@ inline constexpr const char* GameSceneObserves[] = {
     CloseBox,       CheckScenario,       KilledMara,          EndText,
     PostedSocial,   MovieResult,         MovieCancel};
 inline constexpr const char* OptionSceneObserves[] = {DataAllInit};
+inline constexpr const char* TitleSceneObserves[] = {SelectedQuit};
 
 } // namespace Notification

@@ -2,9 +2,11 @@
 
 #include "DataManager.h"
 #include "GameLinks.h"
+#include "Language.h"
 #include "NativeLauncher.h"
 #include "Notifications.h"
 #include "TitleScene.h"
+#include "UiText.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -18,6 +20,7 @@
 #include "engine/Texture.h"
 #include "engine/TextureCache.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace engine;
@@ -28,6 +31,14 @@ constexpr int PlateOpacity = 180;
 constexpr int VolumeStepCount = 4;
 
 constexpr const char* NameBandFile = "option_icon_name.png";
+constexpr const char* ReaderNameBandFile = "option_icon_name_reader.png";
+
+// The grid's top row and the lowest its last row may sit, above the data reset bar.
+constexpr float GridTop = 0.86f;
+constexpr float GridLowest = 0.42f;
+constexpr float FullPitch = 0.18f;
+constexpr float ColumnLeft = 0.22f;
+constexpr float ColumnPitch = 0.29f;
 
 // The saved key behind each volume entry.
 const char* volumeKey(int entry) {
@@ -53,6 +64,26 @@ std::string formatted(const char* pattern, int value) {
 }
 
 } // namespace
+
+Vec2 OptionScene::gridPoint(int entry) {
+    int first = 0;
+    for (int row = 0; row < RowCount; ++row) {
+        const int size = RowSizes[row];
+        if (entry < first + size) {
+            // A short row is centred under the full rows of three.
+            const float shift = 0.5f * ColumnPitch * static_cast<float>(3 - size);
+            return {ColumnLeft + shift + ColumnPitch * static_cast<float>(entry - first),
+                    GridTop - rowPitch() * static_cast<float>(row)};
+        }
+        first += size;
+    }
+    return {0.5f, GridTop};
+}
+
+float OptionScene::rowPitch() {
+    return RowCount > 1 ? std::min(FullPitch, (GridTop - GridLowest) / static_cast<float>(RowCount - 1))
+                        : FullPitch;
+}
 
 Scene* OptionScene::createScene() {
     return sceneHolding<OptionScene>();
@@ -93,6 +124,9 @@ void OptionScene::readSettings() {
     m_TitleSkip = m_Store->getBool("TitleSkipFlag");
     m_AnimeTone = m_Store->getBool("AnimeToneFlag");
     m_GameClear = m_Store->getBool("GameClear");
+    m_English = Language::current() == GameLanguage::English;
+    m_TextSpeed = DataManager::textSpeedStep();
+    m_AutoWait = DataManager::autoWaitStep();
 }
 
 void OptionScene::createBackground() {
@@ -117,8 +151,8 @@ void OptionScene::createPlates() {
     Menu* menu = Menu::create();
     menu->setPosition(0, 0);
     addChild(menu, IconMenuTag, IconMenuTag);
-    const float plateScale = DataManager::sharedDataManager()->m_SizeCorrection * 0.9f;
-    const float nameScale = DataManager::sharedDataManager()->m_SizeCorrection * 0.95f;
+    float plateScale = DataManager::sharedDataManager()->m_SizeCorrection * 0.9f;
+    float nameScale = DataManager::sharedDataManager()->m_SizeCorrection * 0.95f;
     for (int n = 0; n < EntryCount; ++n) {
         MenuItemSprite* plate = MenuItemSprite::createWithImage(
             "option_icon_plate.png", [this](Node* sender) { callbackIconMenu(sender); });
@@ -126,19 +160,36 @@ void OptionScene::createPlates() {
             logError("OptionScene: option_icon_plate.png is missing; the options cannot be changed");
             return;
         }
-        const int row = n / 3;
-        const int column = n % 3;
+        const bool reader = n == TextSpeedEntry || n == AutoWaitEntry;
+        const int band = reader                            ? n - FirstReaderEntry
+                         : n == LanguageEntry              ? LanguageBand
+                         : n == BonusEntry && !m_GameClear ? LockedBonusBand
+                                                           : n;
+        Sprite* name = reader ? pictureBand(ReaderNameBandFile, band, ReaderNameBandCount)
+                              : pictureBand(NameBandFile, band, NameBandCount);
+        if (n == 0) {
+            // A row (its plate and the name below it) takes at most nine tenths of the pitch: where
+            // rows close up, the whole grid shrinks alike.
+            const float plateHeight = plate->contentSize().height * plateScale;
+            const float nameHeight = name ? name->contentSize().height * nameScale : 0;
+            const float extent = 1.1f * plateHeight + 0.5f * nameHeight;
+            const float room = 0.9f * rowPitch() * m_VisibleSize.height;
+            if (extent > room && extent > 0) {
+                plateScale *= room / extent;
+                nameScale *= room / extent;
+            }
+            m_GridScale = plateScale;
+        }
         plate->setTag(PlateTag + n);
         plate->setOpacity(PlateOpacity);
         plate->setScale(plateScale);
-        plate->setPosition(
-            screenPoint(0.22f + 0.29f * static_cast<float>(column), 0.86f - 0.18f * static_cast<float>(row)));
+        const Vec2 at = gridPoint(n);
+        plate->setPosition(screenPoint(at.x, at.y));
         menu->addItem(plate);
 
-        const int band = n == BonusEntry && !m_GameClear ? LockedBonusBand : n;
-        Sprite* name = pictureBand(NameBandFile, band, NameBandCount);
         if (!name) {
-            logError("OptionScene: %s is missing; the entries have no names", NameBandFile);
+            logError("OptionScene: %s is missing; entry %d has no name",
+                     reader ? ReaderNameBandFile : NameBandFile, n);
             continue;
         }
         name->setScale(nameScale);
@@ -166,13 +217,19 @@ std::string OptionScene::iconFile(int entry) const {
         return "option_icon_website.png";
     case OtherAppsEntry:
         return "option_icon_app.png";
+    case TextSpeedEntry:
+        return formatted("option_text_speed_%d.png", m_TextSpeed);
+    case AutoWaitEntry:
+        return formatted("option_auto_wait_%d.png", m_AutoWait);
+    case LanguageEntry:
+        return formatted("option_language_%d.png", m_English ? 1 : 0);
     default:
         return m_GameClear ? formatted("option_icon_anime_%d.png", m_AnimeTone ? 1 : 0) : "option_hatena.png";
     }
 }
 
 void OptionScene::createIcons() {
-    const float scale = DataManager::sharedDataManager()->m_SizeCorrection * 0.9f;
+    const float scale = m_GridScale;
     const Node* menu = getChildByTag(IconMenuTag);
     for (int n = 0; n < EntryCount; ++n) {
         const Node* plate = menu ? menu->getChildByTag(PlateTag + n) : nullptr;
@@ -205,11 +262,11 @@ void OptionScene::createLongBar() {
     }
     bar->setTag(DataResetTag);
     bar->setScale(DataManager::sharedDataManager()->m_SizeCorrection * 0.96f);
-    bar->setPosition(screenPoint(0.5f, 0.31f));
+    bar->setPosition(screenPoint(0.5f, DataResetY));
     Menu* menu = Menu::create({bar});
     menu->setPosition(0, 0);
     addChild(menu, LongBarMenuTag, LongBarMenuTag);
-    if (Label* caption = Label::createWithSystemFont("データの初期化", "", 26)) {
+    if (Label* caption = Label::createWithSystemFont(UiText::current().dataReset, "", 26)) {
         caption->setTextColor({0, 0, 0, 255});
         caption->setPosition(bar->position());
         addChild(caption, DataResetCaptionTag, DataResetCaptionTag);
@@ -267,20 +324,42 @@ void OptionScene::callbackIconMenu(Node* sender) {
     case OtherAppsEntry:
         NativeLauncher::launchUrl(GameLinks::DeveloperPage);
         break;
+    case TextSpeedEntry:
+        m_TextSpeed = (m_TextSpeed + 1) % DataManager::TextSpeedCount;
+        m_Store->setInt("TextSpeed", m_TextSpeed);
+        refreshIcon(entry);
+        break;
+    case AutoWaitEntry:
+        m_AutoWait = (m_AutoWait + 1) % DataManager::AutoWaitCount;
+        m_Store->setInt("AutoAdvanceWait", m_AutoWait);
+        refreshIcon(entry);
+        break;
     case BonusEntry:
         if (!m_GameClear) {
-            MessageBox::shared().show("この項目はゲームクリア後に操作できます", "");
+            MessageBox::shared().show(UiText::current().bonusLocked, "");
             break;
         }
         m_AnimeTone = !m_AnimeTone;
         m_Store->setBool("AnimeToneFlag", m_AnimeTone);
         refreshIcon(entry);
         break;
+    case LanguageEntry:
+        switchLanguage();
+        return;
     default:
         logError("OptionScene: no entry for tag %d", sender->tag());
         return;
     }
     m_Store->flush();
+}
+
+void OptionScene::switchLanguage() {
+    m_English = !m_English;
+    Language::set(m_English ? GameLanguage::English : GameLanguage::Japanese);
+    UiText::applyStoreNotices();
+    logInfo("オプション: 言語を%sにしました", m_English ? "英語" : "日本語");
+    // At once, without a fade: the same screen, every picture and text in the new language.
+    Director::instance().replaceScene(OptionScene::createScene());
 }
 
 void OptionScene::callbackLongBarMenu(Node* sender) {

@@ -3,7 +3,7 @@
 #include "SatiLayer.h"
 
 #include "DataManager.h"
-#include "GameScene.h"
+#include "GameLayout.h"
 #include "Notifications.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -112,6 +112,11 @@ float SatiLayer::randomFromOutput(uint32_t x, float min, float max) {
     return value;
 }
 
+int SatiLayer::countForDraw(float draw, int most) {
+    // 1 + the top draw below 1 is 2 in single precision: the count would be one more than asked for.
+    return std::clamp(static_cast<int>(draw * static_cast<float>(most) + 1), 1, std::max(most, 1));
+}
+
 int SatiLayer::ageLimit(float lifeTime) {
     return static_cast<int>(1.5 * static_cast<double>(lifeTime));
 }
@@ -130,14 +135,16 @@ void SatiLayer::initVariable() {
     // correction exactly.
     const GLView* view = director.openGLView();
     const float nineSixteenWidth = view ? view->designResolutionSize().height * NineSixteenAspect : 0;
-    m_ThoughtScale = GameScene::controlScaleFor(DataManager::sharedDataManager()->m_SizeCorrection,
-                                                m_VisibleSize.width, nineSixteenWidth);
+    m_ThoughtScale = GameLayout::controlScaleFor(DataManager::sharedDataManager()->m_SizeCorrection,
+                                                 m_VisibleSize.width, nineSixteenWidth);
     m_TalkFlag = false;
     m_MaraBornFlag = false;
     m_MaraAppearFlag = false;
     m_TapTutorialDone = false;
     m_SwipeTutorialShown = false;
     m_Tutorial1Flag = false;
+    m_Cleared = false;
+    m_LeftField.reset();
     m_FrameCount = 0;
     m_RingCount = 0;
     m_DeleteSatiNum = 0;
@@ -229,7 +236,7 @@ bool SatiLayer::isTallShape() const {
 }
 
 float SatiLayer::tallHeightPercent(float percent) const {
-    const float line = GameScene::TopBarLine * 100;
+    const float line = GameLayout::TopBarLine * 100;
     return line - (line - percent) * m_ThoughtScale;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <random>
 
 namespace engine {
@@ -72,17 +73,24 @@ public:
     int getDeleteSatiNum() const { return m_DeleteSatiNum; }
     // Pauses (true) or resumes play; a pause restarts the dissolve count.
     void setTalkFlag(bool flag);
-    // Dissolves what is visible and stops the field for good.
+    // Dissolves what is visible and stops the field for good: a cleared field takes no thought again,
+    // simulates no time away and saves itself empty.
     void setClear();
+    bool isCleared() const { return m_Cleared; }
     // Mara is born and arrives at once.
     void setSummonMara();
 
     // Writes every slot and Mara's power to the store.
     void setSaveSatiStatus();
-    // Simulates DataManager's m_PassageTime seconds away in one step.
+    // Writes every slot as free (the field a new chapter starts from).
+    static void saveEmptyStatus();
+    // Simulates DataManager's m_PassageTime seconds away in one step. The field as it was before the
+    // thoughts of the absence are placed is kept for the replays of the gauge and of Mara's power.
     void setPassageTime();
     // Seconds until the gauge reaches `clear` from `gauge`; with apply, writes the gauge gained while
-    // away to "SamadhiGuage" instead (never above 0.999 x clear).
+    // away to "SamadhiGuage" instead (never above 0.999 x clear, never below `gauge`), replayed on the
+    // field as the player left it, at the ring pace they left with, and with no gain at all when the
+    // departure had nothing to predict.
     int getSamadhiMaxTime(bool apply, float gauge, float clear);
     // Seconds until Mara arrives, or MaraNeverSeconds; with apply, adds the power gained while away.
     int getMaraAppearTime(bool apply);
@@ -105,6 +113,13 @@ public:
     static int typeForDraw(int n, const RankRates& rates);
     // The engine output x mapped to [min, max) in single precision.
     static float randomFromOutput(uint32_t x, float min, float max);
+    // A count of 1 to `most` from a draw in [0, 1): (int)(draw x most + 1), kept below most + 1 where
+    // the single-precision sum of the top draws rounds up to it.
+    static int countForDraw(float draw, int most);
+    // Mara's power after an absence that ended before her predicted arrival: what the replay reached,
+    // but where that is 100 or more, the share of the way from the power at departure to 100 that the
+    // time away is of her predicted time. Never below the power at departure.
+    static float powerBeforeArrival(float departed, float replayed, int64_t secondsAway, int maraSeconds);
     // Seconds away as frames; never overflows.
     static int64_t framesAway(int64_t seconds) { return seconds * FramesPerSecond; }
     // The age above which a thought drops a rank.
@@ -154,9 +169,9 @@ public:
     // The slot position in the layer's coordinates (after the background correction).
     engine::Vec2 slotPosition(int slot) const;
     // The scale of thoughts, their effects and the tutorial hints: the size correction, but on screens
-    // taller than 9:16 never wider, in proportion to the visible width, than on a 9:16 screen (the rule
-    // of the scene's controls). The figure and the rings keep the size correction, as the scene's
-    // figure does.
+    // taller than 9:16 never wider, in proportion to the visible width, than on a 9:16 screen
+    // (GameLayout's rule, which the scene's controls follow too). The figure and the rings keep the size
+    // correction, as the scene's figure does.
     float thoughtScale() const { return m_ThoughtScale; }
     // Tag of the touchable thought under the point (layer coordinates), or 0.
     int checkTouchSprite(engine::Vec2 point) const;
@@ -203,6 +218,8 @@ private:
     void exitMara();
     // Saved thoughts.
     void loadSatiStatus();
+    // The field the replays of the time away read: as left, while a return is being simulated.
+    Snapshot replayedField() const { return m_LeftField ? *m_LeftField : snapshot(); }
 
     // Fields in the order of the field table.
     bool m_TalkFlag = false;
@@ -211,6 +228,7 @@ private:
     bool m_TapTutorialDone = false;
     bool m_SwipeTutorialShown = false;
     bool m_Tutorial1Flag = false;
+    bool m_Cleared = false;
     int m_FrameCount = 0;
     int m_RingCount = 0;
     int m_DeleteSatiNum = 0;
@@ -239,4 +257,5 @@ private:
     std::array<engine::SpriteBatchNode*, PictureCount> m_SatiBatch{};
     engine::SpriteBatchNode* m_WordBatch = nullptr;
     std::mt19937 m_Engine;
+    std::optional<Snapshot> m_LeftField;
 };

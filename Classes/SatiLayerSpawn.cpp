@@ -54,7 +54,7 @@ bool SatiLayer::isGroupFull(int first, int end) const {
 // Returns false when the tutorial holds the field: the frame then ends without ageing.
 bool SatiLayer::spawnEvent() {
     m_RingCount = 0;
-    int count = static_cast<int>(generateRandom(0, 1) * (2 * static_cast<int>(m_MaraAppearFlag) + 1) + 1);
+    int count = countForDraw(generateRandom(0, 1), 2 * static_cast<int>(m_MaraAppearFlag) + 1);
     if (m_Chapter == 1 && !m_Tutorial1Flag) {
         if (m_SpawnCount == 0) {
             count = 1;
@@ -130,7 +130,7 @@ void SatiLayer::spawnControllSati() {
 }
 
 void SatiLayer::spawnSati(int slot, int type, int word) {
-    if (m_SatiNum > 16) {
+    if (m_SatiNum > 16 || m_Cleared) {
         return;
     }
     if (slot < 0 || slot >= SlotCount || isSlotOccupied(slot)) {
@@ -289,8 +289,8 @@ void SatiLayer::createTutorialIcon(int kind, bool show) {
 }
 
 void SatiLayer::setMaxSpawnSati() {
-    // The single-precision sum rounds the very top draw up to 9.
-    const int count = std::min(static_cast<int>(generateRandom(4, 8) + 1), 8);
+    // 5 to 8: one draw over [4, 8) plus one, the top draw kept below 9.
+    const int count = 4 + countForDraw((generateRandom(4, 8) - 4) / 4, 4);
     for (int i = 0; i < count; ++i) {
         spawnControllSati();
     }

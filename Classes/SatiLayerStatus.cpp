@@ -50,7 +50,7 @@ constexpr int64_t MaxMaraPasses = 10000000;
 void SatiLayer::setSaveSatiStatus() {
     Store& store = Store::shared();
     for (int n = 0; n < SlotCount; ++n) {
-        const bool occupied = isSlotOccupied(n);
+        const bool occupied = !m_Cleared && isSlotOccupied(n);
         store.setBool(DataManager::numberedKey("SatiSpawnFlag", n), occupied);
         store.setInt(DataManager::numberedKey("SatiType", n), occupied ? m_SatiType[n] : 0);
         store.setInt(DataManager::numberedKey("SatiLife", n), occupied ? m_SatiLife[n] : 0);
@@ -59,6 +59,17 @@ void SatiLayer::setSaveSatiStatus() {
     store.setFloat("TotalMaraPower", f_TotalMaraPower);
     store.flush();
     logInfo("サティのステータス保存完了");
+}
+
+void SatiLayer::saveEmptyStatus() {
+    Store& store = Store::shared();
+    for (int n = 0; n < SlotCount; ++n) {
+        store.setBool(DataManager::numberedKey("SatiSpawnFlag", n), false);
+        store.setInt(DataManager::numberedKey("SatiType", n), 0);
+        store.setInt(DataManager::numberedKey("SatiLife", n), 0);
+        store.setInt(DataManager::numberedKey("SatiLabel", n), 0);
+    }
+    store.flush();
 }
 
 void SatiLayer::loadSatiStatus() {
@@ -96,14 +107,23 @@ SatiLayer::Snapshot SatiLayer::snapshot() const {
 
 void SatiLayer::setPassageTime() {
     logInfo("****** 経過時間処理実行 ******");
+    if (m_Cleared) {
+        // The clear has begun: nothing of the absence happens on its field.
+        m_LeftField.reset();
+        logInfo("SatiLayer: the field is cleared; the time away changes nothing");
+        logInfo("****** 経過時間処理終了 ******");
+        return;
+    }
     const int64_t seconds = std::max(0, DataManager::sharedDataManager()->m_PassageTime);
     const int64_t frames = framesAway(seconds);
+    // The replays of the gauge and of Mara's power start from the field the player left.
+    m_LeftField = snapshot();
 
     const int64_t events = truncated(static_cast<float>(frames) / f_SpawnFrame) / m_SpawnInterval;
     logInfo("発生した念の数:%lld", static_cast<long long>(events));
     const int64_t spawns = std::min<int64_t>(events, SlotCount);
     for (int64_t k = 0; k < spawns; ++k) {
-        const int times = static_cast<int>(generateRandom(0, 1) + 1);
+        const int times = countForDraw(generateRandom(0, 1), 1);
         for (int t = 0; t < times; ++t) {
             spawnControllSati();
         }
@@ -125,8 +145,9 @@ void SatiLayer::setPassageTime() {
     }
 
     if (Store::shared().getBool("MaraBornFlag")) {
-        const int arrival = getMaraAppearTime(true);
-        if (seconds > arrival) {
+        const bool presentBefore = m_MaraAppearFlag;
+        getMaraAppearTime(true);
+        if (!presentBefore && m_MaraAppearFlag) {
             logInfo("執着登場!!");
         }
     }
@@ -264,16 +285,30 @@ int SatiLayer::getSamadhiMaxTime(bool apply, float gauge, float clear) {
     const int64_t seconds = std::max(0, DataManager::sharedDataManager()->m_PassageTime);
     const int64_t frames = framesAway(seconds);
     const int maxTime = store.getInt("SamadhiMaxTime");
-    const int maraTime = store.getInt("MaraAppearTime");
+    const bool born = store.getBool("MaraBornFlag");
+    // Before Mara is born, or when the departure predicted no arrival, she cannot stop the rings.
+    const int savedMaraTime = store.getInt("MaraAppearTime");
+    const int maraTime = born && savedMaraTime >= 0 ? savedMaraTime : MaraNeverSeconds;
     const float capped = static_cast<float>(static_cast<double>(clear) * 0.999);
+    // The cap holds a gauge below the clear amount; it never takes back what was already there.
+    const float ceiling = std::max(gauge, capped);
+    const Snapshot field = apply ? replayedField() : snapshot();
 
     if (apply) {
-        const bool born = store.getBool("MaraBornFlag");
+        m_LeftField.reset();
+        if (maxTime < 0) {
+            // Mara on screen, a dialogue open or a clear under way when the player left: no ring beat.
+            logInfo("SatiLayer: no gauge prediction for this absence; the gauge stays at %f",
+                    static_cast<double>(gauge));
+            store.setFloat("SamadhiGuage", gauge);
+            store.flush();
+            return 0;
+        }
         if (static_cast<float>(maxTime) < static_cast<float>(maraTime) || !born) {
             logInfo("サマーディが満タンになるまで:%d", maxTime);
             logInfo("執着が登場するまで:%d", maraTime);
             if (seconds > maxTime) {
-                store.setFloat("SamadhiGuage", capped);
+                store.setFloat("SamadhiGuage", ceiling);
                 store.flush();
                 logInfo("当初の経過時間を超えているのでゲージをMAXにする");
                 return 0;
@@ -281,22 +316,21 @@ int SatiLayer::getSamadhiMaxTime(bool apply, float gauge, float clear) {
         }
     }
 
-    // Before Mara is born nothing writes her predicted time, and she cannot stop the rings.
-    const int64_t maraLimit = store.getBool("MaraBornFlag") ? maraTime : MaraNeverSeconds;
+    // The beats of the absence come at the pace the player left with, and stop at Mara's arrival.
     int64_t beatLimit = 0;
-    if (seconds < maraLimit) {
-        beatLimit = truncated(static_cast<float>(frames) / f_SpawnFrame);
+    if (seconds < maraTime) {
+        beatLimit = truncated(static_cast<float>(frames) / field.spawnFrame);
     } else {
-        beatLimit = truncated(static_cast<float>(framesAway(maraTime)) / f_SpawnFrame);
+        beatLimit = truncated(static_cast<float>(framesAway(maraTime)) / field.spawnFrame);
         logInfo("執着が発生する時間:%d までサマーディを回復", maraTime);
     }
-    const SamadhiForecast forecast = forecastSamadhi(snapshot(), gauge, clear, beatLimit, apply);
+    const SamadhiForecast forecast = forecastSamadhi(field, gauge, clear, beatLimit, apply);
     if (forecast.stoppedAtLimit) {
         logInfo("%lld回でブレイク", static_cast<long long>(forecast.beats));
     }
     if (apply) {
         const float reached =
-            std::min(static_cast<float>(static_cast<double>(gauge) + forecast.gain), capped);
+            std::min(static_cast<float>(static_cast<double>(gauge) + forecast.gain), ceiling);
         store.setFloat("SamadhiGuage", reached);
         store.flush();
         logInfo("上昇サマーディ率:%f", forecast.gain * 100 / static_cast<double>(clear));
@@ -306,13 +340,25 @@ int SatiLayer::getSamadhiMaxTime(bool apply, float gauge, float clear) {
     return forecast.seconds;
 }
 
+float SatiLayer::powerBeforeArrival(float departed, float replayed, int64_t secondsAway, int maraSeconds) {
+    if (replayed < 100 || departed >= 100) {
+        return std::max(departed, replayed);
+    }
+    const double share =
+        maraSeconds > 0 ? std::clamp(static_cast<double>(secondsAway) / maraSeconds, 0.0, 1.0) : 0.0;
+    const float power = static_cast<float>(departed + (100.0 - departed) * share);
+    // Below 100 by construction (she is not due yet); rounding must not bring her a spawn event early.
+    return std::clamp(power, departed, std::nextafter(100.0f, 0.0f));
+}
+
 int SatiLayer::getMaraAppearTime(bool apply) {
     const int64_t seconds = std::max(0, DataManager::sharedDataManager()->m_PassageTime);
-    const MaraForecast forecast = forecastMara(snapshot(), framesAway(seconds), apply);
+    const Snapshot field = apply ? replayedField() : snapshot();
+    const MaraForecast forecast = forecastMara(field, framesAway(seconds), apply);
     logInfo("ダメージ回数:%lld", static_cast<long long>(forecast.damageTimes));
     if (forecast.never) {
         logWarning("SatiLayer: Mara's power cannot grow (rate %f): she never arrives",
-                   static_cast<double>(f_MaraPowerRate));
+                   static_cast<double>(field.maraPowerRate));
     } else {
         logInfo("damageTimes:%lld", static_cast<long long>(forecast.passes));
     }
@@ -321,14 +367,19 @@ int SatiLayer::getMaraAppearTime(bool apply) {
     }
     Store& store = Store::shared();
     const int maraTime = store.getInt("MaraAppearTime");
-    const float power = f_TotalMaraPower;
-    f_TotalMaraPower = power + forecast.gain;
+    if (maraTime < 0) {
+        // Nothing was predicted when the player left (Mara already on screen, or play paused).
+        logInfo("SatiLayer: no arrival prediction for this absence; Mara's power stays at %f",
+                static_cast<double>(f_TotalMaraPower));
+        return forecast.seconds;
+    }
+    const float departed = field.totalMaraPower;
+    const float replayed = departed + forecast.gain;
     if (static_cast<int64_t>(maraTime) - seconds >= 1) {
         logInfo("執着は出現してはならない");
-        if (f_TotalMaraPower >= 100) {
-            const float factor = static_cast<float>(seconds) / static_cast<float>(maraTime);
-            f_TotalMaraPower *= factor;
-            logInfo("召喚パワーを%f倍に補正", static_cast<double>(factor));
+        f_TotalMaraPower = powerBeforeArrival(departed, replayed, seconds, maraTime);
+        if (replayed >= 100) {
+            logInfo("召喚パワーを%f倍に補正", static_cast<double>(f_TotalMaraPower / replayed));
         }
     } else {
         logInfo("執着は出現しなければならない");

@@ -99,7 +99,9 @@ void SatiLayer::deleteSati(int tag) {
         NotificationCenter::instance().postNotification(GaugeNotifications[type]);
     } else {
         m_MaraSatiDeleteNum += 1;
-        if (m_MaraAppearFlag && m_MaraSatiDeleteNum > 15) {
+        // The clear dissolves her thoughts too, but she does not leave over it: her exit would restart
+        // the meditation music and offer an interstitial while the clear plays.
+        if (m_MaraAppearFlag && m_MaraSatiDeleteNum > 15 && !m_Cleared) {
             exitMara();
         }
     }
@@ -121,6 +123,7 @@ void SatiLayer::setTalkFlag(bool flag) {
 
 void SatiLayer::setClear() {
     m_TalkFlag = true;
+    m_Cleared = true;
     stopAllActions();
     for (int slot = 0; slot < SlotCount; ++slot) {
         Sprite* thought = thoughtAt(slot);

@@ -4,6 +4,7 @@
 #include "DataManager.h"
 #include "MenuLayer.h"
 #include "TitleScene.h"
+#include "UiText.h"
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -38,37 +39,19 @@ constexpr float FlickGain = 4.8f;
 constexpr float FlickFrameBias = 20.0f;
 constexpr float InertiaDecay = 0.9f;
 
-constexpr const char* LockedSubtitle = "？？？？";
-
-struct Chapter {
-    const char* title; // formatted with the index when it holds "%d"
-    const char* subtitle;
-};
-
-constexpr Chapter Chapters[SelectScene::ChapterCount] = {
-    {"プロローグ", "魅惑の女性とロクサ老師"},
-    {"第 %d 話", "初めての瞑想"},
-    {"第 %d 話", "執着出現"},
-    {"第 %d 話", "出家、そして混乱"},
-    {"第 %d 話", "妄想の奴隷"},
-    {"第 %d 話", "死体と不浄観"},
-    {"第 %d 話", "鎖につながれた虎"},
-    {"第 %d 話", "日本から来た女性"},
-    {"第 %d 話", "トラウマの理由"},
-    {"第 %d 話", "葬儀、そして解放"},
-    {"第 %d 話", "本当の魔法"},
-    {"エピローグ", "別れと旅立ち"},
-};
-
 // The saved flag that makes each tutorial page available, by kind.
 constexpr const char* TutorialSeenKeys[SelectScene::TutorialCount] = {"FirstChoice", "Torisetu1",
                                                                       "Torisetu2"};
 
 std::string chapterTitle(int index) {
     char text[32];
-    std::snprintf(text, sizeof text, Chapters[index].title, index);
+    std::snprintf(text, sizeof text, UiText::current().chapterTitle[index], index);
     return text;
 }
+
+// The share of a plate's width inside its rim, and the share a caption too wide for it is fitted to.
+constexpr float PlateRimShare = 0.96f;
+constexpr float PlateTextShare = 0.9f;
 
 Label* blackLabel(const std::string& text) {
     Label* label = Label::createWithSystemFont(text, "", LabelFontSize);
@@ -76,6 +59,14 @@ Label* blackLabel(const std::string& text) {
         label->setTextColor(LabelColor);
     }
     return label;
+}
+
+// A caption that would run into its plate's rim (an English subtitle) is drawn smaller, keeping its
+// shape; the Japanese ones all stay clear of it.
+void fitToPlate(Label& label, float plateWidth) {
+    if (label.contentSize().width > PlateRimShare * plateWidth) {
+        label.setScale(PlateTextShare * plateWidth / label.contentSize().width);
+    }
 }
 
 } // namespace
@@ -221,10 +212,13 @@ void SelectScene::createPlates() {
 
         if (Label* title = blackLabel(chapterTitle(i))) {
             title->setPosition(0.5f * size.width, 0.7f * size.height);
+            fitToPlate(*title, size.width);
             sprite->addChild(title, PlateTitleTag + i, PlateTitleTag + i);
         }
-        if (Label* subtitle = blackLabel(open ? Chapters[i].subtitle : LockedSubtitle)) {
+        if (Label* subtitle =
+                blackLabel(open ? UiText::current().chapterSubtitle[i] : UiText::current().lockedSubtitle)) {
             subtitle->setPosition(0.5f * size.width, 0.3f * size.height);
+            fitToPlate(*subtitle, size.width);
             sprite->addChild(subtitle, PlateSubtitleTag + i, PlateSubtitleTag + i);
         }
     }
@@ -281,7 +275,7 @@ void SelectScene::createTutorialRow() {
                             captionPoint.y);
         char number[8];
         std::snprintf(number, sizeof number, "%d", k + 1);
-        if (Label* label = blackLabel(seen ? number : "？")) {
+        if (Label* label = blackLabel(seen ? number : UiText::current().lockedNumber)) {
             label->setPosition(0.5f * size.width, 0.5f * size.height);
             button->addChild(label, TutorialLabelTag, TutorialLabelTag);
         }
@@ -301,9 +295,15 @@ void SelectScene::setListener() {
 
     KeyListener* keys = KeyListener::create();
     keys->onKeyReleased = [this](KeyCode key) {
-        if (key == KeyCode::Back) {
-            callbackTitleBack(nullptr);
+        if (key != KeyCode::Back) {
+            return;
         }
+        // An open tutorial page is closed first, as its own close button would.
+        if (auto* overlay = dynamic_cast<MenuLayer*>(getChildByTag(OverlayTag))) {
+            overlay->callbackTutorial(nullptr);
+            return;
+        }
+        callbackTitleBack(nullptr);
     };
     events.addKeyListener(keys, this);
     scheduleUpdate();
@@ -316,8 +316,20 @@ void SelectScene::onEnterTransitionDidFinish() {
 
 // --- Touches and scrolling --------------------------------------------------------------------
 
+bool SelectScene::isListCovered(Vec2 point) const {
+    // The frames and the band are opaque and drawn over the list: a plate under them is not seen.
+    for (int tag : {BgTopTag, BgUnderTag, AdBandTag}) {
+        const Node* cover = getChildByTag(tag);
+        if (cover && cover->boundingBox().contains(point)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int SelectScene::checkTouchSprite(Vec2 point) {
     const Node* layer = list();
+    const bool covered = isListCovered(point);
     const Vec2 local{point.x, point.y - (layer ? layer->positionY() : 0.0f)};
     for (int i = 0; i < ChapterCount; ++i) {
         Sprite* sprite = plate(i);
@@ -328,7 +340,7 @@ int SelectScene::checkTouchSprite(Vec2 point) {
         const Size size = sprite->contentSize();
         const Rect area(sprite->positionX() - 0.375f * size.width, sprite->positionY() - 0.375f * size.height,
                         0.75f * size.width, 0.75f * size.height);
-        if (area.contains(local)) {
+        if (!covered && area.contains(local)) {
             sprite->setColor(m_Touching ? PressedPlateTint : Color3B::white());
             return i + 1;
         }
@@ -372,8 +384,9 @@ void SelectScene::onTouchMoved(const Touch& touch) {
 void SelectScene::onTouchEnded(const Touch& touch) {
     m_Touching = false;
     if (m_TouchPlate == 0) {
-        // The list stays where the last move put it; the offset kept for the next visit is the end point's.
-        DataManager::sharedDataManager()->m_SelectScroll = draggedListY(touch.location.y);
+        // The release is the last move; a flick's glide then carries the remembered offset on.
+        moveListTo(draggedListY(touch.location.y));
+        DataManager::sharedDataManager()->m_SelectScroll = m_LayerPos.y;
         if (m_TouchFrame <= FlickMaxFrames) {
             m_ScrollSpeed = (touch.location.y - m_TouchStart.y) * FlickGain /
                             (static_cast<float>(m_TouchFrame) + FlickFrameBias);
@@ -415,6 +428,8 @@ void SelectScene::moveScrollLayer() {
         const Node* layer = list();
         moveListTo(std::clamp((layer ? layer->positionY() : m_LayerPos.y) + m_ScrollSpeed, m_ScrollMin,
                               m_ScrollMax));
+        // Reopened, the select shows the list where the glide left it.
+        DataManager::sharedDataManager()->m_SelectScroll = m_LayerPos.y;
     }
     Node* bar = scrollBar();
     if (!bar) {
@@ -443,7 +458,7 @@ void SelectScene::callbackSelectMenu(int chapter) {
         return;
     }
     Audio::shared().playEffect("se_buzzer.mp3");
-    MessageBox::shared().show("この物語はまだ見ることができません", "");
+    MessageBox::shared().show(UiText::current().chapterLocked, "");
 }
 
 void SelectScene::callbackTutorial(Node* sender) {
@@ -453,7 +468,7 @@ void SelectScene::callbackTutorial(Node* sender) {
     const int kind = sender->tag() - TutorialButtonTag;
     if (!tutorialSeen(kind)) {
         Audio::shared().playEffect("se_buzzer.mp3");
-        MessageBox::shared().show("まだそのチュートリアルは見ていません", "");
+        MessageBox::shared().show(UiText::current().tutorialUnseen, "");
         return;
     }
     MenuLayer* overlay = MenuLayer::create();

@@ -55,8 +55,9 @@ public:
     void callbackTutorial(engine::Node* sender);
     // Back to the title; the back key calls it with no sender.
     void callbackTitleBack(engine::Node* sender);
-    // The plate under a point in scene coordinates: chapter index + 1, or 0. Greys that plate while
-    // a touch is held and whitens the plates tested before it.
+    // The plate under a point in scene coordinates: chapter index + 1, or 0 (also where a frame
+    // drawn over the list hides it). Greys that plate while a touch is held and whitens the plates
+    // tested before it.
     int checkTouchSprite(engine::Vec2 point);
     // One frame of inertia, then the scroll bar follows the list.
     void moveScrollLayer();
@@ -89,6 +90,8 @@ private:
     void onTouchEnded(const engine::Touch& touch);
     void onTouchCancelled();
 
+    // Whether a frame drawn over the list hides the list at a point in scene coordinates.
+    bool isListCovered(engine::Vec2 point) const;
     // The list's y for a drag that has moved from m_TouchStart to touchY, kept inside the limits.
     float draggedListY(float touchY) const;
     void moveListTo(float y);

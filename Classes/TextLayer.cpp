@@ -21,7 +21,6 @@ using namespace engine;
 
 namespace {
 
-constexpr float kTextSpeedSeconds = 0.06f;
 constexpr float kCharacterFadeSeconds = 0.2f;
 constexpr int kFontSize = 26;
 constexpr Color4B kNarrationColor{38, 178, 255, 255};
@@ -71,7 +70,8 @@ void TextLayer::initVariable() {
     m_LineLength = m_ShownBytes = m_LineNum = m_PageNum = 0;
     f_SwipeTimer = 100;
     m_MaraOpacity = 255;
-    f_TextSpeed = kTextSpeedSeconds;
+    m_ReaderTextSeconds = DataManager::textSecondsPerCharacter(DataManager::textSpeedStep());
+    f_TextSpeed = m_ReaderTextSeconds;
     m_AnimeToneFlag = Store::shared().getBool("AnimeToneFlag");
     m_Chapter = DataManager::sharedDataManager()->m_CurrentChapter;
 }
@@ -193,6 +193,11 @@ void TextLayer::createWindow() {
 
 // --- Pages --------------------------------------------------------------------------------------
 
+void TextLayer::reloadDialogue() {
+    loadTextData();
+    setPageNum(m_PageNum);
+}
+
 void TextLayer::setPageNum(int page) {
     const int clamped = std::clamp(page, 0, std::max(m_LastPage, 0));
     if (clamped != page) {
@@ -203,7 +208,7 @@ void TextLayer::setPageNum(int page) {
     stopActionByTag(TypingActionTag);
     m_PageEndFlag = m_SkipFlag = m_TypingStarted = false;
     m_LineNum = m_ShownBytes = 0;
-    f_TextSpeed = kTextSpeedSeconds;
+    f_TextSpeed = m_ReaderTextSeconds;
     createWindow();
     for (auto& label : m_TextLabel) {
         if (label) {
@@ -390,7 +395,7 @@ void TextLayer::goNextPage() {
     stopActionByTag(TypingActionTag);
     m_PageEndFlag = m_SkipFlag = m_TypingStarted = false;
     m_LineNum = m_ShownBytes = 0;
-    f_TextSpeed = kTextSpeedSeconds;
+    f_TextSpeed = m_ReaderTextSeconds;
     for (auto& label : m_TextLabel) {
         if (label) {
             label->setString("");

@@ -60,6 +60,8 @@ public:
     // --- What the meditation scene calls ----------------------------------------------------
     // Shows `page` (clamped to the file's pages) from its first line.
     void setPageNum(int page);
+    // Reads the dialogue file again (through the search paths) and shows the current page anew from it.
+    void reloadDialogue();
     int getPageNum() const { return m_PageNum; }
     // Staging: 0 white flash, 1 window shake, 2 both.
     void setProduction(int kind);
@@ -164,6 +166,8 @@ private:
     int m_LastPage = -1;
     int m_MaraOpacity = 255;
     float f_TextSpeed = 0.06f;
+    // The reader's text speed from the options (seconds a character, 0 for whole pages), read once.
+    float m_ReaderTextSeconds = 0.06f;
     float f_SwipeTimer = 100;
     float m_LinePitch = 0;
     engine::Vec2 m_TouchStart;

@@ -1,6 +1,7 @@
 // Loading a chapter's dialogue file into the page tables, with the content checks of the shipped
 // dialogues. A broken file is reported; the pages that are sound are kept, and nothing is stored
 // past the tables.
+#include "Language.h"
 #include "TextLayer.h"
 #include "TextReveal.h"
 #include "engine/Assert.h"
@@ -12,16 +13,6 @@
 #include <cstdio>
 
 using namespace engine;
-
-namespace {
-
-std::string dialogueFile(int chapter) {
-    char name[64];
-    std::snprintf(name, sizeof name, "chapter/meiso_%d.plist", chapter);
-    return name;
-}
-
-} // namespace
 
 void TextLayer::reportContent(const std::string& message) {
     reportAssert(AssertSource, LoadFunction, message);
@@ -44,7 +35,8 @@ int TextLayer::speaker(int page) const {
 }
 
 bool TextLayer::loadTextData() {
-    return loadTextData(dialogueFile(m_Chapter));
+    return loadTextData(
+        Language::storyFile("meiso", m_Chapter, [this](const std::string& why) { reportContent(why); }));
 }
 
 bool TextLayer::loadTextData(const std::string& file) {
@@ -101,12 +93,13 @@ bool TextLayer::loadTextData(const std::string& file) {
         } else {
             text = value->string();
         }
-        if (text.size() > static_cast<size_t>(MaxMessageBytes)) {
+        const int byteLimit = Language::lineByteLimit(file);
+        if (text.size() > static_cast<size_t>(byteLimit)) {
             // The window is sized for 60 bytes: the rest would run past its edge.
             reportContent(file + ": element " + std::to_string(i) + " is " + std::to_string(text.size()) +
-                          " bytes long (at most " + std::to_string(MaxMessageBytes) +
+                          " bytes long (at most " + std::to_string(byteLimit) +
                           "); it is cut to its first whole characters within the limit");
-            text = utf8Prefix(text, MaxMessageBytes);
+            text = utf8Prefix(text, byteLimit);
         }
         const int charaValue = integerOf(element, "chara", i);
         const int speakerValue = integerOf(element, "speaker", i);

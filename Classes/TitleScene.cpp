@@ -3,7 +3,9 @@
 #include "AdvScene.h"
 #include "DataManager.h"
 #include "GameScene.h"
+#include "MenuLayer.h"
 #include "NativeLauncher.h"
+#include "Notifications.h"
 #include "OptionScene.h"
 #include "SelectScene.h"
 #include "engine/Audio.h"
@@ -11,6 +13,7 @@
 #include "engine/EventDispatcher.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
+#include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 #include "engine/Store.h"
 #include "engine/TextureCache.h"
@@ -61,7 +64,13 @@ TitleScene* TitleScene::create() {
     return createAndInit<TitleScene>();
 }
 
-TitleScene::TitleScene() : LayerColor(Color4B{0, 0, 0, 255}, Size{}) {}
+TitleScene::TitleScene() : LayerColor(Color4B{0, 0, 0, 255}, Size{}) {
+    NotificationCenter::instance().addObserver(this, &TitleScene::selectedQuit, Notification::SelectedQuit);
+}
+
+TitleScene::~TitleScene() {
+    NotificationCenter::instance().removeAllObservers(this);
+}
 
 Vec2 TitleScene::screenPoint(float a, float b) const {
     return {m_VisibleOrigin.x + a * m_VisibleSize.width, m_VisibleOrigin.y + b * m_VisibleSize.height};
@@ -169,15 +178,42 @@ void TitleScene::createMenu(float adTop) {
 
 void TitleScene::setKeyListener() {
     KeyListener* listener = KeyListener::create();
-    listener->onKeyReleased = [](KeyCode key) {
-        if (key != KeyCode::Back) {
-            return;
+    listener->onKeyReleased = [this](KeyCode key) {
+        if (key == KeyCode::Back) {
+            onBackKey();
         }
+    };
+    Director::instance().eventDispatcher().addKeyListener(listener, this);
+}
+
+void TitleScene::onBackKey() {
+    if (m_Leaving) {
+        return;
+    }
+    if (auto* box = dynamic_cast<MenuLayer*>(getChildByTag(QuitBoxTag))) {
+        box->callbackConfiBox(nullptr);
+        return;
+    }
+    if (Director::instance().targetPlatform() == Platform::Android) {
         logInfo("タイトル: バックキーでアプリ終了");
         // Ends this scene too: nothing may touch the title after this call.
         Director::instance().end();
-    };
-    Director::instance().eventDispatcher().addKeyListener(listener, this);
+        return;
+    }
+    MenuLayer* box = MenuLayer::create();
+    if (!box) {
+        logError("TitleScene: the box that asks before the game ends could not be built; the game goes on");
+        return;
+    }
+    box->setPosition(0, 0);
+    addChild(box, QuitBoxTag, QuitBoxTag);
+    box->showConfiBox(MenuLayer::QuitConfiKind);
+}
+
+void TitleScene::selectedQuit() {
+    logInfo("タイトル: 終了を選択、アプリ終了");
+    // The box that posted this is already off the scene; nothing touches the title after this call.
+    Director::instance().end();
 }
 
 void TitleScene::onEnterTransitionDidFinish() {

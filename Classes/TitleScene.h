@@ -14,6 +14,8 @@ public:
     static constexpr int SelectButtonTag = 102;
     static constexpr int OptionButtonTag = 103;
     static constexpr int AdBandTag = 1000;
+    // The box that asks before the game ends, over everything, the band included.
+    static constexpr int QuitBoxTag = 1100;
 
     // A scene holding one title layer; null when the layer cannot be built.
     static engine::Scene* createScene();
@@ -23,11 +25,16 @@ public:
     void callbackMenu(engine::Node* sender);
     // Title music and the banner once the entry transition is over.
     void onEnterTransitionDidFinish() override;
+    // The back key: on Android it ends the game, as the platform's back key does on a first screen;
+    // where it is Escape or a mouse button, a stray press must not end it, so it asks first. With
+    // the box open it answers NO.
+    void onBackKey();
 
     std::string typeName() const override { return "TitleScene"; }
 
 protected:
     TitleScene();
+    ~TitleScene() override;
     bool init() override;
 
 private:
@@ -36,6 +43,8 @@ private:
     // The scale, lowered where the picture would take more than widthShare of the visible width.
     float widthFitted(float scale, float unscaledWidth, float widthShare) const;
     void setKeyListener();
+    // YES in the box: the game ends.
+    void selectedQuit();
     engine::Vec2 screenPoint(float a, float b) const;
 
     engine::Size m_VisibleSize;

@@ -102,6 +102,10 @@ bool Label::init() {
     return true;
 }
 
+float Label::systemFontTextWidth(const std::string& text, float fontSize) {
+    return static_cast<float>(sdl::textWidthPixels(text, static_cast<int>(std::lround(fontSize))));
+}
+
 void Label::setString(const std::string& text) {
     if (text == m_text) {
         return;

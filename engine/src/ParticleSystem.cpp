@@ -40,6 +40,22 @@ float number(const PlistValue& dict, const char* key, float fallback = 0) {
     return static_cast<float>(std::clamp(*n, -Largest, Largest));
 }
 
+// The largest magnitude of a speed, an acceleration, a lifespan, a spin or a spread, in design units,
+// seconds and degrees. Editors stay far below; with more, a particle's products (a spin of 1e100
+// degrees over a lifespan) leave the float range and reach the drawing as infinities and NaN.
+constexpr float MaxMotion = 1e6f;
+
+// A motion value of the file, within +-MaxMotion (logged when the file asks for more).
+float motion(const PlistValue& dict, const char* key, const std::string& sourceName, float fallback = 0) {
+    const float value = number(dict, key, fallback);
+    const float bounded = std::clamp(value, -MaxMotion, MaxMotion);
+    if (bounded != value) {
+        logWarning("ParticleSystem: %s: %s %g clamped to %g", sourceName.c_str(), key,
+                   static_cast<double>(value), static_cast<double>(bounded));
+    }
+    return bounded;
+}
+
 // A soft white dot for emitters whose picture cannot be had.
 Texture* fallbackTexture() {
     static RefPtr<Texture> dot = [] {
@@ -117,27 +133,28 @@ bool ParticleSystem::load(const PlistValue& d, const std::string& sourceName, co
     if (m_durationSeconds < 0) {
         m_durationSeconds = -1;
     }
-    m_angle = number(d, "angle");
-    m_angleVar = number(d, "angleVariance");
-    m_speed = number(d, "speed");
-    m_speedVar = number(d, "speedVariance");
-    m_gravity = {number(d, "gravityx"), number(d, "gravityy")};
-    m_radialAccel = number(d, "radialAcceleration");
-    m_radialAccelVar = number(d, "radialAccelVariance");
-    m_tangentialAccel = number(d, "tangentialAcceleration");
-    m_tangentialAccelVar = number(d, "tangentialAccelVariance");
-    m_life = std::max(0.0f, number(d, "particleLifespan", 1));
-    m_lifeVar = number(d, "particleLifespanVariance");
+    auto motionOf = [&](const char* key, float fallback = 0) { return motion(d, key, sourceName, fallback); };
+    m_angle = motionOf("angle");
+    m_angleVar = motionOf("angleVariance");
+    m_speed = motionOf("speed");
+    m_speedVar = motionOf("speedVariance");
+    m_gravity = {motionOf("gravityx"), motionOf("gravityy")};
+    m_radialAccel = motionOf("radialAcceleration");
+    m_radialAccelVar = motionOf("radialAccelVariance");
+    m_tangentialAccel = motionOf("tangentialAcceleration");
+    m_tangentialAccelVar = motionOf("tangentialAccelVariance");
+    m_life = std::max(0.0f, motionOf("particleLifespan", 1));
+    m_lifeVar = motionOf("particleLifespanVariance");
     m_startSize = std::max(0.0f, number(d, "startParticleSize"));
     m_startSizeVar = number(d, "startParticleSizeVariance");
     m_endSize = number(d, "finishParticleSize", -1);
     m_endSizeVar = number(d, "finishParticleSizeVariance");
     clampSizes(sourceName);
-    m_startSpin = number(d, "rotationStart");
-    m_startSpinVar = number(d, "rotationStartVariance");
-    m_endSpin = number(d, "rotationEnd");
-    m_endSpinVar = number(d, "rotationEndVariance");
-    m_positionVar = {number(d, "sourcePositionVariancex"), number(d, "sourcePositionVariancey")};
+    m_startSpin = motionOf("rotationStart");
+    m_startSpinVar = motionOf("rotationStartVariance");
+    m_endSpin = motionOf("rotationEnd");
+    m_endSpinVar = motionOf("rotationEndVariance");
+    m_positionVar = {motionOf("sourcePositionVariancex"), motionOf("sourcePositionVariancey")};
     auto color = [&](const char* prefix, float fallback) {
         const std::string p = prefix;
         return Colorf{number(d, (p + "Red").c_str(), fallback), number(d, (p + "Green").c_str(), fallback),
@@ -329,9 +346,19 @@ void ParticleSystem::draw(Renderer& renderer, const DrawState& state) {
         const float s = std::sin(radians) * half;
         const Vec2 corners[4] = {{-c + s, -s - c}, {c + s, s - c}, {c - s, s + c}, {-c - s, -s + c}};
         const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        Vec2 at[4];
+        bool finite = true;
+        for (int k = 0; k < 4; ++k) {
+            at[k] = state.world.apply(p.position + corners[k]) + shift;
+            finite = finite && std::isfinite(at[k].x) && std::isfinite(at[k].y);
+        }
+        // A particle whose numbers left the float range is not drawn.
+        if (!finite) {
+            continue;
+        }
         const int base = static_cast<int>(m_vertices.size());
         for (int k = 0; k < 4; ++k) {
-            m_vertices.push_back({state.world.apply(p.position + corners[k]) + shift, color, uv[k]});
+            m_vertices.push_back({at[k], color, uv[k]});
         }
         for (int k : {0, 1, 2, 0, 2, 3}) {
             m_indices.push_back(base + k);

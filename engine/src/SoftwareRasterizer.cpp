@@ -460,13 +460,20 @@ int32_t roundToInt32(float v) {
 #endif
 }
 
-int32_t toFixed(float v) {
-    return roundToInt32(std::clamp(v, -32000.0f, 32000.0f) * 65536.0f);
+// v within [-limit, limit], NaN as -limit: std::clamp lets NaN through, and NaN converted to an int is
+// undefined.
+float bounded(float v, float limit) {
+    return v > limit ? limit : (v >= -limit ? v : -limit);
 }
 
-// The first pixel whose centre is at or right of (below) the edge at v.
+int32_t toFixed(float v) {
+    return roundToInt32(bounded(v, 32000.0f) * 65536.0f);
+}
+
+// The first pixel whose centre is at or right of (below) the edge at v. NaN (from an edge between
+// finite vertices so far apart that its products overflow) counts as far left (above).
 int firstCentreAtOrAfter(float v) {
-    return static_cast<int>(std::ceil(std::clamp(v, -1e6f, 1e6f) - 0.5f));
+    return static_cast<int>(std::ceil(bounded(v, 1e6f) - 0.5f));
 }
 
 // Texture coordinates far outside 0..1 would overflow 16.16 texel steps; no draw of ours needs them.
@@ -779,7 +786,14 @@ void SoftwareRasterizer::drawTriangles(const RasterImage* image, const RasterVer
     if (!m_target.pixels || !vertices || !indices) {
         return;
     }
-    auto valid = [&](int i) { return indices[i] >= 0 && indices[i] < vertexCount; };
+    // An index out of range, or a vertex with a coordinate that is not finite, drops its triangle.
+    auto valid = [&](int i) {
+        if (indices[i] < 0 || indices[i] >= vertexCount) {
+            return false;
+        }
+        const RasterVertex& v = vertices[indices[i]];
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.u) && std::isfinite(v.v);
+    };
     const int end = indexCount - indexCount % 3;
     for (int i = 0; i < end; i += 3) {
         if (!valid(i) || !valid(i + 1) || !valid(i + 2)) {

@@ -38,8 +38,10 @@
 //     4000 pages (kAutoCheckpointPages).
 //   - A failed flush is logged once per cause and the player is told once, in the message box; the keys
 //     stay pending and every later flush retries them.
-//   - A save that can be read but not written (a read-only directory or mount) is read without writing
-//     anything beside it, and the game plays on from it in memory.
+//   - A save that can be read but not written (a read-only directory or mount, a disk too full for the
+//     log's index) is read without writing anything beside it, and the game plays on from it in
+//     memory. Later flushes try to open it for writing again (spaced out, see flush()); once one can,
+//     the keys changed meanwhile are written and the player is told that saving works again.
 //   - Reads never touch the file: every value is loaded at open and kept in memory.
 #include "engine/Store.h"
 
@@ -55,6 +57,7 @@
 #include <fstream>
 #include <sqlite3.h>
 #include <system_error>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -242,11 +245,18 @@ std::string uriPath(const std::string& path) {
     return out;
 }
 
-// What the player is told, once, when progress cannot be kept.
-constexpr const char* kUnsavedTitle = "保存できません";
-constexpr const char* kReadOnlyText = "保存先に書き込めないため、ここから先の進行状況は保存されません。";
-constexpr const char* kSaveFailedText = "端末の空き容量が足りないなどの理由で、進行状況を保存できませんでした"
-                                        "。空きができしだい、次の保存で記録します。";
+// What the player is told, once, when progress cannot be kept, and once when saving works again
+// after the player was told it did not; in Japanese until the game sets its language's texts.
+Store::PlayerNotices& notices() {
+    static Store::PlayerNotices texts{"保存できません",
+                                      "保存先に書き込めないため、ここから先の進行状況は保存されません。",
+                                      "端末の空き容量が足りないなどの理由で、進行状況を保存できませんでした。"
+                                      "空きができしだい、次の保存で記録します。",
+                                      "保存を再開しました", "進行状況をふたたび保存できるようになりました。"};
+    return texts;
+}
+// The widest gap, in flushes, between attempts to open a store that lives in memory for writing.
+constexpr int kMaxReopenGap = 64;
 // A passive checkpoint after this many flushes keeps the log small even when the app never goes to
 // the background: on a nearly full disk a long log is what fills it.
 constexpr int kFlushesPerCheckpoint = 64;
@@ -303,14 +313,22 @@ std::unique_ptr<Store> Store::open(const std::string& directory) {
     path += kFileName;
 
     auto inMemory = [&path](const char* why, const std::string& detail) {
-        logError("store: %s %s (%s); saved state will live in memory only and will not be kept", why,
-                 path.c_str(), detail.c_str());
-        return std::unique_ptr<Store>(new Store(path, nullptr));
+        logError("store: %s %s (%s); saved state lives in memory only until a later flush can open it "
+                 "for writing",
+                 why, path.c_str(), detail.c_str());
+        std::unique_ptr<Store> store(new Store(path, nullptr));
+        store->m_unsaved = Unsaved::NotOpened;
+        return store;
     };
 
     std::error_code ec;
     if (directory.empty()) {
-        return inMemory("no directory given for", "empty directory name");
+        logError(
+            "store: no directory given for %s; saved state will live in memory only and will not be kept",
+            path.c_str());
+        std::unique_ptr<Store> store(new Store(path, nullptr));
+        store->m_unsaved = Unsaved::Never;
+        return store;
     }
     fs::create_directories(directory, ec);
     if (!fs::is_directory(directory, ec)) {
@@ -405,9 +423,9 @@ std::unique_ptr<Store> Store::openReadOnly(const std::string& path, const std::s
             continue;
         }
         store->m_unsaved = Unsaved::ReadOnly;
-        logError(
-            "store: %s cannot be written (%s); read its %zu saved keys, and changes will live in memory only",
-            path.c_str(), why.c_str(), store->m_values.size());
+        logError("store: %s cannot be written (%s); read its %zu saved keys, and changes live in memory "
+                 "only until a later flush can open it for writing",
+                 path.c_str(), why.c_str(), store->m_values.size());
         if (std::strchr(query, '&') && std::filesystem::file_size(path + "-wal", ec) > 0 && !ec) {
             logWarning("store: the changes still in %s-wal cannot be read without writing beside it",
                        path.c_str());
@@ -465,9 +483,12 @@ bool Store::loadRows(std::string& error, bool& damaged) {
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
         sqlite3_stmt* row = select.get();
         const unsigned char* key = sqlite3_column_text(row, 0);
-        int type = sqlite3_column_int(row, 1);
-        int valueType = sqlite3_column_type(row, 2);
-        if (key == nullptr || type < 0 || type > 2 ||
+        // All 64 bits: a 32-bit read would take 2^32 + 1 for 1. A type that is not a whole number is
+        // damage too.
+        const long long type = sqlite3_column_int64(row, 1);
+        const int typeType = sqlite3_column_type(row, 1);
+        const int valueType = sqlite3_column_type(row, 2);
+        if (key == nullptr || typeType != SQLITE_INTEGER || type < 0 || type > 2 ||
             (valueType != SQLITE_INTEGER && valueType != SQLITE_FLOAT)) {
             error = std::string("bad row for key \"") +
                     (key ? reinterpret_cast<const char*>(key) : "(null)") + "\"";
@@ -554,10 +575,26 @@ bool Store::flush() {
         return true;
     }
     if (m_db == nullptr) {
-        noteUnsaved(m_unsaved == Unsaved::ReadOnly ? "the save location cannot be written"
-                                                   : "the save file could not be opened",
-                    kReadOnlyText);
-        return false;
+        // (The private fallback of shared() has no path at all.)
+        if (m_unsaved == Unsaved::Never || m_path.empty()) {
+            noteUnsaved("no save location", notices().readOnly);
+            return false;
+        }
+        if (m_flushesUntilReopen > 0) {
+            --m_flushesUntilReopen;
+            noteUnsaved(m_reopenFailure, notices().readOnly);
+            return false;
+        }
+        const std::string failure = reopenForWriting();
+        if (!failure.empty()) {
+            // Attempts grow apart (1, 2, 4 ... 64 flushes): a save location that stays unwritable costs
+            // one attempt every 64 flushes, and one that comes back is used within as many.
+            m_reopenGap = std::min(std::max(1, m_reopenGap * 2), kMaxReopenGap);
+            m_flushesUntilReopen = m_reopenGap - 1;
+            m_reopenFailure = "cannot open it for writing: " + failure;
+            noteUnsaved(m_reopenFailure, notices().readOnly);
+            return false;
+        }
     }
     std::string failure = writePending();
     if (!failure.empty()) {
@@ -568,7 +605,7 @@ bool Store::flush() {
         failure = writePending();
     }
     if (!failure.empty()) {
-        noteUnsaved(failure, kSaveFailedText);
+        noteUnsaved(failure, notices().saveFailed);
         return false;
     }
     for (const std::string& key : m_pending) {
@@ -579,7 +616,10 @@ bool Store::flush() {
         logInfo("store: saving to %s works again after %d failed flushes", m_path.c_str(), m_failedFlushes);
         m_failedFlushes = 0;
         m_failureCause.clear();
-        m_told = false;
+        if (m_told) {
+            m_told = false;
+            MessageBox::shared().show(notices().savingAgain, notices().savingAgainTitle);
+        }
     }
     if (++m_flushesSinceCheckpoint >= kFlushesPerCheckpoint) {
         sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
@@ -630,7 +670,7 @@ std::string Store::writePending() {
     return "";
 }
 
-void Store::noteUnsaved(const std::string& cause, const char* playerText) {
+void Store::noteUnsaved(const std::string& cause, const std::string& playerText) {
     ++m_failedFlushes;
     // Once per cause, not at every flush: a full disk fails every page turn until it has room again.
     if (cause != m_failureCause) {
@@ -641,13 +681,98 @@ void Store::noteUnsaved(const std::string& cause, const char* playerText) {
     }
     if (!m_told && !m_path.empty()) {
         m_told = true;
-        MessageBox::shared().show(playerText, kUnsavedTitle);
+        MessageBox::shared().show(playerText, notices().title);
     }
+}
+
+std::string Store::reopenForWriting() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path directory = fs::path(m_path).parent_path();
+    if (!directory.empty()) {
+        fs::create_directories(directory, ec);
+        if (!fs::is_directory(directory, ec)) {
+            return "the directory cannot be used (" + (ec ? ec.message() : std::string("not a directory")) +
+                   ")";
+        }
+    }
+    if (hasForeignHeader(m_path)) {
+        return "the file is not an SQLite database";
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        const std::string cause = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close_v2(db);
+        return cause;
+    }
+    // As at open: until the file is known to be ours, closing must leave it as found.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(db, 100);
+    std::string cause;
+    const Health health = checkHealth(db, cause);
+    // The session's values replace the file's only where they came from it (read at open, or a file
+    // still empty): a save this session never read is not overwritten with what it played from.
+    if (health == Health::Ours && m_unsaved != Unsaved::ReadOnly) {
+        cause = "it holds a save this session did not read";
+    } else if (health == Health::Damaged || health == Health::Unusable) {
+        cause = "cannot read it (" + cause + ")";
+    }
+    if (health != Health::Fresh && health != Health::Ours) {
+        sqlite3_close_v2(db);
+        return cause;
+    }
+    if (!cause.empty()) {
+        sqlite3_close_v2(db);
+        if (!m_reportedForeignSave) {
+            m_reportedForeignSave = true;
+            logError("store: %s can be written again but %s; leaving it untouched", m_path.c_str(),
+                     cause.c_str());
+        }
+        return cause;
+    }
+    m_db = db;
+    const std::string failure = prepare(health == Health::Fresh);
+    if (!failure.empty()) {
+        m_statements.reset();
+        sqlite3_close_v2(std::exchange(m_db, nullptr));
+        return failure;
+    }
+    if (health == Health::Fresh) {
+        // An empty file: the whole state goes into it, not only what changed since the start.
+        for (auto& [key, value] : m_values) {
+            if (!value.pending) {
+                value.pending = true;
+                m_pending.push_back(key);
+            }
+        }
+    }
+    logInfo("store: %s can be written again; the %zu keys changed meanwhile are written now", m_path.c_str(),
+            m_pending.size());
+    m_unsaved = Unsaved::No;
+    m_reopenGap = 0;
+    m_flushesUntilReopen = 0;
+    m_reopenFailure.clear();
+    m_reportedNoSync = false;
+    return "";
+}
+
+void Store::setPlayerNotices(PlayerNotices texts) {
+    notices() = std::move(texts);
+}
+
+const Store::PlayerNotices& Store::playerNotices() {
+    return notices();
 }
 
 bool Store::syncToDisk() {
     if (m_db == nullptr) {
-        logError("store: cannot sync %s: saved state lives in memory only", m_path.c_str());
+        // Once per session in memory: the host asks at every trip to the background.
+        if (!m_reportedNoSync) {
+            m_reportedNoSync = true;
+            logError("store: cannot sync %s: saved state lives in memory only (not logged again)",
+                     m_path.c_str());
+        }
         return false;
     }
     int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);

@@ -40,6 +40,16 @@ std::string usageText() {
            "  --clock EPOCH      start the game clock at EPOCH seconds since 1970\n"
            "  --script FILE      run the automation script FILE (see README)\n"
            "  --dump-store       print every saved key when the program ends\n"
+           "\n"
+           "For writers:\n"
+           "  --check [DIR]      check every story and dialogue file under DIR (default: the\n"
+           "                     --resources directory) and print each fault; exit 0 when clean\n"
+           "  --resources DIR    where F5 reloads the running chapter or dialogue from (default:\n"
+           "                     the source tree's Resources/ when run from a build)\n"
+           "  --chapter N        start the story at chapter N (0 prologue to 11 epilogue) ...\n"
+           "  --page P           ... at page P (default 0, the title card); nothing is saved until a page "
+           "turns\n"
+           "  --meditation N     open the meditation part after chapter N (1 to 10)\n"
            "  --help             show this text\n"
            "  --version          show the version\n";
 }
@@ -67,6 +77,31 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             options.drawEveryFrame = true;
         } else if (arg == "--dump-store") {
             options.dumpStore = true;
+        } else if (arg == "--check") {
+            options.check = true;
+            // The directory is optional: a next word that is no option is it.
+            if (i + 1 < arguments.size() && arguments[i + 1].rfind("--", 0) != 0) {
+                options.checkDirectory = arguments[++i];
+            }
+        } else if (arg == "--chapter" || arg == "--page" || arg == "--meditation") {
+            int number = 0;
+            if (!value(text) || !parseNumber(text, number)) {
+                return fail(arg + ": expected a whole number");
+            }
+            const auto [lowest, highest] = arg == "--chapter"      ? std::pair{0, 11}
+                                           : arg == "--meditation" ? std::pair{1, 10}
+                                                                   : std::pair{0, 149};
+            if (number < lowest || number > highest) {
+                return fail(arg + ": " + text + " is outside " + std::to_string(lowest) + " to " +
+                            std::to_string(highest));
+            }
+            (arg == "--chapter" ? options.chapter
+             : arg == "--page"  ? options.page
+                                : options.meditation) = number;
+        } else if (arg == "--resources") {
+            if (!value(options.resourcesDirectory)) {
+                return fail(arg + " needs a value");
+            }
         } else if (arg == "--data-dir" || arg == "--assets" || arg == "--script" || arg == "--platform" ||
                    arg == "--frame-size" || arg == "--seed" || arg == "--clock") {
             if (!value(text)) {
@@ -106,6 +141,12 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
         } else {
             return fail("unknown option \"" + arg + "\" (try --help)");
         }
+    }
+    if (options.page && !options.chapter) {
+        return fail("--page needs --chapter");
+    }
+    if (options.chapter && options.meditation) {
+        return fail("--chapter and --meditation: choose one");
     }
     return {options, ""};
 }

@@ -19,6 +19,15 @@ struct CommandLine {
     std::optional<int64_t> clockEpochSeconds;
     std::string scriptFile;
     bool dumpStore = false;
+    // Writers: the content check of a resource directory ("" = the default one), no window.
+    bool check = false;
+    std::string checkDirectory;
+    // Where F5 reloads story and dialogue files from ("" = the source tree when run from a build).
+    std::string resourcesDirectory;
+    // Start at a story page, or in a chapter's meditation, instead of the title.
+    std::optional<int> chapter;
+    std::optional<int> page;
+    std::optional<int> meditation;
     bool help = false;
     bool version = false;
 };

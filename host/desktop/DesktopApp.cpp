@@ -1,8 +1,16 @@
 #include "DesktopApp.h"
 
+#include "AdvScene.h"
+#include "ContentTools.h"
+#include "DataManager.h"
 #include "DesktopHostServices.h"
 #include "DesktopInput.h"
+#include "GameScene.h"
+#include "Language.h"
+#include "Notice.h"
 #include "Screen.h"
+#include "UiText.h"
+#include "WindowState.h"
 #include "engine/Audio.h"
 #include "engine/BackgroundAudio.h"
 #include "engine/Clock.h"
@@ -21,11 +29,25 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <thread>
 
 namespace {
 
 enum TouchPhase { Began, Moved, Ended };
+
+// The language of the desktop's messages, as POSIX ranks the variables: LC_ALL, LC_MESSAGES, LANG.
+std::string localeLanguage() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            return value;
+        }
+    }
+    return "";
+}
 
 engine::Size defaultWindowFrame() {
     // 9:16, as tall as 85% of the screen allows.
@@ -35,6 +57,16 @@ engine::Size defaultWindowFrame() {
         height = std::max(480, mode.h * 85 / 100);
     }
     return {static_cast<float>(height * 9 / 16), static_cast<float>(height)};
+}
+
+// $XDG_PICTURES_DIR, else ~/Pictures, with the program's own folder.
+std::filesystem::path screenshotFolder() {
+    const char* pictures = std::getenv("XDG_PICTURES_DIR");
+    if (pictures && *pictures) {
+        return std::filesystem::path(pictures) / "sorahami";
+    }
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : ".") / "Pictures" / "sorahami";
 }
 
 } // namespace
@@ -112,7 +144,142 @@ bool DesktopApp::setUp() {
         m_queue, m_screen->window(), files.writablePath(),
         DesktopHostServices::openReminders(m_options.headless, files.writablePath())));
 
-    return m_game.launch(m_screen->framePixels(), platform, m_screen->renderer());
+    restoreWindow();
+    // A first start (and a data reset) picks the language from the desktop's locale.
+    Language::setSystemLanguage(localeLanguage());
+    if (!m_game.launch(m_screen->framePixels(), platform, m_screen->renderer())) {
+        return false;
+    }
+    if (m_options.resourcesDirectory.empty()) {
+        m_options.resourcesDirectory = contenttools::defaultResources();
+    }
+    startWhereAsked();
+    return true;
+}
+
+void DesktopApp::startWhereAsked() {
+    if (!m_options.chapter && !m_options.meditation) {
+        return;
+    }
+    DataManager* data = DataManager::sharedDataManager();
+    data->m_ReplayMode = false;
+    engine::Scene* scene = nullptr;
+    if (m_options.chapter) {
+        data->m_CurrentChapter = *m_options.chapter;
+        data->m_StartPage = m_options.page.value_or(0);
+        scene = AdvScene::createScene();
+    } else {
+        data->m_CurrentChapter = *m_options.meditation;
+        scene = GameScene::createScene();
+    }
+    if (scene) {
+        engine::Director::instance().replaceScene(scene);
+    } else {
+        engine::logError("sorahami: the asked scene could not be built; the game starts as usual");
+    }
+}
+
+void DesktopApp::restoreWindow() {
+    SDL_Window* window = m_screen->window();
+    if (!window) {
+        return;
+    }
+    SDL_GetWindowPosition(window, &m_windowX, &m_windowY);
+    SDL_GetWindowSize(window, &m_windowWidth, &m_windowHeight);
+    const auto saved = WindowState::load(WindowState::fileIn(engine::FileUtils::instance().writablePath()));
+    if (!saved) {
+        return;
+    }
+    SDL_Rect usable{0, 0, 0, 0};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    SDL_GetDisplayUsableBounds(display, &usable);
+    const WindowState fitted = saved->fittedTo({usable.x, usable.y, usable.w, usable.h});
+    SDL_SetWindowSize(window, fitted.width, fitted.height);
+    SDL_SetWindowPosition(window, fitted.x, fitted.y);
+    m_windowX = fitted.x;
+    m_windowY = fitted.y;
+    m_windowWidth = fitted.width;
+    m_windowHeight = fitted.height;
+    if (fitted.fullscreen) {
+        toggleFullscreen();
+    }
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    m_input->handle([&] {
+        SDL_Event resized{};
+        resized.type = SDL_WINDOWEVENT;
+        resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        resized.window.data1 = w;
+        resized.window.data2 = h;
+        return resized;
+    }());
+}
+
+void DesktopApp::rememberWindow() {
+    SDL_Window* window = m_screen ? m_screen->window() : nullptr;
+    if (!window) {
+        return;
+    }
+    WindowState state;
+    state.fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!state.fullscreen) {
+        SDL_GetWindowPosition(window, &m_windowX, &m_windowY);
+        SDL_GetWindowSize(window, &m_windowWidth, &m_windowHeight);
+    }
+    state.x = m_windowX;
+    state.y = m_windowY;
+    state.width = m_windowWidth;
+    state.height = m_windowHeight;
+    if (state.width > 0 && state.height > 0) {
+        state.save(WindowState::fileIn(engine::FileUtils::instance().writablePath()));
+    }
+}
+
+void DesktopApp::handleRequest(DesktopInput::Request request) {
+    switch (request) {
+    case DesktopInput::Request::ToggleFullscreen:
+        toggleFullscreen();
+        break;
+    case DesktopInput::Request::Screenshot:
+        saveScreenshot();
+        break;
+    case DesktopInput::Request::Reload:
+        reloadContent();
+        break;
+    case DesktopInput::Request::None:
+        break;
+    }
+}
+
+void DesktopApp::saveScreenshot() {
+    engine::Director& director = engine::Director::instance();
+    if (director.drawing() == engine::Director::Drawing::OnRequest) {
+        director.drawNow();
+    }
+    const std::filesystem::path folder = screenshotFolder();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::time_t now = static_cast<std::time_t>(engine::Clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::filesystem::path file = folder / (std::string("sorahami-") + stamp + ".png");
+    for (int n = 2; std::filesystem::exists(file, error); ++n) {
+        file = folder / (std::string("sorahami-") + stamp + "-" + std::to_string(n) + ".png");
+    }
+    // The frame is written before the notice joins it.
+    const bool saved = m_screen->saveLastFrame(file.string());
+    const std::string notice =
+        (saved ? UiText::current().screenshotSaved : UiText::current().screenshotFailed) + file.string();
+    engine::log(saved ? engine::LogLevel::Info : engine::LogLevel::Warning, "sorahami: %s", notice.c_str());
+    showNotice({notice}, 2.0f);
+}
+
+void DesktopApp::reloadContent() {
+    const contenttools::ReloadResult result = contenttools::reloadRunning(m_options.resourcesDirectory);
+    // Refused files stay on screen long enough to read their faults.
+    showNotice(result.messages, result.reloaded ? 2.0f : 8.0f);
 }
 
 void DesktopApp::leave() {
@@ -123,6 +290,7 @@ void DesktopApp::leave() {
 }
 
 void DesktopApp::tearDown() {
+    rememberWindow();
     m_game.end(); // flushes the store
     HostServices::setShared(nullptr);
     engine::Audio::setShared(nullptr);
@@ -207,6 +375,11 @@ void DesktopApp::toggleFullscreen() {
         return;
     }
     const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!fullscreen) {
+        // Where the window goes back to, also at the next start.
+        SDL_GetWindowPosition(window, &m_windowX, &m_windowY);
+        SDL_GetWindowSize(window, &m_windowWidth, &m_windowHeight);
+    }
     if (SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         engine::logWarning("sorahami: cannot change to %s: %s", fullscreen ? "a window" : "fullscreen",
                            SDL_GetError());
@@ -216,9 +389,7 @@ void DesktopApp::toggleFullscreen() {
 void DesktopApp::pollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (m_input->handle(event) == DesktopInput::Request::ToggleFullscreen) {
-            toggleFullscreen();
-        }
+        handleRequest(m_input->handle(event));
         switch (event.type) {
         case SDL_QUIT:
             m_running = false;
@@ -308,6 +479,18 @@ bool DesktopApp::runCommand(const ScriptCommand& c) {
                     c.points[1] + (c.points[3] - c.points[1]) * t);
         }
         touchAt(Ended, c.points[2], c.points[3]);
+        frame();
+        return true;
+    }
+    case Kind::KeyPress: {
+        SDL_Event press{};
+        press.type = SDL_KEYDOWN;
+        press.key.keysym.sym = SDL_GetKeyFromName(c.key.c_str());
+        press.key.state = SDL_PRESSED;
+        handleRequest(m_input->handle(press));
+        press.type = SDL_KEYUP;
+        press.key.state = SDL_RELEASED;
+        handleRequest(m_input->handle(press));
         frame();
         return true;
     }

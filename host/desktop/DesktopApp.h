@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "DesktopInput.h"
 #include "GameRunner.h"
 #include "MainThreadQueue.h"
 #include "Script.h"
@@ -9,7 +10,6 @@
 #include <memory>
 #include <string>
 
-class DesktopInput;
 namespace engine {
 class BackgroundAudio;
 }
@@ -34,6 +34,15 @@ private:
     void frame();
     void pollEvents();
     void toggleFullscreen();
+    // What the keyboard asks of the program itself (DesktopInput::Request).
+    void handleRequest(DesktopInput::Request request);
+    // Writes the frame as PNG into the pictures folder and tells the player where.
+    void saveScreenshot();
+    void reloadContent();
+    // The writers' start: a story page or a meditation part instead of the first scene.
+    void startWhereAsked();
+    void restoreWindow();
+    void rememberWindow();
     bool runScript(const std::vector<ScriptCommand>& commands);
     bool runCommand(const ScriptCommand& command);
     void touchAt(int phase, float a, float b);
@@ -51,4 +60,6 @@ private:
     // When the next frame is due (windowed).
     std::chrono::steady_clock::time_point m_nextFrame;
     int m_scriptTouchId = 1000;
+    // The window's place and size out of fullscreen, for the next start.
+    int m_windowX = 0, m_windowY = 0, m_windowWidth = 0, m_windowHeight = 0;
 };

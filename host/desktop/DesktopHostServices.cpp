@@ -1,6 +1,7 @@
 #include "DesktopHostServices.h"
 
 #include "NativeCallbacks.h"
+#include "UiText.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
 
@@ -76,17 +77,13 @@ void DesktopHostServices::showAlert() {
         engine::logInfo("host: headless, the data reset is not confirmed");
         return;
     }
+    const UiTextTable& texts = UiText::current();
     const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "キャンセル"},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "初期化する"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, texts.resetDialogCancel},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, texts.resetDialogConfirm},
     };
-    const SDL_MessageBoxData data = {SDL_MESSAGEBOX_WARNING,
-                                     m_window,
-                                     "データの初期化",
-                                     "すべてのデータを初期化します。よろしいですか？",
-                                     2,
-                                     buttons,
-                                     nullptr};
+    const SDL_MessageBoxData data = {
+        SDL_MESSAGEBOX_WARNING, m_window, texts.resetDialogTitle, texts.resetDialogText, 2, buttons, nullptr};
     int pressed = 0;
     if (SDL_ShowMessageBox(&data, &pressed) != 0) {
         engine::logError("host: cannot show the confirmation dialog: %s", SDL_GetError());

@@ -104,10 +104,11 @@ DesktopInput::Request DesktopInput::handle(const SDL_Event& event) {
         const int towardsScreen =
             event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         AdvScene* story = storyPage();
+        const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
         if (story && towardsScreen < 0) {
             story->readerCommand(Command::Advance);
         } else if (story && towardsScreen > 0) {
-            story->readerCommand(Command::OpenLog);
+            story->readerCommand(shift ? Command::RollBack : Command::OpenLog);
         }
         break;
     }
@@ -129,6 +130,13 @@ void DesktopInput::onMouseButton(const SDL_Event& event) {
             events.keyPressed(engine::KeyCode::Back);
         } else {
             events.keyReleased(engine::KeyCode::Back);
+        }
+        return;
+    }
+    if (event.button.button == SDL_BUTTON_MIDDLE) {
+        AdvScene* story = storyPage();
+        if (story && down) {
+            story->readerCommand(Command::HideWindow);
         }
         return;
     }
@@ -169,6 +177,14 @@ void DesktopInput::onKey(const SDL_Event& event, Request& request) {
         request = Request::ToggleFullscreen;
         return;
     }
+    if (fresh && (key == SDLK_s || key == SDLK_PRINTSCREEN)) {
+        request = Request::Screenshot;
+        return;
+    }
+    if (fresh && key == SDLK_F5) {
+        request = Request::Reload;
+        return;
+    }
     if ((key == SDLK_LCTRL || key == SDLK_RCTRL) && !down) {
         stopSkipping();
         return;
@@ -177,11 +193,22 @@ void DesktopInput::onKey(const SDL_Event& event, Request& request) {
     if (!story) {
         return;
     }
-    if ((key == SDLK_LCTRL || key == SDLK_RCTRL) && fresh) {
+    if (!fresh) {
+        return;
+    }
+    if (story->isWindowHidden()) {
+        story->readerCommand(Command::Advance); // any key only shows the window again
+    } else if (key == SDLK_LCTRL || key == SDLK_RCTRL) {
         story->readerCommand(Command::SkipStart);
-    } else if (fresh && (enter || key == SDLK_SPACE || key == SDLK_RIGHT)) {
+    } else if (enter || key == SDLK_SPACE) {
         story->readerCommand(Command::Advance);
-    } else if (fresh && key == SDLK_a) {
+    } else if (key == SDLK_RIGHT || key == SDLK_PAGEDOWN) {
+        story->readerCommand(Command::RollForward);
+    } else if (key == SDLK_LEFT || key == SDLK_PAGEUP) {
+        story->readerCommand(Command::RollBack);
+    } else if (key == SDLK_a) {
         story->readerCommand(Command::ToggleAutoAdvance);
+    } else if (key == SDLK_h) {
+        story->readerCommand(Command::HideWindow);
     }
 }

@@ -8,14 +8,16 @@ union SDL_Event;
 class AdvScene;
 
 // The keyboard and mouse of a desktop, turned into what the game takes: the mouse is a finger,
-// Escape and the right button are the back key, and the reading keys (Space, Enter, the right arrow,
-// the wheel, Ctrl, A) go to the story page only; every other screen never sees them.
+// Escape and the right button are the back key, and the reading keys (Space, Enter, the arrows,
+// PageUp and PageDown, the wheel, Ctrl, A, H and the middle button) go to the story page only; every
+// other screen never sees them.
 //
 // The game's frame keeps its size and shape whatever the window's size: it is shown fitted with
 // bars beside it (SdlRenderer::present), and mouse points are mapped through the same fit.
 class DesktopInput {
 public:
-    enum class Request { None, ToggleFullscreen };
+    // What the program itself does for a key: the window's state, a screenshot, reloading the content.
+    enum class Request { None, ToggleFullscreen, Screenshot, Reload };
 
     // framePixels: the game's frame; windowSize: the window in the units of its mouse events.
     DesktopInput(engine::Size framePixels, engine::Size windowSize);

@@ -1,5 +1,6 @@
 #include "ReminderTimer.h"
 
+#include "UiText.h"
 #include "engine/Log.h"
 
 #include <algorithm>
@@ -151,7 +152,9 @@ void ReminderTimer::schedule(const std::string& text, int delaySeconds, int id) 
     }
     // Everything after "--" is the notification tool's own command line; its "--" keeps a text
     // that starts with a dash from being read as an option.
-    for (const char* argument : {"--", m_notifySend.c_str(), "--app-name=Sorahami", "--", Title}) {
+    // The title is the game's name in the player's language; the game's text is the body.
+    for (const char* argument :
+         {"--", m_notifySend.c_str(), "--app-name=Sorahami", "--", UiText::current().appName}) {
         arguments.emplace_back(argument);
     }
     arguments.push_back(text);

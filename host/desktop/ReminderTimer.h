@@ -34,8 +34,6 @@ public:
 
     // The unit the reminder runs as (its timer is this name followed by ".timer").
     std::string unitName(int id) const;
-    // Title of every reminder; the game's text is the body.
-    static constexpr const char* Title = "ソラハミ";
     static constexpr int CommandTimeoutMs = 3000;
 
 private:

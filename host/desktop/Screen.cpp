@@ -1,6 +1,5 @@
 #include "Screen.h"
 
-
 #include <SDL.h>
 #include <SDL_image.h>
 #include <cstdio>

@@ -1,5 +1,6 @@
 #include "Script.h"
 
+#include <SDL.h>
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
@@ -98,10 +99,20 @@ ScriptParse parseScript(const std::string& text, const std::string& fileName) {
             }
             c.kind = ScriptCommand::Kind::Drag;
         } else if (verb == "key") {
-            if (args != 1 || w[1] != "back") {
-                return fail("key back: the only key is \"back\"");
+            if (args != 1) {
+                return fail(
+                    "key NAME: expected one key (back, or a key name such as S, F5, H, PageUp, Left)");
             }
-            c.kind = ScriptCommand::Kind::KeyBack;
+            if (w[1] == "back") {
+                c.kind = ScriptCommand::Kind::KeyBack;
+            } else if (SDL_GetKeyFromName(w[1].c_str()) != SDLK_UNKNOWN) {
+                // Pressed and released through the program's own keyboard handling, as a player's key.
+                c.kind = ScriptCommand::Kind::KeyPress;
+                c.key = w[1];
+            } else {
+                return fail("key NAME: \"" + w[1] +
+                            "\" is not a key name (back, S, F5, H, PageUp, Left, ...)");
+            }
         } else if (verb == "background" || verb == "foreground" || verb == "tree" || verb == "quit") {
             if (args != 0) {
                 return fail(verb + ": expected no arguments");

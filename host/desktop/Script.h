@@ -12,6 +12,7 @@ struct ScriptCommand {
         Tap,
         Drag,
         KeyBack,
+        KeyPress, // key: the key's name as SDL names it
         Background,
         Foreground,
         Clock,

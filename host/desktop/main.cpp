@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "ContentTools.h"
 #include "DesktopApp.h"
 
 #include <SDL.h>
@@ -58,6 +59,17 @@ int main(int argc, char** argv) {
     }
     if (options.assetDirectory.empty()) {
         options.assetDirectory = SORAHAMI_DEFAULT_ASSETS;
+    }
+    if (options.check) {
+        // No window and no game: the files and the rules only.
+        std::string directory = options.checkDirectory;
+        for (const std::string& fallback : {options.resourcesDirectory, contenttools::defaultResources(),
+                                            options.assetDirectory + "/resources-large"}) {
+            if (directory.empty()) {
+                directory = fallback;
+            }
+        }
+        return contenttools::check(directory, stdout);
     }
     std::fprintf(stderr, "sorahami: assets from %s\n", options.assetDirectory.c_str());
     DesktopApp app(std::move(options));

@@ -40,32 +40,34 @@ JNIEXPORT void JNICALL SORAHAMI_JNI_CALLBACK(nativeInit)(JNIEnv* env, jclass /*c
     openWritableDirectory(directory);
 }
 
-// The host calls these on the game's main thread (see NativeCallbacks.h); they run the game's code directly.
+// A host learns these results on its UI thread: each runs the game's code on the game thread, at once
+// when called there, otherwise at the start of the next frame (see runOnGameThread).
 
 JNIEXPORT void JNICALL SORAHAMI_JNI_CALLBACK(callbackAlertResult)(JNIEnv* /*env*/, jobject /*caller*/) {
     engine::logInfo("JNI: callbackAlertResult");
-    callbackAlertResult();
+    runOnGameThread("callbackAlertResult", [] { callbackAlertResult(); });
 }
 
 JNIEXPORT void JNICALL SORAHAMI_JNI_CALLBACK(callbackMovieResult)(JNIEnv* /*env*/, jobject /*caller*/) {
     engine::logInfo("JNI: callbackMovieResult");
-    callbackMovieResult();
+    runOnGameThread("callbackMovieResult", [] { callbackMovieResult(); });
 }
 
 JNIEXPORT void JNICALL SORAHAMI_JNI_CALLBACK(callbackMovieFailed)(JNIEnv* /*env*/, jobject /*caller*/) {
     engine::logInfo("JNI: callbackMovieFailed");
-    callbackMovieFailed();
+    runOnGameThread("callbackMovieFailed", [] { callbackMovieFailed(); });
 }
 
 JNIEXPORT void JNICALL SORAHAMI_JNI_CALLBACK(networkResult)(JNIEnv* /*env*/, jobject /*caller*/,
                                                             jboolean reachable) {
     engine::logInfo("JNI: networkResult(%s)", reachable ? "true" : "false");
-    networkResult(reachable != JNI_FALSE);
+    const bool isReachable = reachable != JNI_FALSE;
+    runOnGameThread("networkResult", [isReachable] { networkResult(isReachable); });
 }
 
 JNIEXPORT void JNICALL SORAHAMI_JNI_CALLBACK(callbackPostedSocial)(JNIEnv* /*env*/, jobject /*caller*/) {
     engine::logInfo("JNI: callbackPostedSocial");
-    callbackPostedSocial();
+    runOnGameThread("callbackPostedSocial", [] { callbackPostedSocial(); });
 }
 
 } // extern "C"

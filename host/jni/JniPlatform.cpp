@@ -3,9 +3,16 @@
 // resume, and the end of the activity. The natives are static methods of the host class, exported
 // like the bridge's callbacks.
 //
-// Threads: everything runs on the thread that calls in, the host's game thread. nativeStart binds
-// the game to its caller's thread; a later call from another thread is refused with a log line,
-// since nothing in the game is locked. The bridge's callbacks must come from that thread too.
+// Threads: everything runs on the host's game thread. nativeStart binds the game to its caller's
+// thread; a later call of these natives from another thread (nativeStart included) is refused with a
+// log line, since nothing in the game is locked. The bridge's callbacks may come from any thread:
+// one from another thread is queued and runs on the game thread at the start of the next nativeFrame
+// (see runOnGameThread).
+//
+// The end of the process: a host that never calls nativeEnd (a JVM that simply exits) leaves the
+// session to the static destructors, which must not run the game: its scenes, its hooks and what
+// they use may already be gone. So the session is never destroyed there; the store, flushed after
+// each group of writes, closes on its own.
 //
 // A frame draws straight into the host's direct buffer (see nativeFrame): nothing is copied, in
 // Java or here.
@@ -13,6 +20,7 @@
 #include "GameRunner.h"
 #include "JniHostClass.h"
 #include "JniSupport.h"
+#include "Language.h"
 #include "SilentAudio.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -23,10 +31,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <jni.h>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,9 +55,8 @@ std::unique_ptr<engine::Audio> createDeviceAudio() {
     return std::make_unique<SilentAudio>();
 }
 
-// One activity's game, from nativeStart to nativeEnd.
+// One activity's game, from nativeStart to nativeEnd. Only the game thread touches it.
 struct Session {
-    std::thread::id gameThread = std::this_thread::get_id();
     engine::Platform platform = engine::Platform::Android;
     engine::Size surface{0, 0};
     GameRunner game;
@@ -51,37 +64,109 @@ struct Session {
     // What the last frame changed in the buffer (see nativeDirtyRect); empty when nothing.
     engine::SdlRenderer::PixelRect dirty;
     bool ended = false;
+    // Pointers down and not yet up or cancelled: cancelled when the activity pauses, as the system
+    // does, so that a finger lifted while paused leaves nothing half pressed.
+    std::vector<int> touchesDown;
     // Problems a host would repeat every frame are logged once.
     bool reportedNoSurface = false;
     bool reportedBadBuffer = false;
 };
 
-std::unique_ptr<Session> g_session;
+// A raw pointer on purpose: destroying a session runs the game, which only nativeEnd may do (see the
+// top of this file).
+Session* g_session = nullptr;
+
+// What other threads may touch: which thread is the game's, and the callbacks waiting for it.
+struct GameThread {
+    std::mutex mutex;
+    std::optional<std::thread::id> id; // set from nativeStart to nativeEnd
+    std::vector<std::pair<const char*, std::function<void()>>> queued;
+};
+GameThread& gameThread() {
+    // Never destroyed, like the session: a host thread may still call in while the process ends.
+    static GameThread* shared = new GameThread;
+    return *shared;
+}
+
+enum class Caller { NoSession, GameThread, OtherThread };
+Caller caller() {
+    GameThread& thread = gameThread();
+    std::lock_guard lock(thread.mutex);
+    if (!thread.id) {
+        return Caller::NoSession;
+    }
+    return *thread.id == std::this_thread::get_id() ? Caller::GameThread : Caller::OtherThread;
+}
 
 // The session, when there is one and the caller is its thread; otherwise null, logged.
 Session* sessionFor(const char* entry) {
-    if (!g_session) {
+    switch (caller()) {
+    case Caller::NoSession:
         engine::logError("JNI: %s before nativeStart (or after nativeEnd); ignored", entry);
         return nullptr;
-    }
-    if (std::this_thread::get_id() != g_session->gameThread) {
+    case Caller::OtherThread:
         engine::logError("JNI: %s called off the game thread (the thread that called nativeStart); ignored",
                          entry);
         return nullptr;
+    case Caller::GameThread:
+        break;
     }
-    return g_session.get();
+    return g_session;
 }
 
-// Ends the game, its renderer and its audio; flushes and closes the store.
+// The callbacks queued by other threads, oldest first, on the game thread.
+void runQueuedCallbacks() {
+    std::vector<std::pair<const char*, std::function<void()>>> due;
+    {
+        GameThread& thread = gameThread();
+        std::lock_guard lock(thread.mutex);
+        due.swap(thread.queued);
+    }
+    for (auto& [entry, work] : due) {
+        engine::logInfo("JNI: %s runs on the game thread", entry);
+        work();
+    }
+}
+
+// Ends the game, its renderer and its audio; flushes and closes the store. Callbacks still queued are
+// dropped (logged): there is no game left to take them.
 void endSession() {
     if (!g_session) {
         return;
     }
+    size_t dropped = 0;
+    {
+        GameThread& thread = gameThread();
+        std::lock_guard lock(thread.mutex);
+        dropped = thread.queued.size();
+        thread.queued.clear();
+        thread.id.reset();
+    }
+    if (dropped > 0) {
+        engine::logWarning("JNI: %zu callbacks queued for the game thread are dropped: the game ended",
+                           dropped);
+    }
     g_session->game.end();
     g_session->renderer.reset();
-    g_session.reset();
+    delete std::exchange(g_session, nullptr);
     engine::Audio::setShared(nullptr);
     engine::Store::setShared(nullptr);
+}
+
+// What nativeStart needs of the asset tree: a readable resources-large/ in it.
+bool usableAssetTree(const std::string& assets) {
+    const std::filesystem::path large = std::filesystem::path(assets) / "resources-large";
+    std::error_code error;
+    if (!std::filesystem::is_directory(large, error)) {
+        engine::logError("JNI: nativeStart: %s has no directory resources-large/ (%s); nothing started",
+                         assets.c_str(), error ? error.message().c_str() : "missing or not a directory");
+        return false;
+    }
+    if (access(large.c_str(), R_OK | X_OK) != 0) {
+        engine::logError("JNI: nativeStart: %s cannot be read; nothing started", large.c_str());
+        return false;
+    }
+    return true;
 }
 
 // A touch position in surface pixels (origin top left, y down) to design coordinates (y up).
@@ -95,21 +180,26 @@ enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 void touch(const char* entry, TouchPhase phase, jint id, jfloat x, jfloat y) {
     Session* session = sessionFor(entry);
-    if (!session || !session->game.isLaunched()) {
+    // A paused activity gets no input; one that comes all the same is dropped.
+    if (!session || !session->game.isLaunched() || session->game.inBackground()) {
         return;
     }
     engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
+    std::vector<int>& down = session->touchesDown;
     switch (phase) {
     case TouchPhase::Began:
+        down.push_back(id);
         events.touchBegan(id, designPoint(x, y));
         break;
     case TouchPhase::Moved:
         events.touchMoved(id, designPoint(x, y));
         break;
     case TouchPhase::Ended:
+        std::erase(down, id);
         events.touchEnded(id, designPoint(x, y));
         break;
     case TouchPhase::Cancelled:
+        std::erase(down, id);
         events.touchCancelled(id);
         break;
     }
@@ -121,15 +211,21 @@ extern "C" {
 
 // onCreate: the asset tree (with resources-large/ and resources-xlarge/), the writable directory
 // and the platform's name ("android" when null or empty; also "linux", "ios-phone", ...). The game
-// itself launches at the first nativeSurfaceChanged, when the frame size is known. A start while a
-// game runs (the host skipped nativeEnd) ends that game first. False, logged, when an argument is
-// unusable; nothing is started then.
+// itself launches at the first nativeSurfaceChanged, when the frame size is known. The device's
+// language ("ja-JP", "en-US"; null for none) picks the game's at the first start. A start while a
+// game runs (the host skipped nativeEnd) ends that game first, when it comes from the game's own
+// thread; from another thread it is refused. False, logged, when an argument is unusable (no asset
+// tree with a readable resources-large/, an unknown platform); nothing is started then. An unusable
+// writable directory is not refused: the game plays from memory and tells the player at its first
+// save, as on the desktop.
 JNIEXPORT jboolean JNICALL SORAHAMI_JNI_CALLBACK(nativeStart)(JNIEnv* env, jclass /*caller*/,
                                                               jstring assetDirectory,
-                                                              jstring writableDirectory, jstring platform) {
+                                                              jstring writableDirectory, jstring platform,
+                                                              jstring language) {
     const std::string assets = utf8FromJava(env, assetDirectory);
     const std::string writable = utf8FromJava(env, writableDirectory);
     const std::string platformName = utf8FromJava(env, platform);
+    const std::string languageName = utf8FromJava(env, language);
     engine::logInfo("JNI: nativeStart(%s, %s, %s)", assets.c_str(), writable.c_str(),
                     platformName.empty() ? "android" : platformName.c_str());
     engine::Platform chosen = engine::Platform::Android;
@@ -142,17 +238,31 @@ JNIEXPORT jboolean JNICALL SORAHAMI_JNI_CALLBACK(nativeStart)(JNIEnv* env, jclas
             "JNI: nativeStart needs the asset directory and the writable directory; nothing started");
         return JNI_FALSE;
     }
+    if (caller() == Caller::OtherThread) {
+        engine::logError("JNI: nativeStart called off the game thread (the thread that called nativeStart) "
+                         "while a game runs; ignored");
+        return JNI_FALSE;
+    }
+    if (!usableAssetTree(assets)) {
+        return JNI_FALSE;
+    }
     if (g_session) {
         engine::logWarning("JNI: nativeStart while a game runs; ending it first");
         endSession();
     }
+    Language::setSystemLanguage(languageName);
     openWritableDirectory(writable);
     engine::FileUtils::instance().setResourceRoot(assets);
     // The host shows every frame.
     engine::Director::instance().setDrawing(engine::Director::Drawing::EveryFrame);
     engine::Audio::setShared(createDeviceAudio());
-    g_session = std::make_unique<Session>();
+    g_session = new Session;
     g_session->platform = chosen;
+    {
+        GameThread& thread = gameThread();
+        std::lock_guard lock(thread.mutex);
+        thread.id = std::this_thread::get_id();
+    }
     return JNI_TRUE;
 }
 
@@ -194,6 +304,9 @@ JNIEXPORT jint JNICALL SORAHAMI_JNI_CALLBACK(nativeFrame)(JNIEnv* env, jclass /*
     if (session->ended) {
         return GameEnded;
     }
+    // A frame that draws nothing changes nothing.
+    session->dirty = {};
+    runQueuedCallbacks();
     if (!session->game.isLaunched()) {
         if (!session->reportedNoSurface) {
             session->reportedNoSurface = true;
@@ -228,7 +341,6 @@ JNIEXPORT jint JNICALL SORAHAMI_JNI_CALLBACK(nativeFrame)(JNIEnv* env, jclass /*
     }
     const uint64_t framesBefore = session->renderer->stats().frames;
     const bool running = session->game.frame();
-    session->dirty = {};
     int left = width, top = height, right = 0, bottom = 0;
     for (const engine::SdlRenderer::PixelRect& r : session->renderer->takeDamage()) {
         left = std::min(left, r.x), top = std::min(top, r.y);
@@ -278,7 +390,7 @@ JNIEXPORT void JNICALL SORAHAMI_JNI_CALLBACK(nativeTouchCancelled)(JNIEnv*, jcla
 // onBackPressed: the back key, pressed and released.
 JNIEXPORT void JNICALL SORAHAMI_JNI_CALLBACK(nativeBackKey)(JNIEnv* /*env*/, jclass /*caller*/) {
     Session* session = sessionFor("nativeBackKey");
-    if (!session || !session->game.isLaunched()) {
+    if (!session || !session->game.isLaunched() || session->game.inBackground()) {
         return;
     }
     engine::EventDispatcher& events = engine::Director::instance().eventDispatcher();
@@ -290,6 +402,9 @@ JNIEXPORT void JNICALL SORAHAMI_JNI_CALLBACK(nativeBackKey)(JNIEnv* /*env*/, jcl
 JNIEXPORT void JNICALL SORAHAMI_JNI_CALLBACK(nativePause)(JNIEnv* /*env*/, jclass /*caller*/) {
     if (Session* session = sessionFor("nativePause")) {
         engine::logInfo("JNI: nativePause");
+        for (const int id : std::exchange(session->touchesDown, {})) {
+            engine::Director::instance().eventDispatcher().touchCancelled(id);
+        }
         session->game.enterBackground();
     }
 }
@@ -310,3 +425,16 @@ JNIEXPORT void JNICALL SORAHAMI_JNI_CALLBACK(nativeEnd)(JNIEnv* /*env*/, jclass 
 }
 
 } // extern "C"
+
+void runOnGameThread(const char* entry, std::function<void()> work) {
+    {
+        GameThread& thread = gameThread();
+        std::lock_guard lock(thread.mutex);
+        if (thread.id && *thread.id != std::this_thread::get_id()) {
+            thread.queued.emplace_back(entry, std::move(work));
+            engine::logInfo("JNI: %s came from another thread; queued for the game thread", entry);
+            return;
+        }
+    }
+    work();
+}

@@ -193,10 +193,14 @@ TEST_F(AssetTree, EveryNameTheGameAsksForIsInBothSets) {
 // not touch the band's edges, so no cut slices through text.
 TEST_F(AssetTree, BandsDivideThePicturesExactly) {
     const std::pair<const char*, int> banded[] = {{"speaker_name.png", 7},     {"title_menu_label.png", 4},
-                                                  {"box_btn_label.png", 3},    {"option_icon_name.png", 10},
+                                                  {"box_btn_label.png", 3},    {"option_icon_name.png", 11},
                                                   {"meiso_icon_label.png", 4}, {"meiso_book_nen.png", 5}};
-    for (const char* set : kSets) {
+    for (const std::string& set : {std::string(kSets[0]), std::string(kSets[1]),
+                                   std::string(kSets[0]) + "/en", std::string(kSets[1]) + "/en"}) {
         for (const auto& [name, bands] : banded) {
+            if (set.ends_with("/en") && !fs::exists(kAssets / set / name)) {
+                continue; // reads the same in English: the Japanese picture is shown
+            }
             Picture p = loadPicture(kAssets / set / name);
             ASSERT_TRUE(p.loaded) << set << "/" << name;
             ASSERT_EQ(p.height % bands, 0) << set << "/" << name << " height " << p.height;

@@ -1,5 +1,6 @@
 #include "ContentChecker.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -35,6 +36,38 @@ TEST_P(ShippedDialogue, ObeysLimitsAndFitsTheScenePages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, ShippedDialogue, testing::Range(1, 11));
+
+// Every chapter and dialogue has its English twin, and each keeps its Japanese file's pages.
+TEST(ContentStory, EnglishTwinsKeepTheJapanesePagesAndFitTheWindow) {
+    ContentChecker checker(SORAHAMI_RESOURCES);
+    int twins = 0;
+    for (int chapter = 0; chapter <= 11; ++chapter) {
+        checker.checkTranslation("message", chapter);
+        twins += std::filesystem::exists(std::string(SORAHAMI_RESOURCES) + "/chapter/en/message_" +
+                                         std::to_string(chapter) + ".plist");
+    }
+    for (int chapter = 1; chapter <= 10; ++chapter) {
+        checker.checkTranslation("meiso", chapter);
+        twins += std::filesystem::exists(std::string(SORAHAMI_RESOURCES) + "/chapter/en/meiso_" +
+                                         std::to_string(chapter) + ".plist");
+    }
+    EXPECT_EQ(twins, 22) << "12 chapters and 10 dialogues";
+    EXPECT_TRUE(checker.faults().empty()) << checker.report();
+}
+
+// A twin with a moved break, another speaker and a line too wide: each named by its rule.
+TEST(ContentChecker, RefusesAnEnglishTwinWhosePagesDiffer) {
+    ContentChecker checker(std::string(SORAHAMI_CONTENT_FIXTURES) + "/english_twin_broken");
+    checker.checkTranslation("message", 0);
+    checker.checkTranslation("message", 1); // no twin: nothing to check
+    ASSERT_EQ(checker.faults().size(), 3u) << checker.report();
+    EXPECT_EQ(checker.faultsOf("translation-structure").size(), 2u) << checker.report();
+    const auto wide = checker.faultsOf("translation-line-width");
+    ASSERT_EQ(wide.size(), 1u);
+    EXPECT_EQ(wide[0].file, "chapter/en/message_0.plist");
+    EXPECT_EQ(wide[0].entry, "page 2, line 0 (entry 4)");
+    EXPECT_NE(checker.report().find("at most 520 px at 26 px"), std::string::npos);
+}
 
 TEST(ContentStory, ChoicesPictureTextsAndStagingCoverageAgreeWithTheChapters) {
     ContentChecker checker(SORAHAMI_RESOURCES);

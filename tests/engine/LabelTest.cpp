@@ -80,6 +80,19 @@ TEST_F(LabelTest, DimensionsWrapLongLinesAndFixTheSize) {
     }
     EXPECT_EQ(words->lines().front(), "one two");
 
+    // English breaks at spaces only: every word comes out whole, even one wider than the line.
+    const std::string sentence = "Let go of the thought, Saran. Notice it, and let it pass unhurriedly.";
+    for (float width : {60.0f, 120.0f, 240.0f}) {
+        Label* english = Label::createWithSystemFont(sentence, "any", 20, Size{width, 0});
+        std::string rejoined;
+        for (const std::string& line : english->lines()) {
+            rejoined += (rejoined.empty() ? "" : " ") + line;
+        }
+        EXPECT_EQ(rejoined, sentence) << "at width " << width << ", a line broke inside a word";
+    }
+    Label* longWord = Label::createWithSystemFont("unhurriedly", "any", 20, Size{40, 0});
+    EXPECT_EQ(longWord->lines(), std::vector<std::string>{"unhurriedly"});
+
     label->setDimensions(300, 200);
     EXPECT_EQ(label->contentSize(), (Size{300, 200}));
     label->setString("短い");

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <utility>
 
 using engine::ParticleSystem;
 
@@ -225,6 +226,27 @@ TEST_F(ParticleTest, ValuesBeyondWhatCanBeDrawnAreClampedWithALogLine) {
     ASSERT_NE(crowd, nullptr);
     EXPECT_EQ(crowd->totalParticles(), 36);
     EXPECT_TRUE(screen.harness().logged("10000 particles of up to 256 units"));
+}
+
+// Spins no float can carry through a particle's life (found by fuzzing: rotationStartVariance -3e90,
+// rotationEnd 1e100): clamped and logged, and the particles are still drawn.
+TEST_F(ParticleTest, SpinsBeyondTheFloatRangeAreClampedAndDrawn) {
+    for (const auto& [key, value] : {std::pair{"rotationStartVariance", "<real>-3e90</real>"},
+                                     std::pair{"rotationEnd", "<real>1e100</real>"},
+                                     std::pair{"rotationEndVariance", "<real>3.4e38</real>"}}) {
+        SCOPED_TRACE(key);
+        ParticleSystem* spinning = load({{key, value}, {"duration", "<real>-1</real>"}});
+        ASSERT_NE(spinning, nullptr);
+        EXPECT_TRUE(screen.harness().logged(std::string(key) + " "));
+        EXPECT_TRUE(screen.harness().logged("clamped to"));
+        spinning->setPosition(144, 256);
+        scene->addChild(spinning);
+        screen.harness().advanceSeconds(0.2);
+        const engine::Vec2 c = litCentre();
+        EXPECT_NEAR(c.x, 144, 2);
+        EXPECT_NEAR(c.y, 256, 2);
+        spinning->removeFromParent();
+    }
 }
 
 TEST_F(ParticleTest, AMissingPictureIsLoggedAndDrawnAsDots) {

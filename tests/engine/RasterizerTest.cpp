@@ -271,6 +271,22 @@ TEST(SoftwareRasterizer, OneToOneDrawsCopyTexelsAndBadInputIsSkipped) {
         {1e30f, 1e30f, White, 0, 0}, {-1e30f, 5, White, 1e20f, 0}, {5, 5, White, 0, 1}};
     const int tri[3] = {0, 1, 2};
     canvas.raster.drawTriangles(&picture, odd, 3, tri, 3, BlendMode::Normal);
+    const std::vector<uint32_t> before = canvas.pixels;
+    // Nor do triangles with a coordinate that is not a number or infinite, in position or texture.
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    const RasterVertex nonFinite[][3] = {
+        {{nan, 2, White, 0, 0}, {14, 2, White, 1, 0}, {8, 14, White, 0, 1}},
+        {{2, 2, White, 0, 0}, {14, nan, White, 1, 0}, {8, 14, White, 0, 1}},
+        {{2, 2, White, 0, 0}, {14, 2, White, 1, 0}, {inf, 14, White, 0, 1}},
+        {{2, 2, White, nan, 0}, {14, 2, White, 1, 0}, {8, 14, White, 0, 1}},
+        {{2, 2, White, 0, 0}, {14, 2, White, 1, -inf}, {8, 14, White, 0, 1}},
+    };
+    for (const auto& triangle : nonFinite) {
+        canvas.raster.drawTriangles(&picture, triangle, 3, tri, 3, BlendMode::Normal);
+        canvas.raster.drawTriangles(nullptr, triangle, 3, tri, 3, BlendMode::Additive);
+    }
+    EXPECT_TRUE(canvas.pixels == before) << "a triangle that is not finite was drawn";
 }
 
 } // namespace

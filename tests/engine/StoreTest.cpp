@@ -55,6 +55,11 @@ struct LogCapture {
         }
         return false;
     }
+    int count(const std::string& part) const {
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+            return line.second.find(part) != std::string::npos;
+        }));
+    }
     std::vector<std::pair<engine::LogLevel, std::string>> lines;
 };
 
@@ -317,47 +322,156 @@ TEST(Store, ASaveInAReadOnlyPlaceIsReadAndThePlayerIsToldOnce) {
     EXPECT_TRUE(damagedCopies(dir.path).empty());
 }
 
+// A file-size limit stands in for a full disk: writes beyond it fail as they would there.
+struct FullDisk {
+    explicit FullDisk(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = bytes;
+        ok = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FullDisk() { roomAgain(); }
+    void roomAgain() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, SIG_DFL);
+    }
+    struct rlimit saved {};
+    bool ok = false;
+};
+
 TEST(Store, AFullDiskIsEmptiedOfTheLogRetriedAndReportedOnce) {
     TempDir dir;
     auto store = Store::open(dir.path);
     store->setInt("StoryChapter", 1);
     ASSERT_TRUE(store->flush());
-    // A file-size limit stands in for the disk: writes beyond it fail as on a full disk.
-    struct rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, SIG_IGN);
-    auto limit = [&](rlim_t bytes) {
-        struct rlimit small = saved;
-        small.rlim_cur = bytes;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    };
     BoxCapture box;
     LogCapture log;
-    // Room for the file and a short log: every page turn saves, as long as the log is kept short.
-    limit(64 * 1024);
-    for (int page = 0; page < 300; ++page) {
-        store->setInt("StoryPage", page);
-        ASSERT_TRUE(store->flush()) << "page " << page;
+    {
+        // Room for the file and a short log: every page turn saves, as long as the log is kept short.
+        FullDisk nearlyFull(64 * 1024);
+        ASSERT_TRUE(nearlyFull.ok);
+        for (int page = 0; page < 300; ++page) {
+            store->setInt("StoryPage", page);
+            ASSERT_TRUE(store->flush()) << "page " << page;
+        }
     }
     EXPECT_TRUE(box.recording->shown().empty());
-    // No room at all: the flushes fail, logged once, the player told once; the keys wait.
-    limit(1024);
-    for (int page = 300; page < 320; ++page) {
-        store->setInt("StoryPage", page);
-        EXPECT_FALSE(store->flush());
+    {
+        // No room at all: the flushes fail, logged once, the player told once; the keys wait.
+        FullDisk full(1024);
+        ASSERT_TRUE(full.ok);
+        for (int page = 300; page < 320; ++page) {
+            store->setInt("StoryPage", page);
+            EXPECT_FALSE(store->flush());
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, SIG_DFL);
-    int failures = 0;
-    for (const auto& [level, text] : log.lines) {
-        failures += text.find("cannot save") != std::string::npos;
-    }
-    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(log.count("cannot save"), 1);
     EXPECT_EQ(box.recording->shown().size(), 1u);
     // Room again: the waiting keys are written.
     EXPECT_TRUE(store->flush());
     store.reset();
     EXPECT_EQ(Store::open(dir.path)->getInt("StoryPage"), 319);
+}
+
+TEST(Store, ADiskFullAtStartUpIsRetriedAndSavingResumesWhenThereIsRoom) {
+    TempDir dir;
+    {
+        auto store = Store::open(dir.path);
+        store->setInt("StoryChapter", 3);
+        store->setInt("FeatherNum", 7);
+        ASSERT_TRUE(store->flush());
+    }
+    BoxCapture box;
+    LogCapture log;
+    FullDisk full(1024);
+    ASSERT_TRUE(full.ok);
+    auto store = Store::open(dir.path);
+    ASSERT_FALSE(store->isPersistent()) << "the full disk did not keep the file from opening";
+    EXPECT_EQ(store->getInt("FeatherNum"), 7);
+    for (int page = 0; page < 200; ++page) {
+        store->setInt("StoryPage", page);
+        EXPECT_FALSE(store->flush());
+    }
+    // The flushes tried to open the file again, spaced out: 200 flushes make 1 + 2 + ... attempts
+    // whose gaps double up to 64 (at flushes 1, 2, 4, 8, 16, 32, 64, 128, 192).
+    EXPECT_EQ(log.count("cannot save"), 1) << "the same cause is logged once";
+    ASSERT_EQ(box.recording->shown().size(), 1u);
+    EXPECT_EQ(box.recording->shown()[0].title, "保存できません");
+
+    full.roomAgain();
+    store->setInt("StoryChapter", 4);
+    int flushes = 0;
+    while (!store->flush() && ++flushes < 64) {
+    }
+    EXPECT_LT(flushes, 64) << "saving did not resume";
+    EXPECT_TRUE(store->isPersistent());
+    EXPECT_TRUE(log.has(engine::LogLevel::Info, {"can be written again"}));
+    ASSERT_EQ(box.recording->shown().size(), 2u);
+    EXPECT_EQ(box.recording->shown()[1].title, "保存を再開しました");
+    store->setInt("StoryPage", 500);
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(box.recording->shown().size(), 2u);
+    store.reset();
+    auto reopened = Store::open(dir.path);
+    EXPECT_EQ(reopened->getInt("StoryChapter"), 4);
+    EXPECT_EQ(reopened->getInt("StoryPage"), 500);
+    EXPECT_EQ(reopened->getInt("FeatherNum"), 7);
+}
+
+// A session that could read nothing of its file plays from defaults: when the file can be opened
+// later, a save it never read is left as it is; an empty place gets the whole state.
+TEST(Store, AStoreThatReadNothingNeverOverwritesASaveItFindsLater) {
+    TempDir dir;
+    std::ofstream(dir.path + "/saves") << "x"; // a regular file where the directory should be
+    BoxCapture box;
+    LogCapture log;
+    auto store = Store::open(dir.path + "/saves");
+    ASSERT_FALSE(store->isPersistent());
+    store->setInt("StoryChapter", 0);
+    store->setBool("FirstPlay", true);
+    EXPECT_FALSE(store->flush());
+    // The place becomes usable and a save appears there (another session wrote it).
+    fs::remove(dir.path + "/saves");
+    {
+        auto other = Store::open(dir.path + "/saves");
+        other->setInt("StoryChapter", 9);
+        ASSERT_TRUE(other->flush());
+    }
+    for (int i = 0; i < 130; ++i) {
+        EXPECT_FALSE(store->flush());
+    }
+    EXPECT_TRUE(log.has(engine::LogLevel::Error, {"holds a save this session did not read", "untouched"}));
+    store.reset();
+    EXPECT_EQ(Store::open(dir.path + "/saves")->getInt("StoryChapter"), 9);
+
+    // An empty place: the first attempt that can open it writes everything.
+    TempDir fresh;
+    std::ofstream(fresh.path + "/saves") << "x";
+    auto unsaved = Store::open(fresh.path + "/saves");
+    unsaved->setInt("FeatherNum", 3);
+    unsaved->setFloat("SamadhiGuage", 0.5f);
+    EXPECT_FALSE(unsaved->flush());
+    fs::remove(fresh.path + "/saves");
+    int flushes = 0;
+    while (!unsaved->flush() && ++flushes < 64) {
+    }
+    EXPECT_TRUE(unsaved->isPersistent());
+    unsaved.reset();
+    auto reopened = Store::open(fresh.path + "/saves");
+    EXPECT_EQ(reopened->getInt("FeatherNum"), 3);
+    EXPECT_EQ(reopened->getFloat("SamadhiGuage"), 0.5f);
+}
+
+TEST(Store, AStoreInMemoryReportsOnceThatItCannotSync) {
+    TempDir dir;
+    std::ofstream(dir.path + "/plain-file") << "x";
+    auto store = Store::open(dir.path + "/plain-file/saves");
+    LogCapture log;
+    for (int trip = 0; trip < 5; ++trip) {
+        EXPECT_FALSE(store->syncToDisk());
+    }
+    EXPECT_EQ(log.count("cannot sync"), 1);
 }
 
 TEST(Store, NaNIsRefusedSoTheFlushCannotJam) {
@@ -396,6 +510,8 @@ TEST(Store, DamagedFileIsMovedAsideKeptAndReplaced) {
         {"store_newer_schema_version.sqlite3", "unsupported schema version 2"},
         {"store_missing_entries_table.sqlite3", "unreadable schema"},
         {"store_row_with_unknown_type.sqlite3", "bad row for key \"FeatherNum\""},
+        {"store_type_beyond_32_bits.sqlite3", "bad row for key \"FeatherNum\""},
+        {"store_type_not_an_integer.sqlite3", "bad row for key \"FeatherNum\""},
         {"store_truncated_pages.sqlite3", "malformed"},
         {"store_scribbled_page.sqlite3", "integrity check failed"},
     };
@@ -505,6 +621,12 @@ TEST(Store, SharedIsWhatTheHostInstalled) {
         LogCapture log;
         Store& fallback = Store::shared();
         EXPECT_TRUE(log.has(engine::LogLevel::Error, {"setShared"}));
+        EXPECT_FALSE(fallback.isPersistent());
+        // It has no file to open later either: its flushes keep failing.
+        fallback.setInt("StoryChapter", 1);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(fallback.flush());
+        }
         EXPECT_FALSE(fallback.isPersistent());
     }
     auto store = Store::open(dir.path);

@@ -14,7 +14,6 @@
 #include "engine/Scene.h"
 
 #include <algorithm>
-#include <climits>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -297,13 +296,13 @@ TEST(AdvSceneFlowTest, PrologueStagingMusicAndHandOverToChapterOne) {
 TEST(AdvSceneFlowTest, ARewardOnAFullPurseStaysAtTheTopInsteadOfWrapping) {
     harness::Harness h(flowOptions());
     start(h, 1, 1);
-    h.store().setInt("FeatherNum", INT_MAX - 1);
+    h.store().setInt("FeatherNum", DataManager::MaxCount - 1);
     turnPage(h);
     Node* menu = inStory(h, {AdvScene::TagTextLayer, AdvScene::TagChoice});
     ASSERT_NE(menu, nullptr);
     h.advanceSeconds(0.3);
     tapNode(h, menu->getChildByTag(0));
-    EXPECT_EQ(h.store().getInt("FeatherNum"), INT_MAX);
+    EXPECT_EQ(h.store().getInt("FeatherNum"), DataManager::MaxCount);
 }
 
 TEST(AdvSceneFlowTest, ChoiceAnswerRewardBranchAndLog) {

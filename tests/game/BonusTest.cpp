@@ -18,6 +18,8 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Store.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -388,6 +390,101 @@ TEST(BonusTest, ReviewBonusIsGivenOnceAndNotCountedAsADailyBonus) {
             EXPECT_TRUE(m.calls("launchUrl").empty());
             EXPECT_TRUE(m.h.messageBox().shown().empty());
         }
+    }
+}
+
+// A clock that ran ahead once left "SaveDay" in the future: the bonus taken under it holds for the day
+// the clock is put right on, and is offered again the day after, not when the future day comes.
+TEST(BonusTest, ASaveDayAheadOfTheClockCostsAtMostTheDayTheClockIsPutRight) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    struct Case {
+        const char* name;
+        int64_t aheadSeconds;
+    };
+    for (const Case& c : {Case{"a year ahead", 365LL * 86400}, Case{"to the end of time", INT64_MAX / 2}}) {
+        SCOPED_TRACE(c.name);
+        Meditation m(3, [](Store& s) {
+            s.setBool("OpenLogin", true);
+            s.setInt("PresentFeather", 5);
+        });
+        const int64_t start = Clock::now();
+        GameApplication app;
+        const auto loginOffered = [&m] {
+            return m.at({GameScene::TagTopLayer, GameScene::TagTopMenu, GameScene::TagLoginButton}) !=
+                   nullptr;
+        };
+        const auto awayUntil = [&](int64_t moment) {
+            app.applicationDidEnterBackground();
+            Clock::setFixed(moment);
+            app.applicationWillEnterForeground();
+            m.h.stepFrames(2);
+        };
+        const int today = DataManager::sharedDataManager()->getDay();
+        ASSERT_FALSE(loginOffered());
+
+        awayUntil(start + c.aheadSeconds);
+        ASSERT_TRUE(loginOffered()) << "a new day under the wrong clock";
+        ASSERT_TRUE(m.press({GameScene::TagTopLayer, GameScene::TagTopMenu, GameScene::TagLoginButton}));
+        EXPECT_GT(m.h.store().getInt("SaveDay"), today);
+
+        awayUntil(start + 600); // the clock is put right the same day
+        EXPECT_FALSE(loginOffered()) << "taken today already";
+        EXPECT_EQ(m.h.store().getInt("SaveDay"), today);
+        EXPECT_TRUE(m.h.logged("is later than today"));
+        m.h.reopenStore();
+        EXPECT_EQ(m.h.store().getInt("SaveDay"), today);
+
+        awayUntil(start + 86400);
+        EXPECT_TRUE(loginOffered()) << "the next day offers it again";
+        EXPECT_FALSE(m.h.store().getBool("OpenLogin"));
+    }
+}
+
+// A damaged feather count shows and pays as the nearest count there is, with a warning that names the
+// key, and the save holds the mended count.
+TEST(BonusTest, DamagedFeatherCountsAreClampedWithAWarningNamingTheKey) {
+    struct Case {
+        const char* name;
+        std::function<void(Store&)> write;
+        int feathers;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"negative", [](Store& s) { s.setInt("FeatherNum", -5); }, 0, "  0"},
+        {"float minus infinity", [](Store& s) { s.setFloat("FeatherNum", -INFINITY); }, 0, "  0"},
+        {"float plus infinity", [](Store& s) { s.setFloat("FeatherNum", INFINITY); }, DataManager::MaxCount,
+         "9999"},
+        {"a fraction", [](Store& s) { s.setFloat("FeatherNum", 7.5f); }, 7, "  7"},
+        {"beyond four digits", [](Store& s) { s.setInt("FeatherNum", 50000); }, DataManager::MaxCount,
+         "9999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Meditation m(3, [&c](Store& s) {
+            c.write(s);
+            s.setInt("PresentFeather", -3);
+            s.setBool("OpenLogin", false);
+        });
+        EXPECT_EQ(m.featherText(), c.shown);
+        EXPECT_TRUE(m.h.logged("saved \"FeatherNum\""));
+        EXPECT_EQ(m.h.store().getInt("FeatherNum"), c.feathers);
+        EXPECT_EQ(m.h.store().typeOf("FeatherNum"), Store::Entry::Type::Int);
+
+        // The level-up box charges against the mended count: one pen buys level 2 only from 1 pen on.
+        m.scene->callBackIcon(
+            m.at({GameScene::TagUnderLayer, GameScene::TagIconMenu, GameScene::TagIconButton}));
+        ASSERT_NE(m.overlay(), nullptr);
+        EXPECT_EQ(m.overlay()->canLevelUp(), c.feathers >= 1);
+
+        // The bonus count starts again from 0, not from the damaged -3.
+        m.overlay()->callbackSelectBox(nullptr);
+        m.h.stepFrames(1);
+        ASSERT_TRUE(m.press({GameScene::TagTopLayer, GameScene::TagTopMenu, GameScene::TagLoginButton}));
+        EXPECT_TRUE(m.h.logged("saved \"PresentFeather\" -3"));
+        m.h.reopenStore();
+        EXPECT_EQ(m.h.store().getInt("PresentFeather"), 1);
+        EXPECT_EQ(m.h.store().getInt("FeatherNum"), std::min(c.feathers + 1, DataManager::MaxCount));
     }
 }
 

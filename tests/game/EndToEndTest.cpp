@@ -4,6 +4,7 @@
 #include "GameApplication.h"
 #include "GameScenePlay.h"
 #include "Harness.h"
+#include "Language.h"
 #include "MenuLayer.h"
 #include "RecordingHostServices.h"
 #include "TitleScene.h"
@@ -11,6 +12,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <vector>
@@ -243,8 +245,36 @@ private:
 
 // A fresh save played from the title to the staff roll: every chapter read with taps, every
 // meditation part played by touching and dragging across thoughts, with the tutorials answered,
-// Mara driven away, time spent away from the app, and the last chapter's swipe fight won.
-TEST(EndToEndTest, FreshSaveFromTheTitleThroughEveryMeditationToTheStaffRoll) {
+// Mara driven away, time spent away from the app, and the last chapter's swipe fight won. In
+// English as well: a system in another language starts the game in English, and every page and
+// dialogue comes from its English twin (a twin refused for its structure is a content error).
+class WholeGame : public ::testing::TestWithParam<GameLanguage> {
+protected:
+    void TearDown() override {
+        const char* tests = std::getenv("SORAHAMI_TEST_LANGUAGE"); // the run's own (TestLanguage.cpp)
+        Language::setSystemLanguage(tests ? tests : "");
+    }
+};
+
+// Whether a page reads in the language: in English no line holds kana or kanji (their UTF-8 begins
+// with 0xE3 to 0xE9; the em dash and the ellipsis begin with 0xE2); in Japanese a page holds some, or
+// no Latin letter at all (a page of "……").
+bool inLanguage(const std::vector<std::string>& lines, GameLanguage language) {
+    bool kana = false;
+    bool letters = false;
+    for (const std::string& line : lines) {
+        for (char c : line) {
+            const auto byte = static_cast<unsigned char>(c);
+            kana = kana || (byte >= 0xE3 && byte <= 0xE9);
+            letters = letters || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        }
+    }
+    return language == GameLanguage::English ? !kana : kana || !letters;
+}
+
+TEST_P(WholeGame, FreshSaveFromTheTitleThroughEveryMeditationToTheStaffRoll) {
+    const bool english = GetParam() == GameLanguage::English;
+    Language::setSystemLanguage(english ? "en_US.UTF-8" : "ja_JP.UTF-8");
     harness::Harness::Options options;
     options.framePixels = {640, 1136};
     options.platform = Platform::Android;
@@ -253,8 +283,9 @@ TEST(EndToEndTest, FreshSaveFromTheTitleThroughEveryMeditationToTheStaffRoll) {
     RecordingHostServices::install();
     GameApplication app;
     ASSERT_TRUE(app.applicationDidFinishLaunching());
+    EXPECT_EQ(Language::current(), GetParam());
     h.advanceSeconds(1.0);
-    h.tap(0.5f, 0.3f); // スタート
+    h.tap(0.5f, 0.3f); // スタート / Start
     h.advanceSeconds(1.5);
 
     MeditationPlayer player(h, app);
@@ -265,6 +296,10 @@ TEST(EndToEndTest, FreshSaveFromTheTitleThroughEveryMeditationToTheStaffRoll) {
     bool endingShown = false;
     bool maraPresent = false;
     int maraDrivenAway = 0;
+    int pagesRead = 0;
+    int pagesInTheLanguage = 0;
+    int lastPage = -1;
+    std::string otherPage;
     for (int moves = 0; moves < 40000; ++moves) {
         if (Director::instance().isInTransition()) {
             h.advanceSeconds(0.2);
@@ -292,6 +327,22 @@ TEST(EndToEndTest, FreshSaveFromTheTitleThroughEveryMeditationToTheStaffRoll) {
         if (endingShown && meditation::layerOf<TitleScene>(h)) {
             break;
         }
+        if (const auto* story = meditation::layerOf<AdvScene>(h); story && story->pageNum() != lastPage) {
+            lastPage = story->pageNum();
+            std::vector<std::string> lines;
+            for (int line = 0; line < AdvScene::MaxLines; ++line) {
+                if (!story->text(lastPage, line).empty()) {
+                    lines.push_back(story->text(lastPage, line));
+                }
+            }
+            ++pagesRead;
+            const bool inTheLanguage = inLanguage(lines, GetParam());
+            pagesInTheLanguage += inTheLanguage ? 1 : 0;
+            if (!inTheLanguage && otherPage.empty()) {
+                otherPage = "chapter " + std::to_string(data->m_CurrentChapter) + " page " +
+                            std::to_string(lastPage) + ": " + lines.front();
+            }
+        }
         // Right of centre, above the text window: turns the page, and picks the right-hand answer.
         h.tap(0.75f, 0.59f);
         h.advanceSeconds(0.4);
@@ -307,6 +358,9 @@ TEST(EndToEndTest, FreshSaveFromTheTitleThroughEveryMeditationToTheStaffRoll) {
     EXPECT_GT(player.drags, 0);
     EXPECT_GT(player.trips, 0);
     EXPECT_TRUE(h.logged("スワイプされた"));
+    EXPECT_GT(pagesRead, 300);
+    EXPECT_EQ(pagesInTheLanguage, pagesRead)
+        << "every page read is in the game's language; not: " << otherPage;
     RecordProperty("dissolved", player.dissolved);
     RecordProperty("trips", player.trips);
     RecordProperty("levelUps", player.levelUps);
@@ -320,6 +374,12 @@ TEST(EndToEndTest, FreshSaveFromTheTitleThroughEveryMeditationToTheStaffRoll) {
     }
     HostServices::setShared(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, WholeGame,
+                         ::testing::Values(GameLanguage::Japanese, GameLanguage::English),
+                         [](const ::testing::TestParamInfo<GameLanguage>& info) {
+                             return info.param == GameLanguage::English ? "English" : "Japanese";
+                         });
 
 } // namespace
 

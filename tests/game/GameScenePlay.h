@@ -2,6 +2,8 @@
 
 // What a player does in the meditation scene, through the harness: find the thought field's
 // thoughts by tag and touch or drag across them, read the dialogue, win the swipe fight.
+#include "DataManager.h"
+#include "GameApplication.h"
 #include "GameScene.h"
 #include "Harness.h"
 #include "SatiLayer.h"
@@ -9,7 +11,9 @@
 #include "engine/Director.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
+#include "engine/Store.h"
 
+#include <functional>
 #include <vector>
 
 namespace meditation {
@@ -24,6 +28,27 @@ inline SatiLayer* field(const harness::Harness& h) {
     GameScene* meditation = scene(h);
     return meditation ? dynamic_cast<SatiLayer*>(meditation->getChildByTag(GameScene::TagSatiLayer))
                       : nullptr;
+}
+
+// A meditation part of `chapter` started straight away (as start-up does), after `setup` has
+// written what an earlier play left in the store.
+inline GameScene* start(harness::Harness& h, int chapter,
+                        const std::function<void(engine::Store&)>& setup = {}) {
+    DataManager* data = DataManager::sharedDataManager();
+    data->firstPlayProcess();
+    const engine::Size frame = engine::Director::instance().openGLView()->frameSize();
+    data->m_SizeCorrection = GameApplication::sizeCorrection(frame.width, frame.height);
+    data->m_BgCorrection = GameApplication::bgCorrection(data->m_SizeCorrection);
+    data->m_AdHeightCorrection = GameApplication::adHeightCorrection(data->m_SizeCorrection, frame.height);
+    h.store().setInt("SaveDay", data->getDay());
+    if (setup) {
+        setup(h.store());
+    }
+    h.store().flush();
+    data->m_CurrentChapter = chapter;
+    engine::Director::instance().runWithScene(GameScene::createScene());
+    h.stepFrames(1);
+    return scene(h);
 }
 
 inline TextLayer* dialogue(const harness::Harness& h) {

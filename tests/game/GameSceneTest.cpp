@@ -41,24 +41,8 @@ void post(const char* name) {
     NotificationCenter::instance().postNotification(name);
 }
 
-// A meditation part of `chapter` started straight away (as start-up does), after `setup` has
-// written what an earlier play left in the store.
 GameScene* startMeditation(harness::Harness& h, int chapter, const std::function<void(Store&)>& setup = {}) {
-    DataManager* data = DataManager::sharedDataManager();
-    data->firstPlayProcess();
-    const Size frame = Director::instance().openGLView()->frameSize();
-    data->m_SizeCorrection = GameApplication::sizeCorrection(frame.width, frame.height);
-    data->m_BgCorrection = GameApplication::bgCorrection(data->m_SizeCorrection);
-    data->m_AdHeightCorrection = GameApplication::adHeightCorrection(data->m_SizeCorrection, frame.height);
-    h.store().setInt("SaveDay", data->getDay());
-    if (setup) {
-        setup(h.store());
-    }
-    h.store().flush();
-    data->m_CurrentChapter = chapter;
-    Director::instance().runWithScene(GameScene::createScene());
-    h.stepFrames(1);
-    return meditation::scene(h);
+    return meditation::start(h, chapter, setup);
 }
 
 Node* node(GameScene* scene, std::initializer_list<int> path) {
@@ -254,24 +238,6 @@ TEST_F(GameSceneTest, EnteringWithMaraPresentStartsRedWithHerMusic) {
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(node(scene, {100, 101})->color(), (Color3B{255, 0, 0}));
     EXPECT_EQ(h.audio().currentMusic(), "bgm_meiso_mara.mp3");
-}
-
-// Time away is added at entry only when the saved gauge is above one unit.
-TEST_F(GameSceneTest, EntryAddsTimeAwayOnlyAboveOneGaugeUnit) {
-    for (float gauge : {1.0f, 1.01f}) {
-        SCOPED_TRACE(gauge);
-        harness::Harness h(sceneOptions());
-        startMeditation(h, 3, [gauge](Store& s) {
-            s.setBool("Tutorial1", true);
-            s.setBool("MeisoStart", true);
-            s.setBool("IsSaveFlag", true);
-            s.setFloat("SamadhiGuage", gauge);
-            s.setInt("SaveTime", static_cast<int>(Clock::now()) - 3600);
-        });
-        const bool added = gauge > 1.0f;
-        EXPECT_EQ(h.store().getBool("IsSaveFlag"), !added);
-        EXPECT_EQ(h.logged("差分の時間:3600秒"), added);
-    }
 }
 
 // --- Gauge ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "DataManager.h"
 #include "GameApplication.h"
 #include "Harness.h"
+#include "Language.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Node.h"
@@ -54,6 +55,7 @@ inline std::unique_ptr<harness::Harness> bootAt(Frame frame, const char* set) {
         GameApplication::adHeightCorrection(data->m_SizeCorrection, options.framePixels.height);
     const bool xlarge = std::string(set) == "resources-xlarge";
     engine::FileUtils::instance().setSearchPaths({set});
+    Language::apply(); // the set's language folder first when the test runs in English
     engine::Director::instance().setContentScaleFactor(xlarge ? 2.0f : 1.0f);
     return h;
 }

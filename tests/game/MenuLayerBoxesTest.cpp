@@ -60,6 +60,7 @@ TEST(MenuLayerBoxesTest, ConfirmationBoxesShowTheirTextsAndPostTheAnswer) {
         {2, "今シェアすると\n羽根ペンを1枚プレゼント！", "シェアしますか？", Notification::SelectedShare},
         {3, "今レビューすると\n羽根ペンを1枚プレゼント！", "レビューしますか？",
          Notification::SelectedReview},
+        {4, "ゲームを終了しますか？", "現在の状況は保存されます", Notification::SelectedQuit},
     };
     for (const ConfiCase& c : cases) {
         for (bool yes : {true, false}) {
@@ -259,7 +260,7 @@ TEST(MenuLayerBoxesTest, UnknownKindOrMissingPicturesLeaveOnlyAWayOut) {
         const char* logged;
     };
     const Case cases[] = {
-        {"unknown box kind", true, false, 4, "showConfiBox: no box kind 4"},
+        {"unknown box kind", true, false, 5, "showConfiBox: no box kind 5"},
         {"unknown icon", true, true, -1, "showSelectBox: no icon -1"},
         {"confirmation without pictures", false, false, 0, "meiso_box_menu.png is missing"},
         {"level-up without pictures", false, true, 0, "meiso_box_icon.png is missing"},

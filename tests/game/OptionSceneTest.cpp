@@ -2,6 +2,7 @@
 
 #include "FrontSceneSupport.h"
 #include "GameLinks.h"
+#include "Language.h"
 #include "NativeCallbacks.h"
 #include "Notifications.h"
 #include "RecordingHostServices.h"
@@ -93,6 +94,7 @@ TEST(OptionSceneTest, EntriesShowTheSavedSettings) {
         h.store().setBool("PushInfoFlag", true);
         h.store().setBool("GameClear", c.gameClear);
         h.store().setBool("AnimeToneFlag", c.animeTone);
+        h.store().setInt("TextSpeed", 3);
         h.store().flush();
         OptionScene* options = runOptions(h);
         ASSERT_NE(options, nullptr);
@@ -100,18 +102,28 @@ TEST(OptionSceneTest, EntriesShowTheSavedSettings) {
         const std::vector<std::string> icons = {
             "option_sound_2.png",      "option_sound_0.png",     "option_notification_1.png",
             "option_icon_skip_0.png",  "option_icon_review.png", "option_icon_facebook.png",
-            "option_icon_website.png", "option_icon_app.png",    c.bonusIcon};
+            "option_icon_website.png", "option_icon_app.png",    c.bonusIcon,
+            "option_text_speed_3.png", "option_auto_wait_1.png", "option_language_0.png"};
         const Rect visible = front::visibleRect();
         for (int n = 0; n < OptionScene::EntryCount; ++n) {
             EXPECT_EQ(iconFile(options, n), icons[static_cast<size_t>(n)]) << n;
-            EXPECT_EQ(nameBand(options, n), n == 8 ? c.bonusBand : n) << n;
+            // The reader's entries are bands 0 and 1 of a picture of their own; the language's name
+            // is the last band of the others' picture.
+            EXPECT_EQ(nameBand(options, n), n == OptionScene::BonusEntry      ? c.bonusBand
+                                            : n == OptionScene::LanguageEntry ? OptionScene::LanguageBand
+                                            : n >= 9                          ? n - 9
+                                                                              : n)
+                << n;
             MenuItemSprite* plate = plateOf(h, options, n);
             ASSERT_NE(plate, nullptr) << n;
             EXPECT_EQ(plate->opacity(), 180);
+            // Three columns from 0.22 at a pitch of 0.29, in every row.
+            const float column = float(n % 3);
             EXPECT_FLOAT_EQ(plate->positionX(),
-                            visible.minX() + (0.22f + 0.29f * float(n % 3)) * visible.size.width);
+                            visible.minX() + (0.22f + 0.29f * column) * visible.size.width);
             EXPECT_FLOAT_EQ(plate->positionY(),
-                            visible.minY() + (0.86f - 0.18f * float(n / 3)) * visible.size.height);
+                            visible.minY() +
+                                (0.86f - OptionScene::rowPitch() * float(n / 3)) * visible.size.height);
             const Node* icon = options->getChildByTag(OptionScene::IconTag + n);
             EXPECT_EQ(icon->position(), plate->position());
             EXPECT_EQ(icon->color(), Color3B::black());
@@ -185,6 +197,70 @@ TEST(OptionSceneTest, SwitchesToggleTheirKeysAndIcons) {
     }
 }
 
+// The reader's row: each tap takes the next step, round to the first, saved at once and read by the
+// story scene and the meditation dialogue the next time they open.
+TEST(OptionSceneTest, TextSpeedAndAutoWaitStepRoundAndAreSaved) {
+    struct Case {
+        int entry;
+        const char* key;
+        const char* pattern;
+        std::vector<int> steps; // from the default, one a tap
+    };
+    const Case cases[] = {
+        {OptionScene::TextSpeedEntry, "TextSpeed", "option_text_speed_%d.png", {2, 3, 0, 1}},
+        {OptionScene::AutoWaitEntry, "AutoAdvanceWait", "option_auto_wait_%d.png", {2, 0, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        harness::Harness h(largeAssetOptions());
+        freshGame(h);
+        EXPECT_EQ(h.store().getInt(c.key), 1) << "normal at the first run";
+        OptionScene* options = runOptions(h);
+        for (int step : c.steps) {
+            h.audio().clearCalls();
+            front::tapNode(h, plateOf(h, options, c.entry));
+            EXPECT_EQ(h.audio().playedEffects(), std::vector<std::string>{"se_select.mp3"});
+            EXPECT_EQ(h.store().getInt(c.key), step);
+            EXPECT_EQ(h.store().pendingCount(), 0u);
+            char name[64];
+            std::snprintf(name, sizeof name, c.pattern, step);
+            EXPECT_EQ(iconFile(options, c.entry), name);
+        }
+    }
+}
+
+TEST(OptionSceneTest, ReaderSettingsSurviveARestartAndOutOfRangeValuesReadAsNormal) {
+    {
+        harness::Harness h(largeAssetOptions());
+        freshGame(h);
+        h.store().setInt("TextSpeed", 0);
+        h.store().setInt("AutoAdvanceWait", 2);
+        h.store().flush();
+        h.reopenStore();
+        DataManager::sharedDataManager()->firstPlayProcess();
+        EXPECT_EQ(DataManager::textSpeedStep(), 0);
+        EXPECT_EQ(DataManager::autoWaitStep(), 2);
+        OptionScene* options = runOptions(h);
+        EXPECT_EQ(iconFile(options, OptionScene::TextSpeedEntry), "option_text_speed_0.png");
+        EXPECT_EQ(iconFile(options, OptionScene::AutoWaitEntry), "option_auto_wait_2.png");
+    }
+    // A save from before these settings gets them at normal; a damaged value is read as normal.
+    harness::Harness h(largeAssetOptions());
+    h.store().setBool("FirstPlay", true);
+    h.store().setInt("StoryChapter", 4);
+    h.store().setInt("AutoAdvanceWait", -4);
+    h.store().flush();
+    DataManager::sharedDataManager()->firstPlayProcess();
+    EXPECT_EQ(h.store().getInt("StoryChapter"), 4) << "nothing else is rewritten";
+    EXPECT_EQ(h.store().getInt("TextSpeed"), 1);
+    EXPECT_EQ(h.store().pendingCount(), 0u);
+    EXPECT_EQ(DataManager::autoWaitStep(), 1);
+    EXPECT_TRUE(h.logged("\"AutoAdvanceWait\" -4"));
+    OptionScene* options = runOptions(h);
+    EXPECT_EQ(iconFile(options, OptionScene::AutoWaitEntry), "option_auto_wait_1.png");
+    front::tapNode(h, plateOf(h, options, OptionScene::AutoWaitEntry));
+    EXPECT_EQ(h.store().getInt("AutoAdvanceWait"), 2);
+}
+
 TEST(OptionSceneTest, LinkEntriesOpenTheConfiguredPages) {
     harness::Harness h(largeAssetOptions());
     freshGame(h);
@@ -242,6 +318,8 @@ TEST(OptionSceneTest, DataResetWaitsForTheHostThenRestoresEveryDefault) {
     store.setBool("SatiOpenFlag19", true);
     store.setInt("SatiType16", 3);
     store.setInt("BgmVolume", 1);
+    store.setInt("TextSpeed", 3);
+    store.setInt("AutoAdvanceWait", 0);
     store.setBool("ChoiceResult3", true);
     store.setInt("SaveDay", 20251231);
     store.flush();
@@ -284,8 +362,53 @@ TEST(OptionSceneTest, DataResetWaitsForTheHostThenRestoresEveryDefault) {
     EXPECT_EQ(iconFile(fresh, OptionScene::BgmVolumeEntry), "option_sound_3.png");
     EXPECT_EQ(iconFile(fresh, OptionScene::BonusEntry), "option_hatena.png");
     EXPECT_EQ(nameBand(fresh, OptionScene::BonusEntry), 9);
+    EXPECT_EQ(iconFile(fresh, OptionScene::TextSpeedEntry), "option_text_speed_1.png");
+    EXPECT_EQ(iconFile(fresh, OptionScene::AutoWaitEntry), "option_auto_wait_1.png");
     EXPECT_EQ(NotificationCenter::instance().observerCount(Notification::DataAllInit), 1u)
         << "the old screen stopped listening when it went";
+}
+
+// The language entry switches at once: the same screen again, its pictures and texts in the other
+// language, and the setting saved.
+TEST(OptionSceneTest, LanguageEntrySwitchesTheScreenAtOnce) {
+    harness::Harness h(largeAssetOptions());
+    freshGame(h);
+    Language::set(GameLanguage::Japanese);
+    OptionScene* options = runOptions(h);
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(iconFile(options, OptionScene::LanguageEntry), "option_language_0.png");
+
+    struct Step {
+        GameLanguage language;
+        const char* caption;
+        const char* icon;
+        bool englishNames;
+    };
+    for (const Step& step :
+         {Step{GameLanguage::English, "Reset All Data", "option_language_1.png", true},
+          Step{GameLanguage::Japanese, "データの初期化", "option_language_0.png", false}}) {
+        SCOPED_TRACE(step.caption);
+        h.audio().clearCalls();
+        front::tapNode(h, plateOf(h, options, OptionScene::LanguageEntry));
+        EXPECT_EQ(h.audio().playedEffects(), std::vector<std::string>{"se_select.mp3"});
+        EXPECT_EQ(h.store().getInt(Language::StoreKey), static_cast<int>(step.language));
+        EXPECT_EQ(h.store().pendingCount(), 0u);
+        h.stepFrames(1);
+        EXPECT_EQ(dynamic_cast<TransitionScene*>(Director::instance().runningScene()), nullptr) << "no fade";
+        OptionScene* fresh = layerOf<OptionScene>(h);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_NE(fresh, options);
+        options = fresh;
+        const auto* caption =
+            dynamic_cast<const Label*>(options->getChildByTag(OptionScene::DataResetCaptionTag));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->string(), step.caption);
+        EXPECT_EQ(iconFile(options, OptionScene::LanguageEntry), step.icon);
+        const auto* names = dynamic_cast<const Sprite*>(options->getChildByTag(OptionScene::NameTag));
+        ASSERT_NE(names, nullptr);
+        EXPECT_EQ(names->texture()->path().find("/en/") != std::string::npos, step.englishNames)
+            << names->texture()->path();
+    }
 }
 
 TEST(OptionSceneTest, TitleBackAndTheBackKeyReturnToTheTitle) {
@@ -330,7 +453,9 @@ TEST(OptionSceneTest, WithoutItsPicturesTheOptionsReportThemAndTheBackKeyStillLe
 // Each shape, before and after the game is cleared: every entry, its name, the reset bar and the way
 // back sit inside the visible area, clear of one another.
 TEST(OptionSceneTest, LayoutFitsTheVisibleAreaOnEveryShape) {
-    for (const Size frame : front::PhoneShapes) {
+    std::vector<Size> shapes(std::begin(front::PhoneShapes), std::end(front::PhoneShapes));
+    shapes.push_back({1080, 1920}); // 9:16 at a phone's own pixels, with the reader's row the grid is fullest
+    for (const Size frame : shapes) {
         for (bool cleared : {false, true}) {
             const std::string shot =
                 "options_" + front::shapeName(frame) + (cleared ? "_cleared" : "_fresh") + ".png";

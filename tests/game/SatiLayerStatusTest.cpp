@@ -6,6 +6,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 
 using namespace engine;
 
@@ -281,7 +282,9 @@ TEST(SatiLayerStatus, TimeAway) {
     }
 }
 
-TEST(SatiLayerStatus, MaraNotYetDueScalesAnOverfullPower) {
+// Mara not yet due: a replay that reached 100 keeps, of the way from the power at departure to 100,
+// the share of her predicted time spent away.
+TEST(SatiLayerStatus, MaraNotYetDueKeepsHerPowerBetweenDepartureAndArrival) {
     harness::Harness h(largeAssetOptions());
     FieldSetup setup;
     setup.maraBorn = true;
@@ -292,11 +295,53 @@ TEST(SatiLayerStatus, MaraNotYetDueScalesAnOverfullPower) {
     setAway(5000);
     stage.field->setPassageTime();
     EXPECT_TRUE(h.logged("執着は出現してはならない"));
-    EXPECT_TRUE(h.logged("召喚パワーを0.500000倍に補正"));
     EXPECT_FALSE(stage.field->isMaraPresent());
-    // 17 thoughts placed, all aged into hers: 99 + 17 x 8, halved by 5000 of 10000 seconds.
+    // The replay of the field as left: three Mara's thoughts, 24 in the first spawn event, 123.
     EXPECT_EQ(stage.field->getSatiNum(), 17);
-    EXPECT_FLOAT_EQ(stage.field->totalMaraPower(), (99 + 136) * 0.5f);
+    EXPECT_FLOAT_EQ(stage.field->totalMaraPower(), 99.5f);
+    EXPECT_TRUE(h.logged("召喚パワーの上昇量:24.000000"));
+
+    struct Case {
+        float departed;
+        float replayed;
+        int64_t away;
+        int due;
+        float expected;
+    };
+    const Case cases[] = {
+        {95, 103, 1, 38, 95 + 5.0f / 38},
+        {95, 97, 1, 38, 97}, // below 100 the replay stands
+        {0, 150, 30, 60, 50},
+        {100, 108, 5, 19, 108}, // already due at departure: arrives at the next spawn event
+        {50, 120, 0, 100, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.departed);
+        const float power = SatiLayer::powerBeforeArrival(c.departed, c.replayed, c.away, c.due);
+        EXPECT_FLOAT_EQ(power, c.expected);
+        EXPECT_GE(power, c.departed);
+    }
+}
+
+// 1 + the top draw below 1 rounds to 2 in single precision: a spawn event of the absence placed two
+// thoughts where it places one. Seed 12345 gives such a draw after 2646813 others.
+TEST(SatiLayerStatus, TheTopDrawCountsOneThought) {
+    std::mt19937 top(12345);
+    top.discard(2646813);
+    std::mt19937 probe = top;
+    const float draw = SatiLayer::randomFromOutput(static_cast<uint32_t>(probe()), 0, 1);
+    ASSERT_EQ(static_cast<int>(draw + 1), 2) << "the fixture's draw is the top one";
+    EXPECT_EQ(SatiLayer::countForDraw(draw, 1), 1);
+    EXPECT_EQ(SatiLayer::countForDraw(draw, 3), 3);
+    EXPECT_EQ(SatiLayer::countForDraw(0, 3), 1);
+
+    harness::Harness h(largeAssetOptions());
+    SatiStage stage(h, FieldSetup{});
+    stage.field->setEngine(top);
+    setAway(20); // 1000 frames: one spawn event
+    stage.field->setPassageTime();
+    EXPECT_TRUE(h.logged("発生した念の数:1"));
+    EXPECT_EQ(stage.field->getSatiNum(), 1);
 }
 
 TEST(SatiLayerStatus, GaugeComesBackBelowTheClearAmount) {

@@ -1,7 +1,7 @@
 // The thought field's model: level rules, start-up, beats and spawns, pictures, ageing, the
 // discovery keys and the chapter-1 tutorial.
 #include "GameApplication.h"
-#include "GameScene.h"
+#include "GameLayout.h"
 #include "SatiLayerTestStage.h"
 #include "engine/Image.h"
 #include "engine/SpriteBatchNode.h"
@@ -251,7 +251,7 @@ TEST(SatiLayer, CentreColumnPicturesAndMirroredRightSide) {
             EXPECT_NEAR(y14, (83 - 50) * setup.bgCorrection / 100 + 0.5f, 1e-4f);
         } else {
             // Below the top bar's line by its 9:16 distance, shrunk with the thoughts.
-            const float line = GameScene::TopBarLine;
+            const float line = GameLayout::TopBarLine;
             EXPECT_NEAR(line - y14, (line - 0.83f) * visible.width / nineSixteenWidth, 1e-4f);
         }
     }

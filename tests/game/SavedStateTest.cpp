@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace engine;
 
@@ -38,6 +39,10 @@ TEST(SavedStateTest, FirstRunWritesEveryDefault) {
     }
     EXPECT_EQ(s.getInt("BgmVolume"), 3);
     EXPECT_EQ(s.getInt("SoundVolume"), 3);
+    EXPECT_TRUE(s.contains("Language"));
+    EXPECT_EQ(s.getInt("Language"), 0) << "a system that names no language plays in Japanese";
+    EXPECT_EQ(s.getInt("TextSpeed"), DataManager::TextNormal);
+    EXPECT_EQ(s.getInt("AutoAdvanceWait"), DataManager::AutoNormal);
     EXPECT_EQ(s.getInt("SaveTime"), Clock::now());
     EXPECT_TRUE(s.contains("SamadhiGuage"));
     EXPECT_TRUE(s.contains("TotalMaraPower"));
@@ -50,7 +55,7 @@ TEST(SavedStateTest, FirstRunWritesEveryDefault) {
     EXPECT_FALSE(s.contains("SatiOpenFlag20"));
     EXPECT_FALSE(s.contains("SaveDay"));
     EXPECT_EQ(s.getInt("SaveDay"), 0);
-    EXPECT_EQ(s.entries().size(), 1 + std::size(FirstRunFalseKeys) + 4 + 3 + 2 + 1 + 2 + 17 * 4 + 20);
+    EXPECT_EQ(s.entries().size(), 1 + std::size(FirstRunFalseKeys) + 4 + 3 + 2 + 2 + 1 + 2 + 17 * 4 + 20 + 1);
 }
 
 TEST(SavedStateTest, LaterStartOnlyReappliesVolumesAndResetsRunTimeFields) {
@@ -132,6 +137,31 @@ TEST(SavedStateTest, AStoryChapterOutsideTheStoryIsRepairedAtStartUp) {
         EXPECT_EQ(h.store().getInt("StoryChapter"), repaired);
         EXPECT_EQ(h.store().getInt("StoryPage"), saved == repaired ? 7 : 0);
         EXPECT_EQ(h.logged("is not a chapter (0 to 11)"), saved != repaired);
+    }
+}
+
+// Counts read back from a damaged save are mended at start-up, each with a warning naming its key.
+TEST(SavedStateTest, DamagedCountsAreClampedAtStartUp) {
+    struct Case {
+        const char* key;
+        int saved;
+        int mended;
+    };
+    const Case cases[] = {{"FeatherNum", -5, 0},         {"FeatherNum", INT_MIN, 0},
+                          {"FeatherNum", INT_MAX, 9999}, {"PresentFeather", -1, 0},
+                          {"PresentFeather", 31, 31},    {"FeatherNum", 12, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.saved));
+        harness::Harness h;
+        DataManager* data = DataManager::sharedDataManager();
+        data->firstPlayProcess();
+        h.store().setInt(c.key, c.saved);
+        h.store().flush();
+        h.reopenStore();
+        data->firstPlayProcess();
+        EXPECT_EQ(h.logged(std::string("saved \"") + c.key + "\""), c.saved != c.mended);
+        h.reopenStore();
+        EXPECT_EQ(h.store().getInt(c.key), c.mended);
     }
 }
 

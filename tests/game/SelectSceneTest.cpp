@@ -239,7 +239,11 @@ TEST(SelectSceneTest, QuickFlickGlidesAtItsSpeedAndDecaysUntilTwoPointsAFrame) {
     EXPECT_EQ(glideFrames, 9) << "4.8 x 0.9^8 is just above 2";
     h.stepFrames(5);
     EXPECT_NEAR(listY(select), expectedY, 1e-3) << "the glide has died out";
-    EXPECT_NEAR(data->m_SelectScroll, 30.0f, 1e-3) << "the glide does not move the remembered offset";
+    EXPECT_NEAR(data->m_SelectScroll, expectedY, 1e-3) << "the offset remembered is where the glide stopped";
+
+    // Opened again, the list is where it came to rest, not back at the release point.
+    SelectScene* again = runSelect(h);
+    EXPECT_NEAR(listY(again), expectedY, 1e-3);
 }
 
 TEST(SelectSceneTest, TouchHeldLongerThanNineteenFramesGivesNoInertia) {
@@ -354,6 +358,75 @@ TEST(SelectSceneTest, ScrollOffsetIsRememberedWhenTheSelectIsOpenedAgain) {
     EXPECT_FLOAT_EQ(listY(again), remembered);
 }
 
+// The frames and the band drawn over the list hide the plates below them: a tap there opens nothing,
+// while the part of the list between them takes taps as before.
+TEST(SelectSceneTest, PlatesHiddenUnderTheFramesTakeNoTap) {
+    for (const Size frame : front::PhoneShapes) {
+        SCOPED_TRACE(front::shapeName(frame));
+        harness::Harness h(front::shapeOptions(frame));
+        saveProgress(h, {0, false, true});
+        for (const bool atTheEnd : {true, false}) {
+            SCOPED_TRACE(atTheEnd ? "scrolled to the end" : "at the top");
+            DataManager* data = DataManager::sharedDataManager();
+            data->m_SelectScroll = atTheEnd ? 1.45f * Director::instance().visibleSize().height : 0.0f;
+            SelectScene* select = runSelect(h, frame);
+            const Node* cover =
+                select->getChildByTag(atTheEnd ? SelectScene::BgTopTag : SelectScene::BgUnderTag);
+            ASSERT_NE(cover, nullptr);
+            const Rect covered = front::worldRect(cover);
+            int hidden = -1;
+            int shown = -1;
+            for (int i = 0; i < SelectScene::ChapterCount; ++i) {
+                const Vec2 centre = front::centreOf(plateOf(select, i));
+                if (covered.contains(centre)) {
+                    hidden = i;
+                } else if (front::worldRect(select->getChildByTag(SelectScene::BgMiddleTag))
+                               .contains(centre)) {
+                    shown = i;
+                }
+            }
+            ASSERT_GE(hidden, 0) << "a plate lies under the frame";
+            ASSERT_GE(shown, 0) << "a plate lies in the window between the frames";
+
+            data->m_CurrentChapter = 99;
+            front::tapNode(h, plateOf(select, hidden));
+            h.stepFrames(1);
+            EXPECT_FALSE(Director::instance().isInTransition()) << "plate " << hidden << " is hidden";
+            EXPECT_EQ(data->m_CurrentChapter, 99);
+            EXPECT_EQ(plateOf(select, hidden)->color(), Color3B::white());
+
+            front::tapNode(h, plateOf(select, shown));
+            EXPECT_TRUE(Director::instance().isInTransition()) << "plate " << shown << " is in view";
+            EXPECT_EQ(data->m_CurrentChapter, shown);
+            h.advanceSeconds(1.0);
+        }
+    }
+}
+
+// The back key closes an open tutorial page first, as in the story's menu and log; only then does
+// it go back to the title.
+TEST(SelectSceneTest, BackKeyClosesAnOpenTutorialPageBeforeLeaving) {
+    harness::Harness h(largeAssetOptions());
+    Progress progress;
+    progress.tutorials[1] = true;
+    saveProgress(h, progress);
+    SelectScene* select = runSelect(h);
+    front::tapNode(h, h.findFrom(select, {SelectScene::TutorialMenuTag, SelectScene::TutorialButtonTag + 1}));
+    ASSERT_NE(select->getChildByTag(SelectScene::OverlayTag), nullptr);
+    h.audio().clearCalls();
+
+    h.pressBack();
+    h.stepFrames(1);
+    EXPECT_EQ(select->getChildByTag(SelectScene::OverlayTag), nullptr);
+    EXPECT_FALSE(Director::instance().isInTransition());
+    EXPECT_EQ(h.audio().playedEffects(), std::vector<std::string>{"se_close_book.mp3"});
+    EXPECT_TRUE(DataManager::sharedDataManager()->m_InSelectScene);
+
+    h.pressBack();
+    h.advanceSeconds(1.0);
+    EXPECT_NE(layerOf<TitleScene>(h), nullptr);
+}
+
 // Every saved key with its value, for comparing whole stores.
 std::vector<std::string> storeContents(const Store& store) {
     std::vector<std::string> contents;
@@ -397,6 +470,49 @@ TEST(SelectSceneTest, ReplayedChapterChangesNoSavedKeyAndComesBackToTheSelect) {
     h.advanceSeconds(2.5);
     EXPECT_EQ(h.audio().currentMusic(), "bgm_title.mp3") << "the title music again once the select is in";
     EXPECT_TRUE(h.audio().isMusicPlaying());
+}
+
+// Reading a replayed chapter again from its beginning restarts the replay alone: the story's saved
+// place (chapter 3, page 10 here) is the same afterwards, in memory and in the file.
+TEST(SelectSceneTest, RestartingAReplayKeepsTheStorysSavedPlace) {
+    harness::Harness::Options options;
+    options.searchPaths = {std::string(SORAHAMI_TEST_DATA) + "/story/story_flow",
+                           std::string(SORAHAMI_ASSET_DIR) + "/resources-large"};
+    harness::Harness h(options);
+    saveProgress(h, {3, true, false});
+    h.store().setInt("StoryPage", 10);
+    h.store().flush();
+    const std::vector<std::string> before = storeContents(h.store());
+    SelectScene* select = runSelect(h);
+    front::tapNode(h, plateOf(select, 0));
+    h.advanceSeconds(1.0);
+    for (int taps = 0; taps < 6; ++taps) {
+        h.tap(0.5f, 0.92f);
+        h.advanceSeconds(0.5);
+    }
+    AdvScene* story = layerOf<AdvScene>(h);
+    ASSERT_NE(story, nullptr);
+    ASSERT_GT(story->pageNum(), 0) << "read on into the replay";
+    for (int frame = 0; frame < 500 && !story->isNextReady(); ++frame) {
+        h.stepFrames(1);
+    }
+
+    h.pressBack();
+    h.stepFrames(1);
+    Node* restart =
+        h.findFrom(story, {AdvScene::TagOverlay, MenuLayer::StoryMenuTag, MenuLayer::RestartButtonTag});
+    ASSERT_NE(restart, nullptr) << "the back key opens the story menu";
+    front::tapNode(h, restart);
+    h.advanceSeconds(1.0);
+    AdvScene* restarted = layerOf<AdvScene>(h);
+    ASSERT_NE(restarted, nullptr);
+    EXPECT_NE(restarted, story);
+    EXPECT_EQ(restarted->pageNum(), 0) << "the replay starts again at its title card";
+    EXPECT_TRUE(DataManager::sharedDataManager()->m_ReplayMode);
+    EXPECT_EQ(storeContents(h.store()), before);
+    h.reopenStore();
+    EXPECT_EQ(h.store().getInt("StoryChapter"), 3);
+    EXPECT_EQ(h.store().getInt("StoryPage"), 10);
 }
 
 // The story menu's way out of a replay leads back here too, not to the title.

@@ -2,8 +2,10 @@
 // factors the game computes at start-up: the window, the name plate, the text lines, the character
 // and the swipe signs sit inside the visible area, and the longest line inside the window. Frames
 // of a dialogue page, a page with Mara and the swipe mode are kept in the test's working directory.
+#include "DataManager.h"
 #include "GameApplication.h"
 #include "GameAssets.h"
+#include "Language.h"
 #include "TextLayerHarness.h"
 
 #include <filesystem>
@@ -88,15 +90,20 @@ void expectWindowInside(const TextLayer* layer, const Rect& visible) {
 TEST_P(TextLayerLayoutTest, WindowLinesCharacterAndSwipeSignsStayInside) {
     const Shape shape = GetParam();
     harness::Harness h(shapeOptions(shape.pixels));
+    // The first start picks the language the tests run in (English in CTest's second run).
+    DataManager::sharedDataManager()->firstPlayProcess();
+    const bool japanese = Language::current() == GameLanguage::Japanese;
     const Size size = Director::instance().visibleSize();
     const Vec2 origin = Director::instance().visibleOrigin();
     const Rect visible(origin.x, origin.y, size.width, size.height);
 
-    // Chapter 1, page 0: the teacher, name plate, a line of 60 bytes.
+    // Chapter 1, page 0: the teacher, name plate, a line of 60 bytes (in English, of its twin).
     TextLayer* layer = dialogue::open(h, 1, 0);
     ASSERT_NE(layer, nullptr);
     ASSERT_TRUE(dialogue::waitPageEnd(h, layer));
-    ASSERT_EQ(dialogue::lineText(layer, 1).size(), 60u);
+    if (japanese) {
+        ASSERT_EQ(dialogue::lineText(layer, 1).size(), 60u);
+    }
     expectWindowInside(layer, visible);
     Node* teacher = layer->getChildByTag(TextLayer::TagCharacter);
     ASSERT_NE(teacher, nullptr);

@@ -67,6 +67,31 @@ TEST(TextLayerTest, TypesOneCharacterPerStepAndPassesAnEmptyLineInOneStep) {
     EXPECT_EQ(posted(Notification::CheckScenario), 0);
 }
 
+// The reader's text speed of the options sets the dialogue's typing as the story's.
+TEST(TextLayerTest, TypingFollowsTheReadersTextSpeed) {
+    struct Case {
+        int step;
+        float secondsPerCharacter;
+    };
+    int previousFrames = 1000;
+    for (const Case& c : {Case{0, 0.1f}, Case{1, 0.06f}, Case{2, 0.03f}, Case{3, 0.0f}}) {
+        SCOPED_TRACE(c.step);
+        harness::Harness h(largeAssetOptions());
+        h.store().setInt("TextSpeed", c.step);
+        h.store().flush();
+        TextLayer* layer = dialogue::open(h, 1, 0, kFlow);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_FLOAT_EQ(layer->textSpeed(), c.secondsPerCharacter);
+        int frames = 0;
+        for (; frames < 200 && !layer->isPageEnd(); ++frames)
+            h.stepFrames(1);
+        ASSERT_TRUE(layer->isPageEnd());
+        EXPECT_LT(frames, previousFrames) << "each step is quicker than the one before";
+        previousFrames = frames;
+        EXPECT_EQ(lineText(layer, 1), "かき");
+    }
+}
+
 TEST(TextLayerTest, TapsFinishTheTypingThenTurnThePageAndTheLastPagePostsEndText) {
     harness::Harness h(largeAssetOptions());
     TextLayer* layer = dialogue::open(h, 1, 4, kFlow);

@@ -197,16 +197,44 @@ TEST_F(TimeAwayTest, NothingIsRecordedBeforeTheFirstTutorial) {
     EXPECT_TRUE(handled.empty());
 }
 
-TEST_F(TimeAwayTest, MaraOnScreenOrRemindersOffSaveButScheduleNothing) {
-    for (const char* key : {"MaraAppearFlag", "PushInfoFlag", "MeisoTalkFlag"}) {
+// Whatever the reminder setting, the predictions are made afresh; with Mara on screen or a dialogue
+// open there is nothing to predict, and the keys say so instead of keeping an earlier departure's.
+TEST_F(TimeAwayTest, EveryDepartureWritesFreshPredictionsButOnlyRemindersSchedule) {
+    struct Case {
+        const char* key;
+        std::vector<std::string> handled;
+        int samadhi;
+        int mara;
+    };
+    maraSeconds = 700;
+    samadhiSeconds = 900;
+    const Case cases[] = {
+        {"MaraAppearFlag", {"save"}, DataManager::NoPrediction, DataManager::NoPrediction},
+        {"MeisoTalkFlag", {"save"}, DataManager::NoPrediction, DataManager::NoPrediction},
+        {"PushInfoFlag", {"save", "mara", "samadhi"}, 900, 700},
+    };
+    h.store().setBool("MaraBornFlag", true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
         h.store().setBool("IsSaveFlag", false);
-        h.store().setBool(key, true);
+        h.store().setInt("SamadhiMaxTime", 5);
+        h.store().setInt("MaraAppearTime", 5);
+        h.store().setBool(c.key, true);
         handled.clear();
         data->processBackground();
-        EXPECT_EQ(handled, std::vector<std::string>{"save"}) << key;
-        EXPECT_TRUE(host.calls().empty()) << key;
-        h.store().setBool(key, false);
+        EXPECT_EQ(handled, c.handled);
+        EXPECT_TRUE(host.calls().empty());
+        h.reopenStore();
+        EXPECT_EQ(h.store().getInt("SamadhiMaxTime"), c.samadhi);
+        EXPECT_EQ(h.store().getInt("MaraAppearTime"), c.mara);
+        h.store().setBool(c.key, false);
     }
+    // No field answered (none there): no reminder for a time nobody predicted.
+    NotificationCenter::instance().removeAllObservers(this);
+    h.store().setBool("IsSaveFlag", false);
+    data->processBackground();
+    EXPECT_EQ(h.store().getInt("SamadhiMaxTime"), DataManager::NoPrediction);
+    EXPECT_TRUE(host.calls().empty());
 }
 
 TEST_F(TimeAwayTest, ClockSetBackCountsAsNoTimeAway) {

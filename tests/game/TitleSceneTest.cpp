@@ -5,10 +5,12 @@
 #include "GameAssets.h"
 #include "GameScene.h"
 #include "Harness.h"
+#include "MenuLayer.h"
 #include "OptionScene.h"
 #include "RecordingHostServices.h"
 #include "SelectScene.h"
 #include "engine/Director.h"
+#include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -263,13 +265,64 @@ TEST(TitleSceneTest, StorySelectionAndOptionsOpenTheirScreens) {
     }
 }
 
-TEST(TitleSceneTest, BackKeyEndsTheApplication) {
+TEST(TitleSceneTest, BackKeyEndsTheApplicationOnAndroid) {
     harness::Harness h(largeAssetOptions());
     runTitle(h);
     h.pressBack();
     EXPECT_EQ(Director::instance().runningScene(), nullptr);
     EXPECT_TRUE(h.logged("アプリ終了"));
     h.stepFrames(2);
+}
+
+// Where the back key is Escape or the right button, a stray press must not end the game: it asks
+// first in the game's own box. NO (or the back key again) leaves the title as it was; YES ends it.
+TEST(TitleSceneTest, BackKeyOnTheDesktopAsksBeforeTheGameEnds) {
+    enum class Answer { No, BackAgain, Yes };
+    for (const Answer answer : {Answer::No, Answer::BackAgain, Answer::Yes}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        harness::Harness::Options options = largeAssetOptions();
+        options.platform = Platform::Linux;
+        harness::Harness h(options);
+        TitleScene* title = runTitle(h);
+        h.pressBack();
+        h.stepFrames(1);
+        ASSERT_NE(Director::instance().runningScene(), nullptr) << "the first press only asks";
+        auto* box = dynamic_cast<MenuLayer*>(title->getChildByTag(TitleScene::QuitBoxTag));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->localZOrder(), TitleScene::QuitBoxTag);
+        Node* frame = box->getChildByTag(MenuLayer::BoxTag);
+        ASSERT_NE(frame, nullptr);
+        std::vector<std::string> texts;
+        for (Node* child : frame->children()) {
+            if (auto* label = dynamic_cast<Label*>(child)) {
+                texts.push_back(label->string());
+            }
+        }
+        EXPECT_EQ(texts, (std::vector<std::string>{"ゲームを終了しますか？", "現在の状況は保存されます"}));
+        // The box takes the touches: the entries below it do not react.
+        h.tap(0.5f, 0.3f);
+        EXPECT_FALSE(Director::instance().isInTransition());
+
+        const int yesTag = MenuLayer::ConfiButtonTag + 10 * MenuLayer::QuitConfiKind;
+        if (answer == Answer::BackAgain) {
+            h.pressBack();
+        } else {
+            tapItem(h, dynamic_cast<MenuItemSprite*>(h.findFrom(
+                           box, {MenuLayer::BoxMenuTag, answer == Answer::Yes ? yesTag : yesTag + 1})));
+        }
+        h.stepFrames(1);
+        if (answer == Answer::Yes) {
+            EXPECT_EQ(Director::instance().runningScene(), nullptr);
+            EXPECT_TRUE(h.logged("アプリ終了"));
+            continue;
+        }
+        EXPECT_NE(Director::instance().runningScene(), nullptr);
+        EXPECT_EQ(title->getChildByTag(TitleScene::QuitBoxTag), nullptr);
+        EXPECT_FALSE(h.logged("アプリ終了"));
+        // Asked again at the next press.
+        h.pressBack();
+        EXPECT_NE(title->getChildByTag(TitleScene::QuitBoxTag), nullptr);
+    }
 }
 
 #endif // SORAHAMI_ASSET_DIR

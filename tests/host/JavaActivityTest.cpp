@@ -31,11 +31,20 @@ constexpr int Width = 640;
 constexpr int Height = 1136;
 
 // Runs one part of the stand-in's scenario (see ActivityScenario.java.in).
-ProcessRun runScenario(const fs::path& scratch, const fs::path& writable, const char* part) {
-    return runJava({"-Xcheck:jni", "-cp", fs::path(SORAHAMI_HOST_STANDIN_JAR).string(),
-                    SORAHAMI_ACTIVITY_SCENARIO_MAIN, SORAHAMI_NATIVE_LIBRARY, SORAHAMI_ASSET_DIR,
-                    writable.string(), scratch.string(), part},
-                   javaEnvironment(), scratch / (std::string(part) + "-output.txt"), 600);
+// The stand-in passes the "sorahami.language" property to nativeStart as the device's language.
+ProcessRun runScenario(const fs::path& scratch, const fs::path& writable, const char* part,
+                       const std::string& deviceLanguage = "") {
+    std::vector<std::string> arguments = {"-Xcheck:jni"};
+    if (!deviceLanguage.empty()) {
+        arguments.push_back("-Dsorahami.language=" + deviceLanguage);
+    }
+    for (const std::string& argument :
+         {std::string("-cp"), fs::path(SORAHAMI_HOST_STANDIN_JAR).string(),
+          std::string(SORAHAMI_ACTIVITY_SCENARIO_MAIN), std::string(SORAHAMI_NATIVE_LIBRARY),
+          std::string(SORAHAMI_ASSET_DIR), writable.string(), scratch.string(), std::string(part)}) {
+        arguments.push_back(argument);
+    }
+    return runJava(arguments, javaEnvironment(), scratch / (std::string(part) + "-output.txt"), 600);
 }
 
 // The value the scenario printed as "name: value", or "" (with a failure) when it printed none.
@@ -222,6 +231,10 @@ TEST(JavaActivityTest, AJavaHostPlaysTheGameAndANewActivityResumesWhereItWas) {
     }
     EXPECT_EQ(chapter, 0);
     ASSERT_GE(page, 3) << "the prologue was not read into";
+    {
+        const std::unique_ptr<engine::Store> store = engine::Store::open(writable.string());
+        EXPECT_EQ(store->getInt("Language"), 0) << "a host that names no language plays in Japanese";
+    }
 
     const ProcessRun resume = runScenario(scratch.path(), writable, "resume");
     expectCleanRun(resume, 0);
@@ -239,6 +252,81 @@ TEST(JavaActivityTest, AJavaHostPlaysTheGameAndANewActivityResumesWhereItWas) {
         EXPECT_EQ(store->getInt("StoryChapter"), chapter);
         EXPECT_EQ(store->getInt("StoryPage"), page);
     }
+}
+
+// A device in English starts the game in English: nativeStart's language picks it at the first start.
+TEST(JavaActivityTest, ADeviceInEnglishStartsTheGameInEnglish) {
+    ScratchDirectory scratch("sorahami-activity-english");
+    ASSERT_FALSE(scratch.path().empty());
+    const fs::path writable = scratch.path() / "files";
+    const ProcessRun play = runScenario(scratch.path(), writable, "play", "en-US");
+    EXPECT_NE(play.output.find("JNI: nativeStart("), std::string::npos) << play.output;
+    const std::unique_ptr<engine::Store> store = engine::Store::open(writable.string());
+    EXPECT_EQ(store->getInt("Language"), 1) << play.output;
+}
+
+// The JVM of a process that simply ends (no onDestroy, as bench/JniFrameBench ends) exits cleanly:
+// nothing of the game runs while the library's static objects are destroyed.
+TEST(JavaActivityTest, AJvmThatEndsWithoutNativeEndExitsCleanly) {
+    ScratchDirectory scratch("sorahami-exit");
+    ASSERT_FALSE(scratch.path().empty());
+    const ProcessRun run = runScenario(scratch.path(), scratch.path() / "files", "exit");
+    expectCleanRun(run, 0);
+    EXPECT_EQ(reported(run.output, "frames before the exit"), "1");
+    EXPECT_NE(run.output.find("チャプター保存:0"), std::string::npos) << run.output;
+    // The story was running: the game was not ended, only left.
+    EXPECT_EQ(run.output.find("アプリ終了"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("バッググラウンドに移行"), std::string::npos) << run.output;
+    // What the game flushed is on disk.
+    const std::unique_ptr<engine::Store> store = engine::Store::open((scratch.path() / "files").string());
+    EXPECT_TRUE(store->getBool("FirstPlay"));
+}
+
+TEST(JavaActivityTest, WhatAHostGetsWrongIsRefusedQueuedOrDropped) {
+    ScratchDirectory scratch("sorahami-edges");
+    ASSERT_FALSE(scratch.path().empty());
+    const ProcessRun run = runScenario(scratch.path(), scratch.path() / "files", "edges");
+    // The start from the other thread is refused like every call from a foreign thread.
+    expectCleanRun(run, 1);
+    const std::string& out = run.output;
+
+    // No asset tree, or one without the resource set: refused, logged.
+    EXPECT_EQ(reported(out, "start without an asset directory"), "false");
+    EXPECT_EQ(reported(out, "start on a directory without resources-large"), "false");
+    EXPECT_NE(out.find("no-such-assets"), std::string::npos) << out;
+    EXPECT_EQ(countOf(out, "nothing started"), 2u) << out;
+
+    // A save location under a regular file: the player is told, as on the desktop.
+    EXPECT_NE(reported(out, "host calls with an unwritable save location")
+                  .find("[showMessageBox|保存先に書き込めない"),
+              std::string::npos)
+        << out;
+
+    // Callbacks from the UI thread ran on the game thread at the start of the next frame: the
+    // message box of the failed video came only then.
+    EXPECT_EQ(reported(out, "host calls before the next frame"), "none");
+    EXPECT_EQ(reported(out, "frame after the callbacks"), "1");
+    EXPECT_EQ(reported(out, "host calls after the next frame"),
+              "[showMessageBox|動画広告の取得が完了していません|]");
+    EXPECT_EQ(countOf(out, "queued for the game thread"), 2u) << out;
+    // networkResult ran there too, and its flag is on disk.
+    {
+        const std::unique_ptr<engine::Store> store = engine::Store::open((scratch.path() / "files").string());
+        EXPECT_TRUE(store->getBool("NetWorkError"));
+    }
+
+    // A second start from another thread: refused; the running game goes on.
+    EXPECT_EQ(reported(out, "start from another thread"), "false");
+    EXPECT_EQ(reported(out, "frames after the start from another thread"), "1");
+    EXPECT_EQ(out.find("nativeStart while a game runs"), std::string::npos) << out;
+
+    // Input while paused was dropped: the back key did not end the game on the title, neither the
+    // finger lifted while paused nor the tap opened the story; the first tap after the return did,
+    // since the finger down at the pause was cancelled.
+    EXPECT_EQ(reported(out, "frames after input while paused"), "1");
+    EXPECT_EQ(countOf(out, "バックキーを押した"), 0u) << out;
+    EXPECT_EQ(countOf(out, "チャプター保存:0"), 1u) << out;
+    EXPECT_GT(out.find("チャプター保存:0"), out.find("tap after the return")) << out;
 }
 
 } // namespace

@@ -30,6 +30,9 @@ struct ChapterTitle {
 class Content {
 public:
     static Content read(const std::string& resourcesDir);
+    // Reads another texts file over these texts (another language's): what it holds replaces them,
+    // what it leaves out stays.
+    void overlayTexts(const std::string& path) { readTexts(path); }
 
     const std::set<int>& backgrounds() const { return m_Backgrounds; }
     const std::set<int>& characterPictures() const { return m_CharacterPictures; }

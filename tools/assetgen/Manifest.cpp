@@ -282,13 +282,33 @@ std::vector<AssetEntry> buildManifest(const Content& content) {
              [](Canvas& c, PaintContext& ctx) { paintOptionBackground(c, ctx); }));
     add(png("option_icon_plate.png", 112, 112, "option plate",
             [](Canvas& c, PaintContext& ctx) { paintOptionPlate(c, ctx); }));
-    add(png("option_icon_name.png", 110, 36 * 10, "10 bands: the option names, band 9 the locked bonus",
+    add(png("option_icon_name.png", 110, 36 * 11,
+            "11 bands: the option names, band 9 the locked bonus, band 10 the language",
             [](Canvas& c, PaintContext& ctx) {
                 paintBands(c, ctx,
                            {"BGM音量", "SE音量", "通知", "タイトル省略", "レビュー", "SNS", "ウェブサイト",
-                            "他のアプリ", "イラスト切替", "？？？"},
+                            "他のアプリ", "イラスト切替", "？？？", "Language"},
                            24, false);
             }));
+    add(png("option_icon_name_reader.png", 110, 36 * 2,
+            "2 bands: the reader's option names (text speed, auto wait)", [](Canvas& c, PaintContext& ctx) {
+                paintBands(c, ctx, {"文字速度", "オート待ち"}, 24, false);
+            }));
+    const char* const textSpeeds[] = {"遅い", "普通", "速い", "瞬時"};
+    for (int step = 0; step < 4; ++step) {
+        const std::string word = textSpeeds[step];
+        add(png(format("option_text_speed_%d.png", step), 110, 110,
+                "text speed step (slow, normal, fast, instant)", [word, step](Canvas& c, PaintContext& ctx) {
+                    paintOptionWordIcon(c, ctx, word, step + 1, 4);
+                }));
+    }
+    const char* const autoWaits[] = {"短め", "普通", "長め"};
+    for (int step = 0; step < 3; ++step) {
+        const std::string word = autoWaits[step];
+        add(png(
+            format("option_auto_wait_%d.png", step), 110, 110, "auto-advance wait step (short, normal, long)",
+            [word, step](Canvas& c, PaintContext& ctx) { paintOptionWordIcon(c, ctx, word, step + 1, 3); }));
+    }
     struct IconName {
         const char* name;
         OptionIcon icon;
@@ -310,6 +330,10 @@ std::vector<AssetEntry> buildManifest(const Content& content) {
         {"option_icon_website.png", OptionIcon::Website, "website link"},
         {"option_icon_app.png", OptionIcon::Apps, "other apps link"},
         {"option_hatena.png", OptionIcon::Hidden, "bonus entry before the game is cleared"},
+        {"option_language_0.png", OptionIcon::LanguageJapanese,
+         "the language entry while the game is in Japanese"},
+        {"option_language_1.png", OptionIcon::LanguageEnglish,
+         "the language entry while the game is in English"},
     };
     for (const IconName& i : icons) {
         OptionIcon icon = i.icon;

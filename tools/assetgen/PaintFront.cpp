@@ -33,10 +33,10 @@ void paintTitleLogo(Canvas& c, PaintContext& ctx) {
     s.face = FontFace::SerifBold;
     s.colour = rgb(255, 244, 214);
     s.outlineColour = withAlpha(rgb(120, 70, 40), 0.9f);
-    ctx.text.draw(c, "ソラハミ", s, c.width() / 2, c.height() * 0.42f);
+    ctx.text.draw(c, ctx.say("ソラハミ"), s, c.width() / 2, c.height() * 0.42f);
     TextStyle sub = captionStyle(24);
     sub.colour = palette::kGold;
-    ctx.text.draw(c, "〜 手放す生き方 〜", sub, c.width() / 2, c.height() * 0.8f);
+    ctx.text.draw(c, ctx.say("〜 手放す生き方 〜"), sub, c.width() / 2, c.height() * 0.8f);
 }
 
 void paintTitleButton(Canvas& c, PaintContext&) {
@@ -93,8 +93,9 @@ void paintTitleBack(Canvas& c, PaintContext& ctx) {
     c.fill(polygon({{18, h / 2}, {34, h / 2 - 12}, {34, h / 2 + 12}}), palette::kWhite, all);
     // Narrow screens leave little room beside the chapter select's tutorial row: the caption fits the tab.
     TextStyle s = captionStyle(24);
-    s.size = std::min(s.size, ctx.text.fitSize("タイトルへ", s, w - 44));
-    ctx.text.draw(c, "タイトルへ", s, w / 2 + 14, h / 2);
+    const std::string caption = ctx.say("タイトルへ");
+    s.size = std::min(s.size, ctx.text.fitSize(caption, s, w - 44));
+    ctx.text.draw(c, caption, s, w / 2 + 14, h / 2);
 }
 
 void paintOptionBackground(Canvas& c, PaintContext&) {
@@ -210,9 +211,42 @@ void paintOptionIcon(Canvas& c, PaintContext& ctx, OptionIcon icon) {
         s.face = FontFace::SansBold;
         s.size = 72;
         s.colour = k;
-        ctx.text.draw(c, "？", s, cx, cy);
+        ctx.text.draw(c, ctx.say("？"), s, cx, cy);
         break;
     }
+    case OptionIcon::LanguageJapanese:
+    case OptionIcon::LanguageEnglish: {
+        const std::string name = icon == OptionIcon::LanguageJapanese ? "日本語" : "English";
+        TextStyle s;
+        s.face = FontFace::SansBold;
+        s.size = 34;
+        s.colour = k;
+        s.size = ctx.text.fitSize(name, s, w - 14);
+        ctx.text.draw(c, name, s, cx, cy);
+        break;
+    }
+    }
+}
+
+void paintOptionWordIcon(Canvas& c, PaintContext& ctx, const std::string& word, int marks, int markCount) {
+    const float w = c.width(), h = c.height();
+    Box all{0, 0, w, h};
+    TextStyle s;
+    s.face = FontFace::SansBold;
+    s.colour = palette::kWhite;
+    const std::string caption = ctx.say(word);
+    s.size = std::min(44.0f, ctx.text.fitSize(caption, s, w - 16));
+    ctx.text.draw(c, caption, s, w / 2, h * 0.4f);
+    // Filled dots for the value, rings for the steps above it.
+    const float pitch = 18, radius = 6;
+    const float left = w / 2 - pitch * static_cast<float>(markCount - 1) / 2;
+    for (int i = 0; i < markCount; ++i) {
+        const float x = left + pitch * static_cast<float>(i);
+        if (i < marks) {
+            c.fill(circle(x, h * 0.78f, radius), palette::kWhite, all);
+        } else {
+            c.fill(ringShape(x, h * 0.78f, radius - 1, 1.5f), palette::kWhite, all);
+        }
     }
 }
 

@@ -8,11 +8,19 @@
 
 namespace assetgen {
 
-// What a painter gets: the resource set's scale, a text renderer for that scale, the content.
+enum class TextLanguage { Japanese, English };
+
+// What a painter gets: the resource set's scale, a text renderer for that scale, the content (its
+// texts in the language painted) and the language of the texts written in code.
 struct PaintContext {
     float scale;
     TextRenderer& text;
     const Content& content;
+    TextLanguage language = TextLanguage::Japanese;
+
+    // A caption written in code, in the language painted: the Japanese text itself, or its English
+    // phrase (EnglishPhrases.cpp); a Japanese caption with no phrase stays as it is.
+    std::string say(const std::string& japanese) const;
 };
 
 // One palette for the whole game: dusk indigo, saffron gold, lotus pink, paper cream.

@@ -108,7 +108,7 @@ void paintWordAtlas(Canvas& c, PaintContext& ctx) {
 }
 
 void paintWordHidden(Canvas& c, PaintContext& ctx) {
-    ctx.text.draw(c, "？？？", captionStyle(22), c.width() / 2, c.height() / 2);
+    ctx.text.draw(c, ctx.say("？？？"), captionStyle(22), c.width() / 2, c.height() / 2);
 }
 
 void paintSelectionFrame(Canvas& c, PaintContext&) {
@@ -123,7 +123,7 @@ void paintSelectionFrame(Canvas& c, PaintContext&) {
 void paintMeditationMenu(Canvas& c, PaintContext& ctx) {
     panel(c, 2, 2, c.width() - 2, c.height() - 2, 24, rgb(92, 78, 140), palette::kIndigo,
           withAlpha(palette::kGold, 0.9f), 2.5f);
-    ctx.text.draw(c, "メニュー", captionStyle(24), c.width() / 2, c.height() / 2);
+    ctx.text.draw(c, ctx.say("メニュー"), captionStyle(24), c.width() / 2, c.height() / 2);
 }
 
 void paintFeather(Canvas& c, PaintContext&) {
@@ -160,7 +160,7 @@ void paintLoginButton(Canvas& c, PaintContext& ctx) {
     c.fill(ellipse(w / 2 - 16, 18, 16, 9), palette::kGold, all);
     c.fill(ellipse(w / 2 + 16, 18, 16, 9), palette::kGold, all);
     TextStyle s = captionStyle(17);
-    ctx.text.draw(c, "ログボ", s, w / 2, 102);
+    ctx.text.draw(c, ctx.say("ログボ"), s, w / 2, 102);
 }
 
 void paintBookButton(Canvas& c, PaintContext&) {
@@ -180,8 +180,9 @@ void paintPlate(Canvas& c, PaintContext& ctx, const std::string& text) {
     panel(c, 1, 1, c.width() - 1, c.height() - 1, 10, palette::kPaper, palette::kPaperShade, palette::kGold,
           2.5f);
     TextStyle s = inkStyle(22);
-    s.size = ctx.text.fitSize(text, s, c.width() - 14);
-    ctx.text.draw(c, text, s, c.width() / 2, c.height() / 2);
+    const std::string caption = ctx.say(text);
+    s.size = ctx.text.fitSize(caption, s, c.width() - 14);
+    ctx.text.draw(c, caption, s, c.width() / 2, c.height() / 2);
 }
 
 void paintShareButton(Canvas& c, PaintContext& ctx) {
@@ -197,7 +198,7 @@ void paintShareButton(Canvas& c, PaintContext& ctx) {
            palette::kWhite, all);
     c.fill(unite(circle(x0, y0, 8), unite(circle(x0 + 34, y0 - 16, 8), circle(x0 + 34, y0 + 16, 8))),
            palette::kWhite, all);
-    ctx.text.draw(c, "シェア", captionStyle(18), w / 2 + 6, h - 20);
+    ctx.text.draw(c, ctx.say("シェア"), captionStyle(18), w / 2 + 6, h - 20);
 }
 
 void paintIconButton(Canvas& c, PaintContext&) {
@@ -229,7 +230,9 @@ void paintIconBase(Canvas& c, PaintContext& ctx, int icon) {
     c.glow(roundedRect(12, 12, w - 12, h - 12, 24), withAlpha(col, 0.6f), 10, all);
     c.fill(roundedRect(12, 12, w - 12, h - 12, 22),
            linear(0, 12, mix(col, palette::kWhite, 0.3f), 0, h - 12, mix(col, palette::kNight, 0.3f)), all);
-    const char* glyph[4] = {"経", "論", "律", ""};
+    // The skills' emblems: one character, the initial of the basket's name in English.
+    const bool english = ctx.language == TextLanguage::English;
+    const char* glyph[4] = {english ? "S" : "経", english ? "A" : "論", english ? "V" : "律", ""};
     if (icon <= 3) {
         TextStyle s = captionStyle(52);
         s.face = FontFace::SerifBold;
@@ -250,10 +253,15 @@ void paintIconMax(Canvas& c, PaintContext& ctx) {
 }
 
 void paintIconLabel(Canvas& c, PaintContext& ctx) {
-    const char* names[4] = {"経", "論", "律", "動画"};
+    const bool english = ctx.language == TextLanguage::English;
+    const char* names[4] = {english ? "Sutra" : "経", english ? "Abhi." : "論", english ? "Vinaya" : "律",
+                            english ? "Video" : "動画"};
     float row = c.height() / 4;
     for (int i = 0; i < 4; ++i) {
-        ctx.text.draw(c, names[i], captionStyle(20), c.width() / 2, row * (static_cast<float>(i) + 0.5f));
+        // English names are longer and reach below the line: one smaller size for all four.
+        TextStyle s = captionStyle(english ? 16 : 20);
+        s.size = std::min(s.size, ctx.text.fitSize(names[i], s, c.width() - 4));
+        ctx.text.draw(c, names[i], s, c.width() / 2, row * (static_cast<float>(i) + 0.5f));
     }
 }
 
@@ -279,7 +287,7 @@ void paintGaugeFrame(Canvas& c, PaintContext&) {
 void paintGaugePlate(Canvas& c, PaintContext& ctx) {
     panel(c, 1, 1, c.width() - 1, c.height() - 1, 10, rgb(92, 78, 140), palette::kIndigo,
           withAlpha(palette::kGold, 0.9f), 2);
-    ctx.text.draw(c, "サマーディ", captionStyle(18), c.width() / 2, c.height() / 2);
+    ctx.text.draw(c, ctx.say("サマーディ"), captionStyle(18), c.width() / 2, c.height() / 2);
 }
 
 void paintClearLogo(Canvas& c, PaintContext& ctx) {
@@ -289,8 +297,10 @@ void paintClearLogo(Canvas& c, PaintContext& ctx) {
     TextStyle s = captionStyle(60);
     s.face = FontFace::SerifBold;
     s.colour = palette::kGold;
-    ctx.text.draw(c, "瞑想達成", s, c.width() / 2, c.height() / 2 - 14);
-    ctx.text.draw(c, "サマーディに至りました", captionStyle(24), c.width() / 2, c.height() - 30);
+    const std::string logo = ctx.say("瞑想達成");
+    s.size = ctx.text.fitSize(logo, s, c.width() - 24);
+    ctx.text.draw(c, logo, s, c.width() / 2, c.height() / 2 - 14);
+    ctx.text.draw(c, ctx.say("サマーディに至りました"), captionStyle(24), c.width() / 2, c.height() - 30);
 }
 
 void paintFieldHint(Canvas& c, PaintContext& ctx, bool swipe) {
@@ -305,7 +315,10 @@ void paintFieldHint(Canvas& c, PaintContext& ctx, bool swipe) {
     }
     c.fill(roundedRect(w / 2 - 10, 30, w / 2 + 10, 80, 10), finger, all);
     c.fill(roundedRect(w / 2 - 24, 60, w / 2 + 22, 96, 14), finger, all);
-    ctx.text.draw(c, swipe ? "なぞって消そう" : "念をタップ", captionStyle(24), w / 2, 112);
+    const std::string hint = ctx.say(swipe ? "なぞって消そう" : "念をタップ");
+    TextStyle s = captionStyle(24);
+    s.size = ctx.text.fitSize(hint, s, w - 8);
+    ctx.text.draw(c, hint, s, w / 2, 112);
 }
 
 void paintHelpArrow(Canvas& c, PaintContext&) {
@@ -318,7 +331,10 @@ void paintHelpArrow(Canvas& c, PaintContext&) {
 }
 
 void paintHelpSwipe(Canvas& c, PaintContext& ctx) {
-    ctx.text.draw(c, "上にスワイプして執着を払え！", captionStyle(28), c.width() / 2, c.height() / 2);
+    const std::string hint = ctx.say("上にスワイプして執着を払え！");
+    TextStyle s = captionStyle(28);
+    s.size = ctx.text.fitSize(hint, s, c.width() - 16);
+    ctx.text.draw(c, hint, s, c.width() / 2, c.height() / 2);
 }
 
 } // namespace assetgen

@@ -18,8 +18,12 @@ void paintBands(Canvas& c, PaintContext& ctx, const std::vector<std::string>& ca
             s.colour = palette::kNight;
         }
         // Fits inside its band on both axes, so no caption bleeds into the next cut.
-        s.size = std::min(ctx.text.fitSize(captions[i], s, c.width() - 12), band * 0.62f);
-        ctx.text.draw(c, captions[i], s, c.width() / 2, band * (static_cast<float>(i) + 0.5f));
+        const std::string caption = ctx.say(captions[i]);
+        // Latin letters that reach below the line take a smaller share of the band, so that their
+        // tails and outline stay inside it.
+        const bool descends = caption.find_first_of("gjpqy") != std::string::npos;
+        s.size = std::min(ctx.text.fitSize(caption, s, c.width() - 12), band * (descends ? 0.5f : 0.62f));
+        ctx.text.draw(c, caption, s, c.width() / 2, band * (static_cast<float>(i) + 0.5f));
     }
 }
 
@@ -27,7 +31,7 @@ void paintLogLabel(Canvas& c, PaintContext& ctx) {
     TextStyle s = captionStyle(34);
     s.face = FontFace::SerifBold;
     s.colour = palette::kGold;
-    ctx.text.draw(c, "ログ", s, c.width() / 2, c.height() / 2);
+    ctx.text.draw(c, ctx.say("ログ"), s, c.width() / 2, c.height() / 2);
 }
 
 void paintLogFrameTop(Canvas& c, PaintContext&) {
@@ -101,21 +105,22 @@ void paintTutorialPage(Canvas& c, PaintContext& ctx, int kind) {
     float w = c.width();
     TextStyle title = inkStyle(34);
     title.colour = rgb(150, 60, 60);
-    ctx.text.draw(c, pages[kind].title, title, w / 2, 70);
+    ctx.text.draw(c, ctx.say(pages[kind].title), title, w / 2, 70);
     c.fill(segment(60, 108, w - 60, 108, 1.0f), palette::kSaffron, {0, 100, w, 116});
     TextStyle body = inkStyle(24);
     body.face = FontFace::Sans;
     body.lineSpacing = 1.5f;
-    body.size = ctx.text.fitSize(pages[kind].body, body, w - 60);
-    ctx.text.draw(c, pages[kind].body, body, w / 2, 340);
+    const std::string text = ctx.say(pages[kind].body);
+    body.size = ctx.text.fitSize(text, body, w - 60);
+    ctx.text.draw(c, text, body, w / 2, 340);
     // A small picture of what the page is about.
     Box all{0, 0, w, c.height()};
     float y = 570;
     if (kind == 0) {
         c.fill(roundedRect(w / 2 - 150, y - 30, w / 2 - 20, y + 30, 14), rgb(180, 200, 240), all);
         c.fill(roundedRect(w / 2 + 20, y - 30, w / 2 + 150, y + 30, 14), rgb(250, 214, 150), all);
-        ctx.text.draw(c, "いいえ", inkStyle(22), w / 2 - 85, y);
-        ctx.text.draw(c, "はい", inkStyle(22), w / 2 + 85, y);
+        ctx.text.draw(c, ctx.say("いいえ"), inkStyle(22), w / 2 - 85, y);
+        ctx.text.draw(c, ctx.say("はい"), inkStyle(22), w / 2 + 85, y);
     } else {
         for (int k = 0; k < 3; ++k) {
             Rgba col = kind == 2 ? palette::kMara : palette::kRank[k + 1];
@@ -132,7 +137,7 @@ void paintTutorialClose(Canvas& c, PaintContext& ctx) {
           rgb(160, 160, 170), 2);
     TextStyle s = inkStyle(26);
     s.face = FontFace::SansBold;
-    ctx.text.draw(c, "とじる", s, c.width() / 2, c.height() / 2);
+    ctx.text.draw(c, ctx.say("とじる"), s, c.width() / 2, c.height() / 2);
 }
 
 } // namespace assetgen

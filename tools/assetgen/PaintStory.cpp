@@ -218,7 +218,7 @@ void paintChapterTitle(Canvas& c, PaintContext& ctx, int chapter) {
 }
 
 void paintChapterStartAdvise(Canvas& c, PaintContext& ctx) {
-    ctx.text.draw(c, "画面をタップしてください", captionStyle(28), c.width() / 2, c.height() / 2);
+    ctx.text.draw(c, ctx.say("画面をタップしてください"), captionStyle(28), c.width() / 2, c.height() / 2);
 }
 
 void paintBarBase(Canvas& c, PaintContext&) {
@@ -276,7 +276,7 @@ void paintAdBand(Canvas& c, PaintContext& ctx) {
     c.fillAll(linear(0, 0, rgb(40, 40, 50), 0, c.height(), rgb(24, 24, 30)));
     TextStyle s = captionStyle(18);
     s.colour = rgb(200, 200, 210);
-    ctx.text.draw(c, "広告", s, c.width() / 2, c.height() / 2);
+    ctx.text.draw(c, ctx.say("広告"), s, c.width() / 2, c.height() / 2);
 }
 
 void paintTalkWindow(Canvas& c, PaintContext&) {
@@ -351,13 +351,13 @@ void paintTutorialInfo(Canvas& c, PaintContext& ctx) {
     c.fill(roundedRect(4, 4, w - 4, h - 20, 20), withAlpha(palette::kGold, 0.0f), all);
     TextStyle s = inkStyle(26);
     s.face = FontFace::SansBold;
-    ctx.text.draw(c, "はじめての操作です！", s, w / 2, (h - 20) / 2 + 2);
+    ctx.text.draw(c, ctx.say("はじめての操作です！"), s, w / 2, (h - 20) / 2 + 2);
 }
 
 void paintTutorialTap(Canvas& c, PaintContext& ctx) {
     panel(c, 2, 2, c.width() - 2, c.height() - 2, 28, rgb(255, 230, 160), palette::kSaffron, palette::kWhite,
           3);
-    ctx.text.draw(c, "遊び方を見る", captionStyle(26), c.width() / 2, c.height() / 2);
+    ctx.text.draw(c, ctx.say("遊び方を見る"), captionStyle(26), c.width() / 2, c.height() / 2);
 }
 
 } // namespace assetgen

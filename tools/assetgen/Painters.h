@@ -99,9 +99,14 @@ enum class OptionIcon {
     Social,
     Website,
     Apps,
-    Hidden
+    Hidden,
+    // The language's own name, the same in every language so that either reader finds it.
+    LanguageJapanese,
+    LanguageEnglish,
 };
 void paintOptionIcon(Canvas& c, PaintContext& ctx, OptionIcon icon);
+// A setting's value as a word over a row of `marks` of `markCount` dots (a silhouette, like the icons).
+void paintOptionWordIcon(Canvas& c, PaintContext& ctx, const std::string& word, int marks, int markCount);
 void paintLongBar(Canvas& c, PaintContext& ctx);
 void paintStaffRoll(Canvas& c, PaintContext& ctx, int screen);
 

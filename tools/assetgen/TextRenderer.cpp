@@ -110,6 +110,7 @@ TTF_Font* TextRenderer::font(FontFace face, int pixelSize) {
 }
 
 float TextRenderer::measureWidth(const std::string& text, const TextStyle& style) {
+    m_Used = true;
     int px = std::max(4, static_cast<int>(std::lround(style.size * m_Scale)));
     TTF_Font* f = font(style.face, px);
     int widest = 0;
@@ -130,6 +131,7 @@ float TextRenderer::fitSize(const std::string& text, TextStyle style, float maxW
 }
 
 Canvas TextRenderer::render(const std::string& text, const TextStyle& style, Align align) {
+    m_Used = true;
     int px = std::max(4, static_cast<int>(std::lround(style.size * m_Scale)));
     TTF_Font* f = font(style.face, px);
     std::vector<std::string> lines = splitLines(text);

@@ -44,6 +44,14 @@ public:
     // The largest size not above style.size at which the widest line fits maxWidth.
     float fitSize(const std::string& text, TextStyle style, float maxWidth);
 
+    // Whether any text was drawn or measured since the last call: a picture that shows no text is
+    // the same in every language.
+    bool takeUsed() {
+        const bool used = m_Used;
+        m_Used = false;
+        return used;
+    }
+
     // Path and face index of the font file used for a face (for the log).
     static std::pair<std::string, int> fontFile(FontFace face);
 
@@ -51,6 +59,7 @@ private:
     TTF_Font* font(FontFace face, int pixelSize);
 
     float m_Scale;
+    bool m_Used = false;
     std::map<std::pair<int, int>, TTF_Font*> m_Fonts;
 };
 

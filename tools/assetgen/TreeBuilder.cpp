@@ -22,6 +22,9 @@ namespace assetgen {
 
 namespace {
 
+// The language folder of a resource set, tried first by the game in English.
+constexpr const char* EnglishFolder = "en";
+
 Bytes readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -79,9 +82,21 @@ bool TreeBuilder::run() {
     for (const std::string& w : content.warnings()) {
         std::fprintf(stderr, "assetgen: warning: %s\n", w.c_str());
     }
+    fs::path resources(m_Options.resourcesDir);
+    // The English texts lie over the Japanese ones: what they leave out (the characters' notes that
+    // shape the figures) stays as the Japanese file has it.
+    const fs::path englishTexts = resources / EnglishFolder / "picture_texts.plist";
+    Content english = content;
+    if (fs::is_regular_file(englishTexts)) {
+        english.overlayTexts(englishTexts.string());
+        for (size_t w = content.warnings().size(); w < english.warnings().size(); ++w) {
+            std::fprintf(stderr, "assetgen: warning: %s\n", english.warnings()[w].c_str());
+        }
+    }
     std::vector<AssetEntry> manifest = buildManifest(content);
 
-    // One job per entry and set; entries that are the same in every set run once.
+    // One job per entry and set; entries that are the same in every set run once. A picture that
+    // drew text in Japanese is painted again in English by the same worker, right after.
     struct Job {
         size_t entry;
         size_t set;
@@ -96,6 +111,7 @@ bool TreeBuilder::run() {
         }
     }
     std::vector<std::vector<OutputFile>> results(jobs.size());
+    std::vector<std::vector<OutputFile>> englishResults(jobs.size());
     std::atomic<size_t> next{0};
     auto worker = [&]() {
         std::map<size_t, std::unique_ptr<TextRenderer>> renderers;
@@ -109,15 +125,21 @@ bool TreeBuilder::run() {
             if (!text) {
                 text = std::make_unique<TextRenderer>(set.scale);
             }
-            PaintContext ctx{set.scale, *text, content};
             auto started = std::chrono::steady_clock::now();
+            PaintContext ctx{set.scale, *text, content, TextLanguage::Japanese};
+            text->takeUsed();
             results[j] = manifest[jobs[j].entry].make(ctx);
+            if (text->takeUsed()) {
+                PaintContext inEnglish{set.scale, *text, english, TextLanguage::English};
+                englishResults[j] = manifest[jobs[j].entry].make(inEnglish);
+            }
             if (std::getenv("ASSETGEN_TIMING")) {
                 double ms =
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
                         .count();
-                std::fprintf(stderr, "assetgen: %8.1f ms %s (%s)\n", ms, manifest[jobs[j].entry].name.c_str(),
-                             set.directory.c_str());
+                std::fprintf(stderr, "assetgen: %8.1f ms %s (%s%s)\n", ms,
+                             manifest[jobs[j].entry].name.c_str(), set.directory.c_str(),
+                             englishResults[j].empty() ? "" : ", and in English");
             }
         }
     };
@@ -132,8 +154,8 @@ bool TreeBuilder::run() {
 
     bool ok = true;
     fs::path out(m_Options.outputDir);
-    fs::path resources(m_Options.resourcesDir);
     std::vector<std::string> chapterFiles = filesUnder(resources / "chapter");
+    std::vector<std::string> englishNames;
     for (size_t s = 0; s < m_Options.sets.size(); ++s) {
         const ResourceSet& set = m_Options.sets[s];
         fs::path root = out / set.directory;
@@ -147,6 +169,19 @@ bool TreeBuilder::run() {
                 ok = writeFile((root / f.name).string(), f.bytes) && ok;
                 kept.insert(f.name);
             }
+            for (size_t k = 0; k < englishResults[j].size(); ++k) {
+                const OutputFile& f = englishResults[j][k];
+                // Only what reads differently: the rest falls back to the Japanese picture.
+                if (k < results[j].size() && results[j][k].name == f.name && results[j][k].bytes == f.bytes) {
+                    continue;
+                }
+                const std::string name = std::string(EnglishFolder) + "/" + f.name;
+                ok = writeFile((root / name).string(), f.bytes) && ok;
+                kept.insert(name);
+                if (s == 0) {
+                    englishNames.push_back(name);
+                }
+            }
         }
         for (const std::string& rel : chapterFiles) {
             ok = writeFile((root / "chapter" / rel).string(), readAll(resources / "chapter" / rel)) && ok;
@@ -158,6 +193,11 @@ bool TreeBuilder::run() {
                            readAll(resources / "picture_texts.plist")) &&
                  ok;
             kept.insert("picture_texts.plist");
+        }
+        if (fs::is_regular_file(englishTexts)) {
+            const std::string name = std::string(EnglishFolder) + "/picture_texts.plist";
+            ok = writeFile((root / name).string(), readAll(englishTexts)) && ok;
+            kept.insert(name);
         }
         fs::path art = resources / "art" / set.directory;
         for (const std::string& rel : filesUnder(art)) {
@@ -188,7 +228,14 @@ bool TreeBuilder::run() {
             }
         }
     }
+    std::sort(englishNames.begin(), englishNames.end());
+    for (const std::string& name : englishNames) {
+        text += name + "\tEnglish text of the picture; the search path tries it first in English\n";
+    }
     text += "picture_texts.plist\tauthored texts (the ending reads its reference books), copied unchanged\n";
+    if (fs::is_regular_file(englishTexts)) {
+        text += std::string(EnglishFolder) + "/picture_texts.plist\tthe English texts, copied unchanged\n";
+    }
     for (const std::string& rel : chapterFiles) {
         text += "chapter/" + rel + "\tauthored story file, copied unchanged\n";
     }

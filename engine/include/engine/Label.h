@@ -28,6 +28,9 @@ public:
     static Label* createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
                                        Size dimensions = {}, TextHAlignment h = TextHAlignment::Left,
                                        TextVAlignment v = TextVAlignment::Top);
+    // The width of one line of text in the system font at fontSize, in pixels of that size (design
+    // units at content scale 1), as the label measures it; 0 when no font can be opened.
+    static float systemFontTextWidth(const std::string& text, float fontSize);
     // Null when the .fnt file or its page picture cannot be read.
     static Label* createWithBMFont(const std::string& fntFile, const std::string& text,
                                    TextHAlignment h = TextHAlignment::Left);

@@ -24,8 +24,9 @@ public:
     // Opens or creates <directory>/save.sqlite3 (creating the directory if needed). A damaged or foreign
     // file is moved aside as save.sqlite3.damaged-YYYYMMDD-HHMMSS (kept), logged, and the store starts
     // empty. When the directory or the file cannot be used the store lives in memory only: values still
-    // read back, and flush() reports failure. A save that can be read but not written (a read-only
-    // directory or mount) is read, and lives on in memory.
+    // read back, and flush() reports failure until the file can be opened for writing (see flush()). A
+    // save that can be read but not written (a read-only directory or mount, a full disk) is read, and
+    // lives on in memory meanwhile.
     static std::unique_ptr<Store> open(const std::string& directory);
 
     Store(const Store&) = delete;
@@ -47,10 +48,14 @@ public:
     // Writes only the changed keys, in one transaction. On failure it empties the log and retries once;
     // if that fails too it returns false and keeps the keys changed so that a later flush retries them.
     // A failure is logged once per cause, and the player is told once (in the message box) until saving
-    // works again. Every 64 flushes a checkpoint keeps the log short.
+    // works again, and then once that it does. Every 64 flushes a checkpoint keeps the log short.
+    // A store in memory tries to open its file for writing at later flushes, 1, 2, 4 ... and at most 64
+    // flushes apart; once it can, the keys changed meanwhile are written (the whole state into a file
+    // still empty). A save the session did not read is never overwritten this way.
     bool flush();
     // Makes every flushed change durable against power loss too (a WAL checkpoint, which syncs to
     // disk). Costs an fsync or two: call it when the app goes to the background, not every frame.
+    // False for a store in memory (logged once while it stays there).
     bool syncToDisk();
 
     // The type a key holds, if it was ever written.
@@ -73,6 +78,17 @@ public:
     static void setShared(std::unique_ptr<Store> store);
     static bool hasShared();
 
+    // What the player is told, once, when progress cannot be kept; Japanese until the game sets them.
+    struct PlayerNotices {
+        std::string title;
+        std::string readOnly;   // the save location cannot be written
+        std::string saveFailed; // a flush failed (a full disk)
+        std::string savingAgainTitle;
+        std::string savingAgain; // saving works again after the player was told it did not
+    };
+    static void setPlayerNotices(PlayerNotices notices);
+    static const PlayerNotices& playerNotices();
+
 private:
     struct Value {
         Entry::Type type;
@@ -81,16 +97,19 @@ private:
     };
     struct Statements;
 
-    // Why a store lives in memory only.
-    enum class Unsaved { No, ReadOnly };
+    // Why a store lives in memory only: No (it does not), ReadOnly (the file was read but could not be
+    // opened for writing), NotOpened (nothing was read from it), Never (no save location at all).
+    enum class Unsaved { No, ReadOnly, NotOpened, Never };
 
     Store(std::string path, sqlite3* db);
     // The values of a save that cannot be written, read without writing beside it; null when unreadable.
     static std::unique_ptr<Store> openReadOnly(const std::string& path, const std::string& why);
+    // Opens the file for writing, for a store that lives in memory; "" or why it cannot be used.
+    std::string reopenForWriting();
     // One transaction of the pending keys; "" or the step and cause of the failure (rolled back).
     std::string writePending();
     // A flush that could not save: logged once per cause, the player told once until saving works again.
-    void noteUnsaved(const std::string& cause, const char* playerText);
+    void noteUnsaved(const std::string& cause, const std::string& playerText);
     void set(const std::string& key, Entry::Type type, double value);
     const Value* find(const std::string& key) const;
     bool loadRows(std::string& error, bool& damaged);
@@ -107,6 +126,13 @@ private:
     int m_flushesSinceCheckpoint = 0;
     std::string m_failureCause;
     bool m_told = false;
+    // Retries of a store in memory: the current gap, the flushes left before the next attempt, and why
+    // the last one failed.
+    int m_reopenGap = 0;
+    int m_flushesUntilReopen = 0;
+    std::string m_reopenFailure;
+    bool m_reportedForeignSave = false;
+    bool m_reportedNoSync = false;
 };
 
 } // namespace engine

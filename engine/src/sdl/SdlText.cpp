@@ -121,6 +121,13 @@ bool isClosingPunctuation(std::string_view text, size_t offset) {
     return false;
 }
 
+// Letters, digits and the ASCII marks that belong to a word in Latin text ("don't", "well-being",
+// "Mara's,"): a line never breaks between two of them. Japanese characters are not ASCII.
+bool isLatinWordByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > 0x20 && byte < 0x7F;
+}
+
 void wrapParagraph(std::string_view paragraph, TTF_Font* font, int maxWidth, std::vector<std::string>& out) {
     while (!paragraph.empty()) {
         int extent = 0;
@@ -134,6 +141,12 @@ void wrapParagraph(std::string_view paragraph, TTF_Font* font, int maxWidth, std
             const size_t space = paragraph.substr(0, cut).find_last_of(' ');
             if (paragraph[cut] != ' ' && space != std::string_view::npos && space > 0) {
                 cut = space;
+            } else if (isLatinWordByte(paragraph[cut - 1]) && isLatinWordByte(paragraph[cut])) {
+                // A Latin word longer than the whole line keeps its letters together and runs past
+                // the width: English is never broken inside a word (nor hyphenated).
+                while (cut < paragraph.size() && isLatinWordByte(paragraph[cut])) {
+                    ++cut;
+                }
             } else {
                 // Closing punctuation hangs on the line it closes rather than starting the next one.
                 while (cut < paragraph.size() && isClosingPunctuation(paragraph, cut)) {

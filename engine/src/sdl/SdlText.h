@@ -21,7 +21,8 @@ bool fontLineSkip(int pixelSize, int& lineSkip);
 int textWidthPixels(const std::string& utf8, int pixelSize);
 // Splits at "\n", then wraps each paragraph to maxWidthPixels (no wrapping when 0 or less): at the last
 // space when the line holds one, else between any two characters, keeping closing punctuation with the
-// text before it.
+// text before it (the Japanese rules); a Latin word that alone is wider than the line is not broken
+// but runs past the width.
 std::vector<std::string> wrapText(const std::string& utf8, int pixelSize, int maxWidthPixels);
 
 // Draws the lines into an RGBA picture (straight alpha) heightPixels high, the first line's top at

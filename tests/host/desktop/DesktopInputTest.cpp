@@ -8,13 +8,21 @@
 #include "Harness.h"
 #include "ReadPages.h"
 #include "TextLayer.h"
+#include "TitleScene.h"
+#include "UiText.h"
 #include "engine/Director.h"
+#include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
 
 #include <SDL.h>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 using namespace engine;
 
@@ -197,13 +205,17 @@ TEST(DesktopInputTest, EveryReadingKeyAndButtonOnTheStoryPage) {
     EXPECT_EQ(story(h)->pageNum(), page);
 
     // Keys with no meaning here, a held key's repeats, and Alt+Enter and F11 (the window's) turn nothing.
-    for (Input what : {Input::LeftArrow, Input::LetterB}) {
-        send(h, input, what);
-    }
+    send(h, input, Input::LetterB);
     input.handle(key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, true));
     EXPECT_EQ(input.handle(key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT)),
               DesktopInput::Request::ToggleFullscreen);
     EXPECT_EQ(input.handle(key(SDL_KEYDOWN, SDLK_F11)), DesktopInput::Request::ToggleFullscreen);
+    // The program's own keys: a screenshot (S, Print) and a reload (F5), which turn no page either.
+    EXPECT_EQ(input.handle(key(SDL_KEYDOWN, SDLK_s)), DesktopInput::Request::Screenshot);
+    EXPECT_EQ(input.handle(key(SDL_KEYDOWN, SDLK_PRINTSCREEN)), DesktopInput::Request::Screenshot);
+    EXPECT_EQ(input.handle(key(SDL_KEYDOWN, SDLK_F5)), DesktopInput::Request::Reload);
+    EXPECT_EQ(input.handle(key(SDL_KEYDOWN, SDLK_s, KMOD_NONE, true)), DesktopInput::Request::None)
+        << "a held key's repeats take no more shots";
     EXPECT_EQ(input.handle(key(SDL_KEYDOWN, SDLK_SPACE)), DesktopInput::Request::None);
     input.handle(key(SDL_KEYUP, SDLK_SPACE));
     // (the last Space is a real press: it turns the page once)
@@ -259,7 +271,7 @@ TEST(DesktopInputTest, SkipStopsAtAnUnreadPageAChoiceAndTheChaptersEnd) {
         input.handle(key(SDL_KEYDOWN, SDLK_LCTRL));
         h.stepFrames(1);
         EXPECT_TRUE(story(h)->isSkipping());
-        EXPECT_EQ(signText(h), AdvScene::SkipSign) << "the sign shows that skipping is on";
+        EXPECT_EQ(signText(h), UiText::current().skipSign) << "the sign shows that skipping is on";
         // Ctrl stays held; repeats of it change nothing.
         for (int frame = 0; frame < 50 * 20 && story(h)->isSkipping(); ++frame) {
             input.handle(key(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL, true));
@@ -318,7 +330,7 @@ TEST(DesktopInputTest, AutoAdvanceTurnsCompletePagesAfterAPauseThatGrowsWithTheT
     input.handle(key(SDL_KEYDOWN, SDLK_a));
     h.stepFrames(1);
     EXPECT_TRUE(story(h)->isAutoAdvancing());
-    EXPECT_EQ(signText(h), AdvScene::AutoSign);
+    EXPECT_EQ(signText(h), UiText::current().autoSign);
     for (int page = 1; page <= 2; ++page) {
         ASSERT_TRUE(waitReady(h));
         ASSERT_EQ(story(h)->pageNum(), page);
@@ -354,6 +366,242 @@ TEST(DesktopInputTest, AutoAdvanceTurnsCompletePagesAfterAPauseThatGrowsWithTheT
     input.handle(key(SDL_KEYDOWN, SDLK_a));
     h.tap(0.5f, 0.92f);
     EXPECT_FALSE(story(h)->isAutoAdvancing());
+}
+
+// The options' text speed and auto-advance wait, as the story page reads them when it opens.
+TEST(DesktopInputTest, TextSpeedAndAutoWaitFollowTheReadersSettings) {
+    int previousFrames = 100000;
+    for (int step = 0; step < DataManager::TextSpeedCount; ++step) {
+        SCOPED_TRACE("text speed " + std::to_string(step));
+        harness::Harness h(storyOptions());
+        ASSERT_NE(openStory(h, 9, 1), nullptr);
+        h.store().setInt("TextSpeed", step);
+        h.store().flush();
+        Director::instance().runWithScene(AdvScene::createScene());
+        h.stepFrames(1);
+        int frames = 0;
+        for (; frames < 2000 && !story(h)->isNextReady(); ++frames) {
+            h.stepFrames(1);
+        }
+        ASSERT_TRUE(story(h)->isNextReady());
+        EXPECT_LT(frames, previousFrames) << "each step is quicker than the one before";
+        previousFrames = frames;
+    }
+    // A longer wait step waits longer for the same page.
+    float previousSeconds = 0;
+    for (int step = 0; step < DataManager::AutoWaitCount; ++step) {
+        harness::Harness h;
+        h.store().setInt("AutoAdvanceWait", step);
+        const float seconds = AdvScene::autoAdvanceSeconds(20);
+        EXPECT_GT(seconds, previousSeconds) << "wait step " << step;
+        previousSeconds = seconds;
+        if (step == DataManager::AutoNormal) {
+            EXPECT_FLOAT_EQ(seconds, 1.0f + 0.08f * 20) << "normal is the wait before the setting existed";
+        }
+    }
+}
+
+// Chapter 4 of tests/data/story/rollback_staging changes on its pages the character and its face, the
+// black mask, the background with the music and a white flash, a dimmed character, the scene itself
+// (bgfade 7) with the music stopped, then a new character and music.
+harness::Harness::Options rollbackOptions() {
+    harness::Harness::Options options = storyOptions();
+    options.searchPaths[0] = std::string(SORAHAMI_TEST_DATA) + "/story/rollback_staging";
+    options.render = true;
+    return options;
+}
+
+// Tests run side by side: each process writes a file of its own.
+Image frameOf(harness::Harness& h) {
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("sorahami-frame-" + std::to_string(::getpid()) + ".png"))
+            .string();
+    Image image;
+    std::string error;
+    EXPECT_TRUE(h.saveFrame(file));
+    EXPECT_TRUE(loadImageFile(file, image, error)) << error;
+    std::filesystem::remove(file);
+    return image;
+}
+
+// The share of pixels that differ by more than a rounding step in some channel.
+double differingShare(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height || a.rgba.empty()) {
+        return 1.0;
+    }
+    size_t differing = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c) {
+            if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 8) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    return double(differing) / double(a.rgba.size() / 4);
+}
+
+std::string musicHeard(const harness::Harness& h) {
+    return h.audio().isMusicPlaying() ? h.audio().currentMusic() : "silence";
+}
+
+// Waits for the page to be complete and its staging (fades, a flash) over.
+void settle(harness::Harness& h) {
+    ASSERT_TRUE(waitReady(h));
+    h.advanceSeconds(1.0);
+}
+
+TEST(DesktopInputTest, RollbackShowsEachPageAsItWasFirstReadAndForwardReplaysThem) {
+    harness::Harness h(rollbackOptions());
+    ASSERT_NE(openStory(h, 4, 1), nullptr);
+    DesktopInput input = inputFor(h);
+    constexpr int kLast = 7;
+    std::vector<Image> shots(kLast + 1);
+    std::vector<std::string> music(kLast + 1);
+    for (int page = 1; page <= kLast; ++page) {
+        settle(h);
+        ASSERT_EQ(story(h)->pageNum(), page);
+        shots[page] = frameOf(h);
+        music[page] = musicHeard(h);
+        if (page < kLast) {
+            send(h, input, Input::Space);
+        }
+    }
+    ASSERT_EQ(music[3], "bgm_2.mp3");
+    ASSERT_EQ(music[5], "silence");
+    ASSERT_EQ(music[6], "bgm_3.mp3");
+
+    // Back with each of the three inputs in turn, across every staging change.
+    SDL_Keycode keys[] = {SDLK_PAGEUP, SDLK_LEFT, 0};
+    for (int page = kLast - 1; page >= 1; --page) {
+        SCOPED_TRACE("back to page " + std::to_string(page));
+        const SDL_Keycode code = keys[page % 3];
+        if (code == 0) {
+            SDL_SetModState(KMOD_LSHIFT);
+            input.handle(wheel(1));
+            SDL_SetModState(KMOD_NONE);
+        } else {
+            input.handle(key(SDL_KEYDOWN, code));
+            input.handle(key(SDL_KEYUP, code));
+        }
+        settle(h);
+        EXPECT_EQ(story(h)->pageNum(), page);
+        EXPECT_FALSE(overlayOpen(h)) << "Shift with the wheel up rolls back instead of opening the log";
+        EXPECT_EQ(h.store().getInt("StoryPage"), page) << "the saved page follows the page shown";
+        EXPECT_EQ(story(h)->text(page, 0),
+                  dynamic_cast<Label*>(
+                      story(h)->getChildByTag(AdvScene::TagTextLayer)->getChildByTag(AdvScene::TagTextLine))
+                      ->string())
+            << "the text complete";
+        EXPECT_EQ(musicHeard(h), music[page]);
+        EXPECT_LT(differingShare(frameOf(h), shots[page]), 0.002);
+    }
+    // The chapter's first page (never read in this session) is the floor.
+    input.handle(key(SDL_KEYDOWN, SDLK_PAGEUP));
+    settle(h);
+    EXPECT_EQ(story(h)->pageNum(), 0);
+    input.handle(key(SDL_KEYDOWN, SDLK_PAGEUP));
+    settle(h);
+    EXPECT_EQ(story(h)->pageNum(), 0) << "not back to the title card";
+    EXPECT_EQ(story(h)->getChildByTag(AdvScene::TagTitleCard), nullptr);
+
+    // Forward again, the same pages as they were first read, up to the page reached.
+    for (int page = 1; page <= kLast; ++page) {
+        SCOPED_TRACE("forward to page " + std::to_string(page));
+        const SDL_Keycode code = page % 2 ? SDLK_PAGEDOWN : SDLK_RIGHT;
+        input.handle(key(SDL_KEYDOWN, code));
+        input.handle(key(SDL_KEYUP, code));
+        settle(h);
+        EXPECT_EQ(story(h)->pageNum(), page);
+        EXPECT_EQ(musicHeard(h), music[page]);
+        EXPECT_LT(differingShare(frameOf(h), shots[page]), 0.002);
+    }
+    EXPECT_EQ(story(h)->rollbackFurthest(), -1) << "back where the reader was: the keys read on";
+    EXPECT_TRUE(h.asserts().empty());
+}
+
+// The story_flow chapter 1 asks its question after page 1: once answered, the pages before it are behind.
+TEST(DesktopInputTest, RollbackStopsAtAnAnsweredChoiceAndAfterAScreenChange) {
+    harness::Harness h(storyOptions());
+    ASSERT_NE(openStory(h, 1, 1), nullptr);
+    DesktopInput input = inputFor(h);
+    ASSERT_TRUE(waitReady(h));
+    send(h, input, Input::Space);
+    Node* choice = story(h)->getChildByTag(AdvScene::TagTextLayer)->getChildByTag(AdvScene::TagChoice);
+    ASSERT_NE(choice, nullptr) << "the question";
+    input.handle(key(SDL_KEYDOWN, SDLK_PAGEUP));
+    h.stepFrames(2);
+    EXPECT_EQ(story(h)->pageNum(), 1) << "no rollback while the question is asked";
+    story(h)->callbackChoice(choice->getChildByTag(0) ? choice->getChildByTag(0) : choice);
+    for (int frame = 0; frame < 500 && story(h)->pageNum() == 1; ++frame) {
+        if (story(h)->isNextReady()) {
+            send(h, input, Input::Space);
+        }
+        h.stepFrames(1);
+    }
+    const int answered = story(h)->pageNum();
+    ASSERT_GT(answered, 1);
+    settle(h);
+    input.handle(key(SDL_KEYDOWN, SDLK_PAGEUP));
+    settle(h);
+    EXPECT_EQ(story(h)->pageNum(), answered) << "not back past the answer";
+}
+
+TEST(DesktopInputTest, HidingTheWindowShowsThePictureUntilAnyInput) {
+    harness::Harness h(rollbackOptions());
+    ASSERT_NE(openStory(h, 4, 1), nullptr);
+    DesktopInput input = inputFor(h);
+    settle(h);
+    const Image shown = frameOf(h);
+    const auto hidden = [&] {
+        const AdvScene* page = story(h);
+        return !page->getChildByTag(AdvScene::TagTextLayer)->isVisible() &&
+               !page->getChildByTag(AdvScene::TagBarLayer)->isVisible() && page->isWindowHidden();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> hide, show;
+    };
+    const Vec2 middle = windowPointOf(h.screenPoint(0.5f, 0.6f));
+    const Case cases[] = {
+        {"H, then a key with no meaning", [&] { input.handle(key(SDL_KEYDOWN, SDLK_h)); },
+         [&] { input.handle(key(SDL_KEYDOWN, SDLK_b)); }},
+        {"the middle button, then a click on the text window",
+         [&] { input.handle(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, middle.x, middle.y)); },
+         [&] { send(h, input, Input::ClickText); }},
+        {"H, then Space", [&] { input.handle(key(SDL_KEYDOWN, SDLK_h)); },
+         [&] { input.handle(key(SDL_KEYDOWN, SDLK_SPACE)); }},
+        {"H, then Escape", [&] { input.handle(key(SDL_KEYDOWN, SDLK_h)); },
+         [&] {
+             input.handle(key(SDL_KEYDOWN, SDLK_ESCAPE));
+             input.handle(key(SDL_KEYUP, SDLK_ESCAPE));
+         }},
+        {"H twice", [&] { input.handle(key(SDL_KEYDOWN, SDLK_h)); },
+         [&] { input.handle(key(SDL_KEYDOWN, SDLK_h)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.hide();
+        h.stepFrames(2);
+        ASSERT_TRUE(hidden());
+        const Image picture = frameOf(h);
+        EXPECT_GT(differingShare(picture, shown), 0.05) << "the window is gone from the picture";
+        std::string error;
+        saveImageFile((std::filesystem::current_path() / "story_window_hidden.png").string(), picture, error);
+        h.advanceSeconds(AdvScene::autoAdvanceSeconds(60));
+        c.show();
+        h.stepFrames(2);
+        EXPECT_FALSE(hidden());
+        EXPECT_EQ(story(h)->pageNum(), 1) << "nothing else happens";
+        EXPECT_FALSE(overlayOpen(h));
+        EXPECT_LT(differingShare(frameOf(h), shown), 0.002);
+    }
+    // Auto-advance waits while the picture is looked at.
+    input.handle(key(SDL_KEYDOWN, SDLK_a));
+    input.handle(key(SDL_KEYDOWN, SDLK_h));
+    EXPECT_FALSE(story(h)->isAutoAdvancing()) << "hiding stops it, as any key does";
+    h.advanceSeconds(5);
+    EXPECT_EQ(story(h)->pageNum(), 1);
 }
 
 // After a resize the frame keeps its shape with bars beside it, and a click lands where the player sees.
@@ -428,6 +676,35 @@ TEST(DesktopInputTest, ClicksMapThroughTheBarsAfterAResize) {
     EXPECT_EQ(story(h)->pageNum(), page + 1);
 }
 
+// Escape and the right button on the title open and close the box that asks before the game ends;
+// neither ends the program.
+TEST(DesktopInputTest, EscapeAndTheRightButtonOnTheTitleOnlyAskBeforeTheGameEnds) {
+    harness::Harness::Options options = storyOptions();
+    options.platform = Platform::Linux;
+    harness::Harness h(options);
+    DataManager::sharedDataManager()->firstPlayProcess();
+    Director::instance().runWithScene(TitleScene::createScene());
+    h.stepFrames(1);
+    const auto box = [&h]() -> Node* {
+        Scene* scene = Director::instance().runningScene();
+        return scene ? h.findFrom(scene->children().front(), {TitleScene::QuitBoxTag}) : nullptr;
+    };
+    DesktopInput input = inputFor(h);
+    const Vec2 at = windowPointOf(h.screenPoint(0.5f, 0.5f));
+    for (int round = 0; round < 2; ++round) {
+        input.handle(key(SDL_KEYDOWN, SDLK_ESCAPE));
+        input.handle(key(SDL_KEYUP, SDLK_ESCAPE));
+        h.stepFrames(1);
+        ASSERT_NE(Director::instance().runningScene(), nullptr);
+        EXPECT_NE(box(), nullptr) << round;
+        input.handle(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, at.x, at.y));
+        input.handle(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, at.x, at.y));
+        h.stepFrames(1);
+        ASSERT_NE(Director::instance().runningScene(), nullptr);
+        EXPECT_EQ(box(), nullptr) << round;
+    }
+}
+
 // The meditation scene takes taps but no reading keys: they never reach its dialogue, field or boxes.
 TEST(DesktopInputTest, ReadingKeysDoNotReachTheMeditationScreen) {
     harness::Harness::Options options;
@@ -460,6 +737,11 @@ TEST(DesktopInputTest, ReadingKeysDoNotReachTheMeditationScreen) {
     }
     input.handle(key(SDL_KEYDOWN, SDLK_LCTRL));
     input.handle(key(SDL_KEYDOWN, SDLK_a));
+    for (SDL_Keycode code : {SDLK_h, SDLK_PAGEUP, SDLK_LEFT, SDLK_PAGEDOWN}) {
+        input.handle(key(SDL_KEYDOWN, code));
+    }
+    input.handle(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 10, 10));
+    EXPECT_EQ(input.handle(key(SDL_KEYDOWN, SDLK_s)), DesktopInput::Request::Screenshot) << "on every screen";
     h.advanceSeconds(2);
     input.handle(key(SDL_KEYUP, SDLK_LCTRL));
     ASSERT_NE(talk(), nullptr);

@@ -1,7 +1,9 @@
 #include "CommandLine.h"
 #include "Script.h"
 #include "ShellRun.h"
+#include "WindowState.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -163,6 +166,34 @@ TEST_F(DesktopProgramTest, ScreenshotsAreTheSameWhetherEveryFrameIsDrawnOrNot) {
     EXPECT_FALSE(shots[0][0] == shots[0][1]) << "the two moments differ";
 }
 
+// The first start takes the language from the desktop's locale (LC_ALL, then LC_MESSAGES, then LANG);
+// later starts keep what was saved, whatever the locale says then.
+TEST_F(DesktopProgramTest, FirstStartPicksTheLanguageFromTheLocale) {
+    struct Case {
+        const char* environment;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"env -u LC_ALL -u LC_MESSAGES LANG=en_US.UTF-8", "Language = 1"},
+        {"env -u LC_ALL -u LC_MESSAGES LANG=ja_JP.UTF-8", "Language = 0"},
+        {"env LC_ALL=C.UTF-8 LANG=en_US.UTF-8", "Language = 0"},
+        {"env -u LC_ALL LC_MESSAGES=fr_FR.UTF-8 LANG=ja_JP.UTF-8", "Language = 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        for (const char* file : {"save.sqlite3", "save.sqlite3-wal", "save.sqlite3-shm"}) {
+            std::filesystem::remove(dir / file);
+        }
+        const ProgramRun run = runShell(std::string(c.environment) + " " + SORAHAMI_EXECUTABLE +
+                                        " --headless --data-dir " + dir.string() + " --dump-store");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find(c.saved), std::string::npos) << run.output;
+    }
+    const ProgramRun later = runShell("env LC_ALL=ja_JP.UTF-8 " + std::string(SORAHAMI_EXECUTABLE) +
+                                      " --headless --data-dir " + dir.string() + " --dump-store");
+    EXPECT_NE(later.output.find("Language = 1"), std::string::npos) << later.output;
+}
+
 TEST_F(DesktopProgramTest, DamagedSaveStartsFromDefaultsAndIsKeptAside) {
     std::ofstream(dir / "save.sqlite3", std::ios::binary) << "this is not a database, it was cut short";
     const ProgramRun run = runProgram("--headless --data-dir " + dir.string() + " --dump-store");
@@ -195,6 +226,28 @@ TEST_F(DesktopProgramTest, OutOfRangeStoredValuesDoNotStopTheGame) {
                                            writeScript("set FeatherNum 1e5\nget FeatherNum\nquit\n"));
     EXPECT_EQ(exponent.exitCode, 0) << exponent.output;
     EXPECT_NE(exponent.output.find("FeatherNum = 100000\n"), std::string::npos) << exponent.output;
+}
+
+// On the desktop the back key (Escape, the right button) on the title asks before the game ends: the
+// script goes on past it and past the second press, which answers NO; YES in the box ends the game.
+// Run as Android, the same press ends it at once.
+TEST_F(DesktopProgramTest, TheBackKeyOnTheTitleAsksFirstOnTheDesktop) {
+    // "はい" lies at (0.31, 0.51) of a 9:16 frame.
+    const std::string script =
+        writeScript("frames 60\nkey back\nframes 5\nkey back\nframes 5\nget FirstPlay\n"
+                    "key back\nframes 30\ntap 0.31 0.51\nframes 5\nget GameClear\n");
+    const ProgramRun desktop = runProgram("--headless --data-dir " + dir.string() + " --script " + script);
+    EXPECT_EQ(desktop.exitCode, 0) << desktop.output;
+    EXPECT_NE(desktop.output.find("FirstPlay = true"), std::string::npos) << desktop.output;
+    EXPECT_NE(desktop.output.find("終了を選択"), std::string::npos) << desktop.output;
+    EXPECT_NE(desktop.output.find("the game has ended"), std::string::npos) << desktop.output;
+    EXPECT_EQ(desktop.output.find("GameClear = "), std::string::npos) << "nothing runs after YES";
+
+    const ProgramRun android =
+        runProgram("--headless --platform android --data-dir " + dir.string() + " --script " + script);
+    EXPECT_EQ(android.exitCode, 0) << android.output;
+    EXPECT_NE(android.output.find("the script stops before line 3"), std::string::npos) << android.output;
+    EXPECT_EQ(android.output.find("FirstPlay = "), std::string::npos) << android.output;
 }
 
 TEST_F(DesktopProgramTest, BadCommandLinesAndScriptLinesAreRefused) {
@@ -298,7 +351,7 @@ TEST(ScriptTest, EveryCommandParsesAndErrorsNameTheLine) {
     const std::pair<const char*, const char*> bad[] = {
         {"frames x", "s.txt:1: frames N"},
         {"tap 1.5 0", "s.txt:1: tap A B"},
-        {"key home", "s.txt:1: key back"},
+        {"key nosuchkey", "s.txt:1: key NAME"},
         {"clock 60", "s.txt:1: clock +SECONDS"},
         {"set Key maybe", "s.txt:1: set KEY"},
         {"jump", "s.txt:1: unknown command \"jump\""},
@@ -319,3 +372,207 @@ TEST(ScriptTest, EveryCommandParsesAndErrorsNameTheLine) {
 }
 
 } // namespace
+
+// --- Writers' tools and the remembered window ----------------------------------------------------
+
+namespace {
+
+class WritersToolsTest : public DesktopProgramTest {};
+
+} // namespace
+
+TEST_F(WritersToolsTest, CheckPassesTheShippedFilesAndNamesEveryFaultOfTheBrokenOnes) {
+    const ProgramRun shipped = runProgram("--check " + std::string(SORAHAMI_RESOURCES));
+    EXPECT_EQ(shipped.exitCode, 0) << shipped.output;
+    EXPECT_NE(shipped.output.find("clean"), std::string::npos) << shipped.output;
+    EXPECT_EQ(shipped.output.find("["), std::string::npos) << "no fault lines:\n" << shipped.output;
+
+    struct Case {
+        const char* fixture;
+        std::vector<std::string> lines; // each must be printed, as file: entry: [rule]
+    };
+    const Case cases[] = {
+        {"broken_chapter_3",
+         {"chapter/message_3.plist: line 1 (page 1): [line-bytes]",
+          "chapter/message_3.plist: line 5 (page 2): [lines-per-page]",
+          "chapter/message_3.plist: line 6 (page 3): [required-key]",
+          "chapter/message_3.plist: page 3: [page-consistent]",
+          "chapter/message_3.plist: line 14: [last-break]", "chapter/message_3.plist: file: [chapter-length]",
+          "chapter/script_3.plist: file: [script-entries]", "chapter/script_3.plist: page 1: [known-value]",
+          "chapter/script_3.plist: page 3: [face-without-chara]",
+          "chapter/script_3.plist: page 4: [page-label]", "chapter/script_3.plist: page 6: [branch-ends]",
+          "chapter/meiso_3.plist: page 0: [decision-pages]",
+          "chapter/meiso_3.plist: line 2 (page 2): [known-value]",
+          "chapter/choices.plist: entry 1: [choice-rewards]",
+          "chapter/choices.plist: entry 3: [required-key]", "chapter/message_4.plist: file: [file]",
+          // The story scene's and the dialogue's own loaders read the same files.
+          "chapter/message_3.plist: [loader] the game's loader reports: entry 1 (page 1) is 61 bytes long",
+          "chapter/meiso_3.plist: [loader]", "picture_texts.plist: file: [file]"}},
+        {"broken_verse_and_join",
+         {"chapter/script_9.plist: page 11: [verse-page]", "chapter/script_11.plist: page 10: [join-last]",
+          "picture_texts.plist: characters: [picture-texts]",
+          "picture_texts.plist: chapterTitles: [picture-texts]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const ProgramRun run =
+            runProgram("--check " + std::string(SORAHAMI_CONTENT_FIXTURES) + "/" + c.fixture);
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(run.output.find(line), std::string::npos) << "not named: " << line << "\n"
+                                                                << run.output;
+        }
+        EXPECT_NE(run.output.find(" faults\n"), std::string::npos) << "a line of totals";
+        EXPECT_EQ(run.output.find("[coverage]"), std::string::npos)
+            << "no coverage over a story with missing chapters";
+    }
+    const ProgramRun missing = runProgram("--check " + (dir / "nothing-here").string());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.output.find("no such directory"), std::string::npos) << missing.output;
+}
+
+TEST_F(WritersToolsTest, ChapterAndPageStartThereWithoutSavingUntilPlayedOn) {
+    const std::string common = "--headless --data-dir " + dir.string() + " --dump-store --chapter 2 --page 5";
+    const ProgramRun look = runProgram(common + " --script " + writeScript("wait 3\ntree\nquit\n"));
+    ASSERT_EQ(look.exitCode, 0) << look.output;
+    EXPECT_NE(look.output.find("AdvScene"), std::string::npos) << look.output;
+    EXPECT_NE(look.output.find("StoryChapter = 0"), std::string::npos) << "nothing saved:\n" << look.output;
+    EXPECT_NE(look.output.find("StoryPage = 0"), std::string::npos) << look.output;
+
+    // Played on: the page turned to is saved, with its chapter.
+    const ProgramRun played = runProgram(
+        common + " --script " + writeScript("wait 4\ntap 0.5 0.2\nwait 1\ntap 0.5 0.2\nwait 3\nquit\n"));
+    ASSERT_EQ(played.exitCode, 0) << played.output;
+    EXPECT_NE(played.output.find("StoryChapter = 2"), std::string::npos) << played.output;
+    EXPECT_NE(played.output.find("StoryPage = 6"), std::string::npos) << played.output;
+
+    const ProgramRun meditation =
+        runProgram("--headless --data-dir " + dir.string() + " --meditation 3 --script " +
+                   writeScript("wait 2\ntree\nquit\n"));
+    ASSERT_EQ(meditation.exitCode, 0) << meditation.output;
+    EXPECT_NE(meditation.output.find("GameScene"), std::string::npos) << meditation.output;
+
+    for (const char* bad :
+         {"--page 3", "--chapter 12", "--meditation 0", "--chapter 1 --meditation 2", "--chapter x"}) {
+        EXPECT_EQ(runProgram(std::string("--headless ") + bad).exitCode, 2) << bad;
+    }
+}
+
+TEST_F(WritersToolsTest, TheScreenshotKeyWritesThePictureIntoThePicturesFolder) {
+    const std::string pictures = (dir / "pictures").string();
+    const ProgramRun run =
+        runShell("XDG_PICTURES_DIR=" + pictures + " " + std::string(SORAHAMI_EXECUTABLE) +
+                 " --headless --frame-size 360x640 --clock 1767225600 --data-dir " + dir.string() +
+                 " --script " + writeScript("wait 2\nkey S\nkey PrintScreen\nframes 2\ntree\nquit\n"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::vector<std::filesystem::path> shots;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(pictures) / "sorahami")) {
+        shots.push_back(entry.path());
+    }
+    ASSERT_EQ(shots.size(), 2u) << "S and Print each write one, never over the other";
+    std::sort(shots.begin(), shots.end());
+    EXPECT_EQ(shots[0].filename().string().rfind("sorahami-", 0), 0u) << shots[0];
+    EXPECT_EQ(shots[0].extension(), ".png");
+    std::ifstream png(shots[0], std::ios::binary);
+    unsigned char header[24] = {};
+    ASSERT_TRUE(png.read(reinterpret_cast<char*>(header), sizeof header));
+    EXPECT_EQ(header[18] << 8 | header[19], 360);
+    EXPECT_EQ(header[22] << 8 | header[23], 640);
+    EXPECT_NE(run.output.find("tag=9000"), std::string::npos) << "the notice at the top of the screen";
+    EXPECT_NE(run.output.find("スクリーンショット: " + pictures + "/sorahami/"), std::string::npos)
+        << "the player is told where:\n"
+        << run.output;
+}
+
+// F5 through the program's own keys: a writer's copy with a fixed line is read, a broken one refused.
+TEST_F(WritersToolsTest, F5ReloadsFromTheResourcesDirectoryOrRefusesWithTheChecksMessages) {
+    const std::filesystem::path resources = dir / "resources";
+    std::filesystem::create_directories(resources);
+    std::filesystem::copy(std::string(SORAHAMI_RESOURCES) + "/chapter", resources / "chapter",
+                          std::filesystem::copy_options::recursive);
+    std::string current = "僕はサラン。十九歳。";
+    const auto rewrite = [&](const std::string& line) {
+        const std::filesystem::path file = resources / "chapter" / "message_0.plist";
+        std::stringstream text;
+        text << std::ifstream(file).rdbuf();
+        std::string content = text.str();
+        const std::string old = "<string>" + current + "</string>";
+        const size_t at = content.find(old);
+        ASSERT_NE(at, std::string::npos);
+        content.replace(at, old.size(), "<string>" + line + "</string>");
+        std::ofstream(file, std::ios::trunc) << content;
+        current = line;
+    };
+    const std::string command = "--headless --data-dir " + dir.string() + " --resources " +
+                                resources.string() + " --chapter 0 --page 2 --script " +
+                                writeScript("wait 4\nkey F5\nframes 2\nquit\n");
+    rewrite("僕はサラン。二十歳。");
+    const ProgramRun fixed = runProgram(command);
+    ASSERT_EQ(fixed.exitCode, 0) << fixed.output;
+    EXPECT_NE(fixed.output.find("reload: 再読み込みしました: chapter/message_0.plist"), std::string::npos)
+        << fixed.output;
+
+    rewrite("一二三四五六七八九十一二三四五六七八九十超");
+    const ProgramRun broken = runProgram(command);
+    ASSERT_EQ(broken.exitCode, 0) << "the game goes on:\n" << broken.output;
+    EXPECT_NE(broken.output.find("reload: chapter/message_0.plist: line 2 (page 1): [line-bytes]"),
+              std::string::npos)
+        << broken.output;
+    EXPECT_EQ(broken.output.find("再読み込みしました"), std::string::npos);
+}
+
+TEST(WindowStateTest, SavedStateRoundTripsAndIsFittedToTheScreen) {
+    char pattern[] = "/tmp/sorahami-window-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(pattern);
+    const std::string file = WindowState::fileIn(dir.string());
+    EXPECT_FALSE(WindowState::load(file)) << "no file: the default window";
+    WindowState state{40, 60, 540, 960, true};
+    ASSERT_TRUE(state.save(file));
+    const auto loaded = WindowState::load(file);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->x, 40);
+    EXPECT_EQ(loaded->height, 960);
+    EXPECT_TRUE(loaded->fullscreen);
+
+    struct Case {
+        WindowState saved;
+        WindowState::Area screen;
+        WindowState fitted;
+    };
+    const Case cases[] = {
+        {{40, 60, 540, 960, false}, {0, 0, 1920, 1080}, {40, 60, 540, 960, false}}, // fits: as it was
+        {{0, 0, 1080, 1920, false},
+         {0, 0, 1920, 1040},
+         {0, 0, 585, 1040, false}}, // too tall: shrinks, same shape
+        {{3000, 2000, 400, 300, false},
+         {0, 0, 1280, 800},
+         {880, 500, 400, 300, false}}, // off the screen: moved back
+        {{-500, 10, 400, 300, false}, {1920, 0, 1280, 1024}, {1920, 10, 400, 300, false}}, // a second monitor
+    };
+    for (const Case& c : cases) {
+        const WindowState f = c.saved.fittedTo(c.screen);
+        EXPECT_EQ(std::vector<int>({f.x, f.y, f.width, f.height}),
+                  std::vector<int>({c.fitted.x, c.fitted.y, c.fitted.width, c.fitted.height}));
+    }
+    for (const char* damaged : {"width = many\n", "x = 1\ny = 2\nwidth = 0\nheight = 5\n", ""}) {
+        std::ofstream(file, std::ios::trunc) << damaged;
+        EXPECT_FALSE(WindowState::load(file)) << damaged;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(WritersToolsTest, TheWindowOpensAsItWasLeftFittedToTheScreen) {
+    // The dummy video driver's screen is 1024 x 768: a saved window taller than that comes back fitted.
+    std::ofstream(WindowState::fileIn(dir.string()))
+        << "x = 5\ny = 7\nwidth = 3000\nheight = 5000\nfullscreen = 0\n";
+    const ProgramRun run = runShell("SDL_VIDEODRIVER=dummy " + std::string(SORAHAMI_EXECUTABLE) +
+                                    " --frame-size 360x640 --data-dir " + dir.string() + " --script " +
+                                    writeScript("frames 5\nquit\n"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto kept = WindowState::load(WindowState::fileIn(dir.string()));
+    ASSERT_TRUE(kept) << run.output;
+    EXPECT_EQ(kept->height, 768);
+    EXPECT_EQ(kept->width, 461);
+    EXPECT_FALSE(kept->fullscreen);
+}

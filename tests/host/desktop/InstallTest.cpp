@@ -49,7 +49,8 @@ TEST_F(InstallTest, InstallsProgramAssetsDesktopEntryAndIconAndTheProgramStartsF
                                         prefix.string() + "'");
     ASSERT_EQ(install.exitCode, 0) << install.output;
 
-    const fs::path program = prefix / "bin/sorahami";
+    // A game's program lives in games/.
+    const fs::path program = prefix / "games/sorahami";
     ASSERT_TRUE(fs::exists(program));
     EXPECT_NE((fs::status(program).permissions() & fs::perms::owner_exec), fs::perms::none);
     const fs::path assets = prefix / "share/sorahami/assets";
@@ -64,6 +65,25 @@ TEST_F(InstallTest, InstallsProgramAssetsDesktopEntryAndIconAndTheProgramStartsF
     }
     EXPECT_EQ(pngSize(prefix / "share/icons/hicolor/128x128/apps/sorahami.png"), std::make_pair(128u, 128u));
     EXPECT_EQ(pngSize(prefix / "share/icons/hicolor/256x256/apps/sorahami.png"), std::make_pair(256u, 256u));
+    // The manual page (gzip -9n), the changelog and the copyright file.
+    for (const char* file : {"share/man/man6/sorahami.6.gz", "share/doc/sorahami/changelog.gz"}) {
+        const std::string bytes = readFile(prefix / file);
+        ASSERT_GT(bytes.size(), 10u) << file;
+        EXPECT_EQ(bytes.substr(0, 2), "\x1f\x8b") << file << " is not gzip";
+        EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0')) << file << " has a time stamp";
+    }
+    const ProgramRun manual =
+        runShell("man --warnings -l '" + (prefix / "share/man/man6/sorahami.6.gz").string() + "' | cat");
+    if (manual.output.find("not found") == std::string::npos) {
+        EXPECT_EQ(manual.exitCode, 0) << manual.output;
+        for (const char* text : {"--data-dir", "--headless", "--script", "Escape", "F11"}) {
+            EXPECT_NE(manual.output.find(text), std::string::npos) << text << " missing from\n"
+                                                                   << manual.output;
+        }
+        EXPECT_EQ(manual.output.find("warning"), std::string::npos) << manual.output;
+    }
+    EXPECT_NE(readFile(prefix / "share/doc/sorahami/copyright").find("Format: https://www.debian.org/"),
+              std::string::npos);
 
     // Started from anywhere, without options or environment naming the assets, it finds its own tree
     // and shows the title.
@@ -101,10 +121,24 @@ TEST_F(InstallTest, PackageIsADebWithTheProgramItsAssetsAndItsRealDependencies) 
         EXPECT_NE(depends.output.find(package), std::string::npos) << package << " in " << depends.output;
     }
     const ProgramRun files = runShell("dpkg-deb -c '" + deb.string() + "'");
-    for (const char* file : {"./usr/bin/sorahami", "./usr/share/applications/sorahami.desktop",
-                             "./usr/share/icons/hicolor/256x256/apps/sorahami.png",
-                             "./usr/share/sorahami/assets/resources-large/bg_1.jpg"}) {
+    for (const char* file :
+         {"./usr/games/sorahami", "./usr/share/applications/sorahami.desktop",
+          "./usr/share/man/man6/sorahami.6.gz", "./usr/share/doc/sorahami/copyright",
+          "./usr/share/doc/sorahami/changelog.gz", "./usr/share/icons/hicolor/256x256/apps/sorahami.png",
+          "./usr/share/sorahami/assets/resources-large/bg_1.jpg"}) {
         EXPECT_NE(files.output.find(file), std::string::npos) << file;
+    }
+
+    // Debian's own checks find no error and no warning (informational tags are allowed).
+    if (runShell("command -v lintian").exitCode != 0) {
+        GTEST_SKIP() << "lintian is not installed (tools/debian-packages.txt lists it)";
+    }
+    const ProgramRun lint =
+        runShell("lintian --tag-display-limit 0 --fail-on error,warning '" + deb.string() + "'");
+    EXPECT_EQ(lint.exitCode, 0) << lint.output;
+    std::istringstream lines(lint.output);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << line;
     }
 }
 

@@ -174,8 +174,11 @@ TEST_F(RemindersTest, GoingAwaySchedulesUnlessNotificationsAreOffAndReturnOrRese
         store.setBool("MeisoStart", true);
         store.setBool("IsSaveFlag", false);
         store.setBool("PushInfoFlag", notificationsOff);
-        store.setInt("SamadhiMaxTime", 900);
         store.flush();
+        // The meditation scene's answer: the gauge would be full in 900 s.
+        int answer = 0;
+        engine::NotificationCenter::instance().addObserver(
+            &answer, [&store] { store.setInt("SamadhiMaxTime", 900); }, Notification::CalcuSamadhiMaxTime);
         calls();
 
         DataManager* data = DataManager::sharedDataManager();
@@ -187,6 +190,7 @@ TEST_F(RemindersTest, GoingAwaySchedulesUnlessNotificationsAreOffAndReturnOrRese
         EXPECT_EQ(calls(), (std::vector<Call>{stopCall(1), stopCall(2)}));
         data->resetAllData();
         EXPECT_EQ(calls(), (std::vector<Call>{stopCall(1), stopCall(2)}));
+        engine::NotificationCenter::instance().removeAllObservers(&answer);
         HostServices::setShared(nullptr);
     }
 }

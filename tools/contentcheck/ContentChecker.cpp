@@ -1,5 +1,7 @@
 #include "ContentChecker.h"
 
+#include "TranslationRules.h"
+
 #include <algorithm>
 #include <set>
 #include <sstream>
@@ -34,6 +36,10 @@ constexpr Rule kRules[] = {
     {"choice-rewards", "a chapter with a choice has two rewards of 1 to 3 pens; others have none"},
     {"picture-texts", "Resources/picture_texts.plist holds what the pictures show"},
     {"coverage", "the story as a whole uses every staging value the scene offers"},
+    {TranslationRules::StructureRule,
+     "an English file has its Japanese twin's pages, lines and keys; only \"message\" differs"},
+    {TranslationRules::LineWidthRule,
+     "an English line fits the talk window: at most 520 px at 26 px in the game's font"},
 };
 
 const char* ruleText(const std::string& name) {
@@ -172,7 +178,31 @@ void ContentChecker::checkEverything() {
         checkDialogue(chapter);
     checkChoices();
     checkPictureTexts();
-    checkStagingCoverage();
+    // What the whole story uses says nothing while chapters are missing: their "file" faults tell.
+    bool storyComplete = true;
+    for (const ContentFault& f : faultsOf("file"))
+        storyComplete = storyComplete && f.file.rfind("chapter/script_", 0) != 0;
+    if (storyComplete)
+        checkStagingCoverage();
+    for (int chapter = 0; chapter <= 11; ++chapter)
+        checkTranslation("message", chapter);
+    for (int chapter = 1; chapter <= 10; ++chapter)
+        checkTranslation("meiso", chapter);
+}
+
+void ContentChecker::checkTranslation(const char* stem, int chapter) {
+    const std::string name = std::string(stem) + "_" + std::to_string(chapter) + ".plist";
+    const std::string english = "chapter/en/" + name;
+    if (!std::filesystem::exists(m_Resources / english))
+        return;
+    const std::optional<engine::PlistValue> mine = loadArray(english);
+    const engine::PlistLoad theirs = engine::loadPlistFile((m_Resources / "chapter" / name).string());
+    if (!mine || !theirs)
+        return; // the Japanese file's own check names what is wrong with it
+    for (const TranslationRules::Fault& f : TranslationRules::structureFaults(*mine, *theirs.root))
+        fault(english, f.entry, f.rule, f.detail);
+    for (const TranslationRules::Fault& f : TranslationRules::lineWidthFaults(*mine))
+        fault(english, f.entry, f.rule, f.detail);
 }
 
 void ContentChecker::checkChapter(int chapter) {

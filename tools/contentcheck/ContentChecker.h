@@ -32,8 +32,10 @@ struct DialoguePage {
 
 // Checks the story files ("chapter/message_%d.plist", "chapter/script_%d.plist",
 // "chapter/choices.plist"), the meditation dialogues ("chapter/meiso_%d.plist") and the picture
-// texts under one resource directory, reading them with the engine's plist reader as the game does.
-// Every check appends to faults(); nothing stops at the first.
+// texts under one resource directory, and the English twins of the story files, reading them with
+// the engine's plist reader as the game does. Every check appends to faults(); nothing stops at the
+// first. A new rule is a name and a sentence in the rule table of ContentChecker.cpp and a check that
+// reports faults under that name.
 class ContentChecker {
 public:
     explicit ContentChecker(std::filesystem::path resources);
@@ -41,11 +43,16 @@ public:
     // Loads and checks one chapter's message and script files; the pages stay available.
     void checkChapter(int chapter);
     void checkDialogue(int chapter);
+    // The English twins "chapter/en/<stem>_<n>.plist" of a chapter's story ("message") or of its
+    // dialogue ("meiso"): page for page their Japanese file's structure, every line within the talk
+    // window at the game's font (TranslationRules). A twin that does not exist is no fault.
+    void checkTranslation(const char* stem, int chapter);
     // Needs the chapters checked first: rewards exist exactly for chapters that ask a question.
     void checkChoices();
     void checkPictureTexts();
     // The whole story, taken together, uses every staging value the scene offers.
     void checkStagingCoverage();
+    // Every rule over every file; the coverage only when every chapter's script could be read.
     void checkEverything();
 
     const std::vector<ContentFault>& faults() const { return m_Faults; }
