@@ -115,6 +115,8 @@ struct RecordedFrame {
 
 // Rows per band at least: thinner bands cost more in per-triangle set-up than they win.
 constexpr int MinBandRows = 32;
+// Damaged pixels per piece drawn at least (see drawDamaged).
+constexpr long long MinPixelsPerPiece = 64 * 1024;
 // Bands per thread: more bands than threads even out a frame whose detail sits in a few rows.
 constexpr int BandsPerThread = 4;
 
@@ -549,7 +551,9 @@ struct SdlRenderer::Impl {
         const std::vector<PixelBox> boxes = damage.boxes();
         BandPool& bands = pool();
         const long long total = std::max(1LL, damage.area());
-        const long long wanted = bands.threads() * BandsPerThread;
+        // A small damage is drawn on the calling thread: waking the pool would cost more than it saves.
+        const long long wanted =
+            std::min<long long>(bands.threads() * BandsPerThread, damage.area() / MinPixelsPerPiece);
         std::vector<PixelBox> pieces;
         for (const PixelBox& box : boxes) {
             const int rows = box.y1 - box.y0;
@@ -588,8 +592,10 @@ struct SdlRenderer::Impl {
                 }
             }
         };
-        if (pieces.size() == 1) {
-            drawPiece(0);
+        if (pieces.size() == 1 || wanted <= 1) {
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                drawPiece(static_cast<int>(i));
+            }
         } else {
             bands.run(static_cast<int>(pieces.size()), drawPiece);
         }
