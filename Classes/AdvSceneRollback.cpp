@@ -9,7 +9,6 @@
 #include "engine/Sprite.h"
 #include "engine/Store.h"
 
-#include <cstdio>
 #include <vector>
 
 using namespace engine;
@@ -18,12 +17,6 @@ namespace {
 
 constexpr int kVerseChapter = 9;
 constexpr int kVersePage = 11;
-
-std::string numbered(const char* format, int number) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, number);
-    return name;
-}
 
 } // namespace
 
@@ -136,7 +129,7 @@ void AdvScene::stagePageAtOnce(int page) {
     }
     const float scale = DataManager::sharedDataManager()->m_BgCorrection;
     const float centreX = m_VisibleOrigin.x + m_VisibleSize.width / 2;
-    if (Sprite* background = makeSprite(numbered("bg_%d.jpg", pageValue(m_PageNum, Bg)), {0.5f, 0},
+    if (Sprite* background = makeSprite(DataManager::backgroundPicture(pageValue(m_PageNum, Bg)), {0.5f, 0},
                                         {centreX, m_BgHeight}, scale, scale)) {
         pictures->addChild(background, TagBackground, TagBackground);
     }
@@ -146,8 +139,7 @@ void AdvScene::stagePageAtOnce(int page) {
     const int production = pageValue(m_PageNum, Production);
     if (chara >= 1 && face >= 0 && face < TagBlackMask - TagCharacter) {
         const int number = chara + 10 * face;
-        const std::string file =
-            m_AnimeTone ? numbered("character_%d.png", number) : numbered("character_%d_rough.png", number);
+        const std::string file = DataManager::characterPicture(number, m_AnimeTone);
         const float offset = chara == 1   ? -0.11f * m_VisibleSize.height
                              : chara == 5 ? 0.27f * m_VisibleSize.height
                                           : 0.0f;

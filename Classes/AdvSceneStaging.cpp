@@ -88,7 +88,7 @@ void AdvScene::createBgImage() {
 
 void AdvScene::showBgImage() {
     const float scale = DataManager::sharedDataManager()->m_BgCorrection;
-    Sprite* background = makeSprite(numbered("bg_%lld.jpg", pageValue(m_PageNum, Bg)), {0.5f, 0},
+    Sprite* background = makeSprite(DataManager::backgroundPicture(pageValue(m_PageNum, Bg)), {0.5f, 0},
                                     {m_VisibleOrigin.x + m_VisibleSize.width / 2, m_BgHeight}, scale, scale);
     if (!background) {
         createCharacter();
@@ -197,8 +197,7 @@ void AdvScene::createCharacter() {
     const bool keepPicture = previous && face == pageValue(m_PageNum - 1, Face);
     if (!keepPicture && chara >= 1 && characterTag(face) >= 0) {
         const long long number = chara + 10LL * face;
-        const std::string file = m_AnimeTone ? numbered("character_%lld.png", number)
-                                             : numbered("character_%lld_rough.png", number);
+        const std::string file = DataManager::characterPicture(number, m_AnimeTone);
         const float height = m_VisibleSize.height;
         const float offset = chara == 1 ? -0.11f * height : chara == 5 ? 0.27f * height : 0.0f;
         const float scale = DataManager::sharedDataManager()->m_BgCorrection;

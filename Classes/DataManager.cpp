@@ -44,6 +44,14 @@ std::string DataManager::numberedKey(const char* stem, int number) {
     return stem + std::to_string(number);
 }
 
+std::string DataManager::backgroundPicture(long long number) {
+    return "bg_" + std::to_string(number) + ".jpg";
+}
+
+std::string DataManager::characterPicture(long long number, bool animeTone) {
+    return "character_" + std::to_string(number) + (animeTone ? ".png" : "_rough.png");
+}
+
 // --- First run ------------------------------------------------------------------------------
 
 void DataManager::writeFirstRunDefaults() {

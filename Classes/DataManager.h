@@ -83,6 +83,10 @@ public:
 
     // Saved keys with a number: the stem followed by the decimal number ("SatiType" and 3 give "SatiType3").
     static std::string numberedKey(const char* stem, int number);
+    // The story's pictures by number: a background, and a character (chara + 10 x face) in the
+    // chosen style (the illustration, or the rough sketch).
+    static std::string backgroundPicture(long long number);
+    static std::string characterPicture(long long number, bool animeTone);
 
     // Chapters 0 (the prologue) to 11.
     static constexpr int LastChapter = 11;

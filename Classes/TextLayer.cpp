@@ -15,7 +15,6 @@
 #include "engine/Store.h"
 
 #include <algorithm>
-#include <cstdio>
 
 using namespace engine;
 
@@ -31,12 +30,6 @@ constexpr Color4B kWhiteColor{255, 255, 255, 255};
 // factors grow: a picture never takes more than this share of the visible width.
 constexpr float kWindowWidthShare = 0.98f;
 constexpr float kCharacterWidthShare = 1.0f;
-
-std::string numbered(const char* format, int number) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, number);
-    return name;
-}
 
 } // namespace
 
@@ -229,8 +222,7 @@ void TextLayer::createCharacter() {
         showText();
         return;
     }
-    const std::string file =
-        numbered(m_AnimeToneFlag ? "character_%d.png" : "character_%d_rough.png", number);
+    const std::string file = DataManager::characterPicture(number, m_AnimeToneFlag);
     Sprite* picture = Sprite::create(file);
     if (!picture) {
         showText();
