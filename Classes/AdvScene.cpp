@@ -92,7 +92,8 @@ bool AdvScene::init() {
     TextureCache::instance().prefetch(
         {"btn_dodai.jpg", "btn_next_off.png", "btn_next_on.png", "btn_menu_base.png", "btn_menu_menu.png",
          "btn_menu_log.png", "bg_0.jpg", "talk_window.png", "speaker_window.png", "speaker_name.png",
-         "chapter_title_bg.jpg", chapterTitle, "chapter_start_advise.png"});
+         "chapter_title_bg.jpg", chapterTitle, "chapter_start_advise.png",
+         DataManager::backgroundPicture(pageValue(m_PageNum, Bg))});
     return true;
 }
 
