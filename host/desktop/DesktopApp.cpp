@@ -135,7 +135,13 @@ bool DesktopApp::setUp() {
         engine::MessageBox::setShared(std::make_unique<engine::RecordingMessageBox>());
     } else {
         // The sound device opens while the first picture is made and shown.
-        auto audio = std::make_unique<engine::BackgroundAudio>([] { return engine::createMixerAudio(); });
+        auto audio = std::make_unique<engine::BackgroundAudio>([] {
+            std::unique_ptr<engine::Audio> opened = engine::createMixerAudio();
+            // SDL keeps per-thread data (its error text) for a thread it did not create; this one
+            // ends here, so that data goes with it.
+            SDL_TLSCleanup();
+            return opened;
+        });
         m_audio = audio.get();
         engine::Audio::setShared(std::move(audio));
         engine::MessageBox::setShared(engine::createDialogMessageBox(m_screen->window()));
