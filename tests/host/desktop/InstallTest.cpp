@@ -130,9 +130,8 @@ TEST_F(InstallTest, PackageIsADebWithTheProgramItsAssetsAndItsRealDependencies) 
     }
 
     // Debian's own checks find no error and no warning (informational tags are allowed).
-    if (runShell("command -v lintian").exitCode != 0) {
-        GTEST_SKIP() << "lintian is not installed (tools/debian-packages.txt lists it)";
-    }
+    // ./test installs lintian (tools/debian-packages.txt): a machine without it has missed that step.
+    ASSERT_EQ(runShell("command -v lintian").exitCode, 0) << "lintian is not installed";
     const ProgramRun lint =
         runShell("lintian --tag-display-limit 0 --fail-on error,warning '" + deb.string() + "'");
     EXPECT_EQ(lint.exitCode, 0) << lint.output;
