@@ -63,11 +63,6 @@ bool AdvScene::init() {
     }
     initVariable();
     loadTextData();
-    if (m_StartedAtAskedPage && m_PageNum > m_EndPageNum) {
-        logWarning("AdvScene: chapter %d has pages 0 to %d; starting at page %d", m_SelectChapter,
-                   m_EndPageNum, m_EndPageNum);
-        m_PageNum = m_AskedPage = m_EndPageNum;
-    }
 
     for (int tag : {TagPictureLayer, TagTextLayer, TagBarLayer}) {
         Layer* layer = Layer::create();

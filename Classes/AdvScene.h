@@ -264,8 +264,9 @@ private:
     int nextShownPage(int page) const;
     int previousShownPage() const;
     int rollbackFloor() const;
-    // The page stands still under the reader: its window shows, it reveals or waits for a tap, and
-    // no question, menu, title card, verse or scene change is on.
+    // No question, menu, title card, verse or scene change is on: the page may be staged again.
+    bool isPageStill() const;
+    // Still, and under the reader: its window shows, and it reveals or waits for a tap.
     bool isPageAtRest() const;
     bool rollBack();
     bool rollForward();
@@ -274,6 +275,8 @@ private:
     void stagePageAtOnce(int page);
     // Mara floats up and down while shown, unless the page dims her.
     void floatMara(engine::Node* picture);
+    // How far above the background's foot a character stands: the teacher lower, Mara high.
+    float characterRise(int chara) const;
     void hideWindow();
     // Shows what hideWindow hid; false when nothing was hidden.
     bool showHiddenWindow();
@@ -323,6 +326,10 @@ private:
     bool m_Skipping = false;
     bool m_AutoAdvance = false;
     float m_AutoWaitedSeconds = 0;
+    // Set while a reload reads the chapter's files again (a page past a shortened chapter shows its end).
+    bool m_ReloadingChapter = false;
+    // The wait of the page being waited on, worked out when its wait begins (not every frame).
+    float m_AutoWaitSeconds = 0;
     int m_RollbackFurthest = -1;
     // Opened at a page a writer asked for (DataManager::m_StartPage): nothing saved until played on.
     bool m_StartedAtAskedPage = false;

@@ -7,18 +7,11 @@
 #include "engine/Plist.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 
 std::array<std::array<int32_t, AdvScene::FieldCount>, AdvScene::MaxPages> AdvScene::assetData{};
 
 namespace {
-
-std::string chapterFile(const char* stem, int chapter) {
-    char name[64];
-    std::snprintf(name, sizeof name, "chapter/%s_%d.plist", stem, chapter);
-    return name;
-}
 
 // The root array of a story file; null (and reported) when the file is missing, broken or not an array.
 const engine::PlistValue* loadArray(const std::string& file, engine::PlistLoad& load,
@@ -282,7 +275,16 @@ void AdvScene::loadTextData() {
     engine::logInfo("m_SelectChapter : %d", m_SelectChapter);
     engine::logInfo("m_PageNum : %d", m_PageNum);
     engine::logInfo("m_EndPageNum : %d", m_EndPageNum);
-    if (m_PageNum > m_EndPageNum || m_PageNum < 0) {
+    // A writer's start page, or the page a reload stands on, past a chapter that is (now) shorter
+    // asks for the chapter's end: not a damaged save.
+    if (m_PageNum > m_EndPageNum && (m_StartedAtAskedPage || m_ReloadingChapter)) {
+        engine::logWarning("AdvScene: chapter %d has pages 0 to %d; page %d is shown", m_SelectChapter,
+                           m_EndPageNum, m_EndPageNum);
+        m_PageNum = m_EndPageNum;
+        if (m_StartedAtAskedPage) {
+            m_AskedPage = m_PageNum;
+        }
+    } else if (m_PageNum > m_EndPageNum || m_PageNum < 0) {
         report("chapter " + std::to_string(m_SelectChapter) + ": resume page " + std::to_string(m_PageNum) +
                " is outside pages 0 to " + std::to_string(m_EndPageNum) + "; reading starts at page 0");
         m_PageNum = 0;
@@ -290,7 +292,7 @@ void AdvScene::loadTextData() {
 
     // 4. Script: one record per page, in page order.
     {
-        const std::string file = chapterFile("script", m_SelectChapter);
+        const std::string file = Language::chapterFile("script", m_SelectChapter, GameLanguage::Japanese);
         engine::PlistLoad load;
         const engine::PlistValue* root = loadArray(file, load, report);
         const size_t count = root ? root->size() : 0;

@@ -179,8 +179,11 @@ void AdvScene::updateReader(float dt) {
         m_AutoWaitedSeconds = 0;
         return;
     }
+    if (m_AutoWaitedSeconds == 0) {
+        m_AutoWaitSeconds = autoAdvanceSeconds(pageCharacters());
+    }
     m_AutoWaitedSeconds += dt;
-    if (m_AutoWaitedSeconds >= autoAdvanceSeconds(pageCharacters())) {
+    if (m_AutoWaitedSeconds >= m_AutoWaitSeconds) {
         m_AutoWaitedSeconds = 0;
         pushNextButton();
     }

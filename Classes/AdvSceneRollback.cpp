@@ -53,7 +53,8 @@ int AdvScene::rollbackFloor() const {
 int AdvScene::previousShownPage() const {
     // Walking back, the pages of the branch not taken are passed over, as the log does.
     const int skipped = m_ChoiceResult ? FlowYes : FlowNo;
-    for (int page = m_PageNum - 1; page >= rollbackFloor(); --page) {
+    const int floor = rollbackFloor();
+    for (int page = m_PageNum - 1; page >= floor; --page) {
         if (pageValue(page, Flow) != skipped) {
             return page;
         }
@@ -61,12 +62,16 @@ int AdvScene::previousShownPage() const {
     return -1;
 }
 
-bool AdvScene::isPageAtRest() const {
+bool AdvScene::isPageStill() const {
     const Node* layer = textLayer();
     return m_FrameBuilt && !m_SceneReplaced && !m_ChapterEnding && m_BuddhaStep == 0 &&
            !(m_PageNum == 0 && !m_TitleClosed) && !getChildByTag(TagOverlay) &&
-           !(layer && layer->getChildByTag(TagChoice)) && isTextLayerVisible() &&
-           (m_NextReady || getActionByTag(RevealActionTag)) && !Director::instance().isInTransition();
+           !(layer && layer->getChildByTag(TagChoice));
+}
+
+bool AdvScene::isPageAtRest() const {
+    return isPageStill() && isTextLayerVisible() && (m_NextReady || getActionByTag(RevealActionTag)) &&
+           !Director::instance().isInTransition();
 }
 
 bool AdvScene::rollBack() {
@@ -140,10 +145,8 @@ void AdvScene::stagePageAtOnce(int page) {
     if (chara >= 1 && face >= 0 && face < TagBlackMask - TagCharacter) {
         const int number = chara + 10 * face;
         const std::string file = DataManager::characterPicture(number, m_AnimeTone);
-        const float offset = chara == 1   ? -0.11f * m_VisibleSize.height
-                             : chara == 5 ? 0.27f * m_VisibleSize.height
-                                          : 0.0f;
-        if (Sprite* picture = makeSprite(file, {0.5f, 0}, {centreX, m_BgHeight + offset}, scale, scale)) {
+        if (Sprite* picture =
+                makeSprite(file, {0.5f, 0}, {centreX, m_BgHeight + characterRise(chara)}, scale, scale)) {
             picture->setOpacity(production == 10 ? 180 : 255);
             pictures->addChild(picture, TagCharacter + face, TagCharacter + face);
             floatMara(picture);
@@ -186,17 +189,13 @@ void AdvScene::floatMara(Node* picture) {
 bool AdvScene::reloadChapter() {
     showHiddenWindow();
     const int page = m_PageNum;
+    m_ReloadingChapter = true;
     loadTextData();
-    if (m_PageNum > m_EndPageNum) {
-        m_PageNum = m_EndPageNum;
-    }
+    m_ReloadingChapter = false;
     m_RollbackFurthest = -1;
     // The page is staged again from the new files where it stands still; a page in the middle of
     // its staging, a question or the menu picks the new content up from the next page on.
-    const Node* layer = textLayer();
-    const bool still = m_FrameBuilt && !m_SceneReplaced && !m_ChapterEnding && m_BuddhaStep == 0 &&
-                       !(m_PageNum == 0 && !m_TitleClosed) && !getChildByTag(TagOverlay) &&
-                       !(layer && layer->getChildByTag(TagChoice));
+    const bool still = isPageStill();
     if (still) {
         stagePageAtOnce(std::min(page, m_EndPageNum));
     }

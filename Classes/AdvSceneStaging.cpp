@@ -179,6 +179,10 @@ void AdvScene::removeCharacterAt(Node* picture) {
     picture->removeFromParent();
 }
 
+float AdvScene::characterRise(int chara) const {
+    return chara == 1 ? -0.11f * m_VisibleSize.height : chara == 5 ? 0.27f * m_VisibleSize.height : 0.0f;
+}
+
 void AdvScene::createCharacter() {
     const int wait = pageValue(m_PageNum, WaitTime);
     const int face = pageValue(m_PageNum, Face);
@@ -198,8 +202,7 @@ void AdvScene::createCharacter() {
     if (!keepPicture && chara >= 1 && characterTag(face) >= 0) {
         const long long number = chara + 10LL * face;
         const std::string file = DataManager::characterPicture(number, m_AnimeTone);
-        const float height = m_VisibleSize.height;
-        const float offset = chara == 1 ? -0.11f * height : chara == 5 ? 0.27f * height : 0.0f;
+        const float offset = characterRise(chara);
         const float scale = DataManager::sharedDataManager()->m_BgCorrection;
         // A picture of another face left from pages not shown (after a branch skip) gives way at once.
         std::vector<Node*> stale;

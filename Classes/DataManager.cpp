@@ -169,7 +169,6 @@ void DataManager::firstPlayProcess() {
     }
     writeMissingDefaults();
     setVolume();
-    UiText::applyStoreNotices();
     Language::apply();
 
     m_ReplayMode = false;

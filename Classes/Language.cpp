@@ -1,6 +1,7 @@
 #include "Language.h"
 
 #include "TranslationRules.h"
+#include "UiText.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Plist.h"
@@ -82,6 +83,8 @@ std::vector<std::string> Language::searchPaths(const std::vector<std::string>& r
 }
 
 void Language::apply() {
+    // The store's notices to the player (saving stopped, saving again) speak the language too.
+    UiText::applyStoreNotices();
     engine::FileUtils& files = engine::FileUtils::instance();
     std::vector<std::string> paths = searchPaths(files.searchPaths(), current());
     for (std::string& path : paths) {

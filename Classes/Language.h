@@ -31,7 +31,8 @@ public:
     // "resources-large"} in English. Language folders already in the list are left out first.
     static std::vector<std::string> searchPaths(const std::vector<std::string>& resourcePaths,
                                                 GameLanguage language);
-    // Points the engine's search paths at the current language's pictures; when that changes them,
+    // Points the engine's search paths at the current language's pictures and the store's notices at
+    // its texts; when the paths change,
     // the picture cache is emptied so that the next scene loads the other language's pictures.
     static void apply();
 

@@ -356,7 +356,6 @@ void OptionScene::callbackIconMenu(Node* sender) {
 void OptionScene::switchLanguage() {
     m_English = !m_English;
     Language::set(m_English ? GameLanguage::English : GameLanguage::Japanese);
-    UiText::applyStoreNotices();
     logInfo("オプション: 言語を%sにしました", m_English ? "英語" : "日本語");
     // At once, without a fade: the same screen, every picture and text in the new language.
     Director::instance().replaceScene(OptionScene::createScene());

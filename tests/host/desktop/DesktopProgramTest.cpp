@@ -446,6 +446,13 @@ TEST_F(WritersToolsTest, ChapterAndPageStartThereWithoutSavingUntilPlayedOn) {
     EXPECT_NE(played.output.find("StoryChapter = 2"), std::string::npos) << played.output;
     EXPECT_NE(played.output.find("StoryPage = 6"), std::string::npos) << played.output;
 
+    // A page past the chapter's end opens its last page: a writer's request, not a damaged save.
+    const ProgramRun past = runProgram("--headless --data-dir " + dir.string() +
+                                       " --chapter 2 --page 149 --script " + writeScript("wait 2\nquit\n"));
+    ASSERT_EQ(past.exitCode, 0) << past.output;
+    EXPECT_NE(past.output.find("is shown"), std::string::npos) << past.output;
+    EXPECT_EQ(past.output.find("resume page"), std::string::npos) << past.output;
+
     const ProgramRun meditation =
         runProgram("--headless --data-dir " + dir.string() + " --meditation 3 --script " +
                    writeScript("wait 2\ntree\nquit\n"));
