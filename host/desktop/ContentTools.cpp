@@ -200,6 +200,8 @@ ReloadResult reloadRunning(const std::string& resources) {
     } else {
         checker.checkDialogue(chapter);
     }
+    // The English twin is held to the file it translates, whichever language is being played.
+    checker.checkTranslation(story ? "message" : "meiso", chapter);
     if (!checker.faults().empty()) {
         result.messages.push_back("再読み込みを中止しました（" + std::to_string(checker.faults().size()) +
                                   " 件の問題）:");

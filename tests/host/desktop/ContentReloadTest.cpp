@@ -98,6 +98,22 @@ TEST(ContentReloadTest, AFixedStoryFileIsReadAgainAndABrokenOneIsRefused) {
     EXPECT_NE(broken.messages[1].find("[line-bytes]"), std::string::npos) << broken.messages[1];
     EXPECT_TRUE(h.logged("reload: chapter/message_2.plist"));
     EXPECT_EQ(story->text(3, 0), "書き直した一行");
+
+    // The Japanese file mended, its English twin with a line too wide for the window: refused too.
+    copy.edit("message_2.plist", "<string>一二三四五六七八九十一二三四五六七八九十超</string>",
+              "<string>書き直した一行</string>");
+    const std::string wide(60, 'W');
+    std::stringstream twin;
+    twin << std::ifstream(copy.root / "chapter" / "en" / "message_2.plist").rdbuf();
+    const size_t at = twin.str().find("<string>") + 8;
+    copy.edit("en/message_2.plist", twin.str().substr(at, twin.str().find("</string>") - at), wide);
+    const contenttools::ReloadResult twinBroken = contenttools::reloadRunning(copy.root.string());
+    EXPECT_FALSE(twinBroken.reloaded);
+    ASSERT_GE(twinBroken.messages.size(), 2u);
+    EXPECT_NE(twinBroken.messages[1].find("chapter/en/message_2.plist"), std::string::npos)
+        << twinBroken.messages[1];
+    EXPECT_NE(twinBroken.messages[1].find("[translation-line-width]"), std::string::npos)
+        << twinBroken.messages[1];
     h.tap(0.5f, 0.2f);
     h.advanceSeconds(4);
     EXPECT_EQ(harness::layerOf<AdvScene>(h)->pageNum(), 4) << "the old content plays on";
