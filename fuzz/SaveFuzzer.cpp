@@ -13,6 +13,7 @@
 #include "FuzzSupport.h"
 #include "GameApplication.h"
 #include "GameScene.h"
+#include "Language.h"
 #include "SatiLayer.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -56,6 +57,10 @@ const std::vector<std::string>& gameKeys() {
         }
         for (int chapter = 0; chapter <= DataManager::LastChapter; ++chapter) {
             all.push_back(DataManager::numberedKey("ChoiceResult", chapter));
+        }
+        // Added last, so that a seed's key bytes keep naming the keys they named before.
+        for (const char* key : {"TextSpeed", "AutoAdvanceWait", Language::StoreKey}) {
+            all.push_back(key);
         }
         return all;
     }();
