@@ -3,6 +3,7 @@
 // thoughts trembling, a new burst every 29 frames) and her dialogue open over it; and the same with
 // the dialogue closed.
 #include "DataManager.h"
+#include "FullField.h"
 #include "GameApplication.h"
 #include "GameScene.h"
 #include "HeadlessGame.h"
@@ -30,20 +31,6 @@ using namespace engine;
 namespace {
 
 constexpr Size kFrame{640, 1136};
-
-void fillTheField(Store& store) {
-    store.setBool("Tutorial1", true);
-    store.setBool("Tutorial2", true);
-    store.setBool("MaraBornFlag", true);
-    store.setFloat("SamadhiGuage", 80);
-    for (int slot = 0; slot < DataManager::SatiSlotCount; ++slot) {
-        store.setBool(DataManager::numberedKey("SatiSpawnFlag", slot), true);
-        store.setInt(DataManager::numberedKey("SatiType", slot), slot % 4);
-        store.setInt(DataManager::numberedKey("SatiLabel", slot), slot % 4);
-        store.setInt(DataManager::numberedKey("SatiLife", slot), 0);
-    }
-    store.flush();
-}
 
 void liveMeditationFrame(benchmark::State& state) {
 #ifdef SORAHAMI_ASSET_DIR

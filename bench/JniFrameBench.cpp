@@ -13,6 +13,7 @@
 
 #if defined(SORAHAMI_NATIVE_LIBRARY) && defined(SORAHAMI_ASSET_DIR)
 
+#include "FullField.h"
 #include "GameRunner.h"
 #include "engine/Audio.h"
 #include "engine/FileUtils.h"
@@ -45,20 +46,11 @@ std::string scratchDirectory(const std::string& name, Screen screen) {
     std::filesystem::create_directories(path);
     if (screen == Screen::Meditation) {
         std::unique_ptr<engine::Store> store = engine::Store::open(path.string());
-        for (const char* key :
-             {"FirstPlay", "TitleSkipFlag", "MeisoStart", "Tutorial1", "Tutorial2", "MaraBornFlag"}) {
+        for (const char* key : {"FirstPlay", "TitleSkipFlag", "MeisoStart"}) {
             store->setBool(key, true);
         }
         store->setInt("StoryChapter", 4);
-        store->setFloat("SamadhiGuage", 80);
-        for (int slot = 0; slot < 17; ++slot) {
-            const std::string n = std::to_string(slot);
-            store->setBool("SatiSpawnFlag" + n, true);
-            store->setInt("SatiType" + n, slot % 4);
-            store->setInt("SatiLabel" + n, slot % 4);
-            store->setInt("SatiLife" + n, 0);
-        }
-        store->flush();
+        fillTheField(*store);
     }
     return path.string();
 }

@@ -801,7 +801,7 @@ void SoftwareRasterizer::drawTriangles(const RasterImage* image, const RasterVer
         }
         // Two triangles (p, q, r) and (p, r, s) make a quad: one rectangle, or two triangles sampling
         // one cell.
-        if (i + 5 < end && indices[i + 3] == indices[i] && indices[i + 4] == indices[i + 2] && valid(i + 5)) {
+        if (startsQuad(indices, i, end) && valid(i + 5)) {
             const RasterVertex* quad[4] = {&vertices[indices[i]], &vertices[indices[i + 1]],
                                            &vertices[indices[i + 2]], &vertices[indices[i + 5]]};
             const std::array<float, 4> bounds = uvBoundsOf({quad[0], quad[1], quad[2], quad[3]});

@@ -90,6 +90,11 @@ public:
     // A null image draws flat colour. Indices count three per triangle; out-of-range ones are skipped.
     void drawTriangles(const RasterImage* image, const RasterVertex* vertices, int vertexCount,
                        const int* indices, int indexCount, BlendMode blend);
+    // Whether the triangles at index i, (p, q, r) and (p, r, s), are drawn together as one quad
+    // (`end` is where whole triangles end). Damage tracking splits draws into the same shapes.
+    static bool startsQuad(const int* indices, int i, int end) {
+        return i + 5 < end && indices[i + 3] == indices[i] && indices[i + 4] == indices[i + 2];
+    }
 
 private:
     // uvBounds: u from, u to, v from, v to of the cell being drawn.

@@ -484,8 +484,7 @@ struct SdlRenderer::Impl {
             return false;
         }
         for (int k = 0; k < end;) {
-            const int length =
-                k + 5 < end && index[k + 3] == index[k] && index[k + 4] == index[k + 2] ? 6 : 3;
+            const int length = SoftwareRasterizer::startsQuad(index, k, end) ? 6 : 3;
             shapes.emplace_back(k, length);
             k += length;
         }
