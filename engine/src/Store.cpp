@@ -162,6 +162,23 @@ Health checkHealth(sqlite3* db, std::string& cause) {
 
 // SQLite itself must not be the first to look at a file that is not a database: on close it deletes a
 // -wal file that it cannot use, and that log may hold the newest data of a save worth recovering by hand.
+// Opens (or creates) the file for reading and writing, as every connection of the store is set up:
+// until the file is known to be ours, closing leaves it and its -wal exactly as found, and a locked
+// file (another instance of the game) fails soon rather than stalling a frame for long. Null, with
+// the reason in `detail`, when it cannot be opened.
+sqlite3* openConnection(const std::string& path, std::string& detail) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(db, 100);
+    return db;
+}
+
 bool hasForeignHeader(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     char header[16] = {};
@@ -343,20 +360,14 @@ std::unique_ptr<Store> Store::open(const std::string& directory) {
         if (hasForeignHeader(path)) {
             cause = "not an SQLite database";
         } else {
-            sqlite3* db = nullptr;
-            int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-            if (rc != SQLITE_OK) {
-                std::string detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-                sqlite3_close_v2(db);
+            std::string detail;
+            sqlite3* db = openConnection(path, detail);
+            if (!db) {
                 if (auto readable = openReadOnly(path, detail)) {
                     return readable;
                 }
                 return inMemory("cannot open", detail);
             }
-            // Until the file is known to be ours, closing must leave it and its -wal exactly as found.
-            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            // A locked file (another instance of the game) fails soon rather than stalling a frame for long.
-            sqlite3_busy_timeout(db, 100);
 
             health = checkHealth(db, cause);
             std::unique_ptr<Store> store(new Store(path, db));
@@ -699,17 +710,11 @@ std::string Store::reopenForWriting() {
     if (hasForeignHeader(m_path)) {
         return "the file is not an SQLite database";
     }
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        const std::string cause = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close_v2(db);
+    std::string cause;
+    sqlite3* db = openConnection(m_path, cause);
+    if (!db) {
         return cause;
     }
-    // As at open: until the file is known to be ours, closing must leave it as found.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_timeout(db, 100);
-    std::string cause;
     const Health health = checkHealth(db, cause);
     // The session's values replace the file's only where they came from it (read at open, or a file
     // still empty): a save this session never read is not overwritten with what it played from.

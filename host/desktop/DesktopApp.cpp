@@ -120,6 +120,8 @@ bool DesktopApp::setUp() {
     engine::Director::instance().setDrawing(m_options.headless && !m_options.drawEveryFrame
                                                 ? engine::Director::Drawing::OnRequest
                                                 : engine::Director::Drawing::EveryFrame);
+    // The window as it was left, before the input learns its size.
+    restoreWindow();
     engine::Size windowSize = m_screen->framePixels();
     if (SDL_Window* window = m_screen->window()) {
         SDL_SetWindowResizable(window, SDL_TRUE);
@@ -150,7 +152,6 @@ bool DesktopApp::setUp() {
         m_queue, m_screen->window(), files.writablePath(),
         DesktopHostServices::openReminders(m_options.headless, files.writablePath())));
 
-    restoreWindow();
     // A first start (and a data reset) picks the language from the desktop's locale.
     Language::setSystemLanguage(localeLanguage());
     if (!m_game.launch(m_screen->framePixels(), platform, m_screen->renderer())) {
@@ -209,16 +210,6 @@ void DesktopApp::restoreWindow() {
     if (fitted.fullscreen) {
         toggleFullscreen();
     }
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    m_input->handle([&] {
-        SDL_Event resized{};
-        resized.type = SDL_WINDOWEVENT;
-        resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-        resized.window.data1 = w;
-        resized.window.data2 = h;
-        return resized;
-    }());
 }
 
 void DesktopApp::rememberWindow() {
