@@ -5,7 +5,14 @@
 namespace engine {
 
 BackgroundAudio::BackgroundAudio(std::function<std::unique_ptr<Audio>()> make)
+#ifdef SORAHAMI_NO_THREADS
+    // A build without threads (the web edition) makes the backend at once.
+    : m_making(std::async(std::launch::deferred, std::move(make))) {
+    m_making.wait();
+}
+#else
     : m_making(std::async(std::launch::async, std::move(make))) {}
+#endif
 
 BackgroundAudio::~BackgroundAudio() {
     if (m_making.valid()) {

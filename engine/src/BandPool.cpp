@@ -5,7 +5,13 @@
 namespace engine {
 
 BandPool::BandPool(int threads) {
+#ifdef SORAHAMI_NO_THREADS
+    // A build without threads (the web edition) draws every band on the caller.
+    static_cast<void>(threads);
+    const int workers = 0;
+#else
     const int workers = std::clamp(threads, 1, MaxThreads) - 1;
+#endif
     m_workers.reserve(static_cast<size_t>(workers));
     for (int i = 0; i < workers; ++i) {
         m_workers.emplace_back([this] { workerLoop(); });

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <pugixml.hpp>
 
 namespace engine {
@@ -34,17 +37,85 @@ bool isBlank(std::string_view text) {
     return trimmed(text).empty();
 }
 
+#if !defined(__cpp_lib_to_chars)
+// For a standard library without floating-point from_chars (emscripten's libc++): the same grammar as
+// from_chars' general format (an optional '-', digits with an optional '.' and exponent, "inf",
+// "infinity", "nan", "nan(chars)"; nothing else, no hex), checked here, then converted by strtod, which
+// rounds correctly as from_chars does. The C library of that build has one locale, so '.' is the point.
+// Out of range as from_chars has it: a value too large, or one that rounds to zero from nonzero digits.
+std::optional<double> parseRealWithoutFromChars(std::string_view text) {
+    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    auto equalsFolded = [&](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+                   return lower(x) == lower(y);
+               });
+    };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::string_view body = text;
+    if (!body.empty() && body.front() == '-') {
+        body.remove_prefix(1);
+    }
+    bool valid = false;
+    if (equalsFolded(body, "inf") || equalsFolded(body, "infinity") || equalsFolded(body, "nan")) {
+        valid = true;
+    } else if (body.size() > 4 && equalsFolded(body.substr(0, 4), "nan(") && body.back() == ')') {
+        valid = std::all_of(body.begin() + 4, body.end() - 1, [&](char c) {
+            return isDigit(c) || c == '_' || std::isalpha(static_cast<unsigned char>(c));
+        });
+    } else {
+        size_t i = 0, digits = 0;
+        for (; i < body.size() && isDigit(body[i]); ++i, ++digits) {
+        }
+        if (i < body.size() && body[i] == '.') {
+            for (++i; i < body.size() && isDigit(body[i]); ++i, ++digits) {
+            }
+        }
+        valid = digits > 0;
+        if (valid && i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+            size_t j = i + 1;
+            if (j < body.size() && (body[j] == '+' || body[j] == '-')) {
+                ++j;
+            }
+            const size_t exponentStart = j;
+            for (; j < body.size() && isDigit(body[j]); ++j) {
+            }
+            valid = j > exponentStart;
+            i = j;
+        }
+        valid = valid && i == body.size();
+    }
+    if (!valid) {
+        return std::nullopt;
+    }
+    const std::string copy(text);
+    errno = 0;
+    char* end = nullptr;
+    const double number = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size()) {
+        return std::nullopt;
+    }
+    if (errno == ERANGE && (std::isinf(number) || number == 0.0)) {
+        return std::nullopt;
+    }
+    return number;
+}
+#endif
+
 std::optional<double> parseReal(std::string_view text) {
     text = trimmed(text);
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
     }
+#if defined(__cpp_lib_to_chars)
     double number = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
         return std::nullopt;
     }
     return number;
+#else
+    return parseRealWithoutFromChars(text);
+#endif
 }
 
 class Reader {

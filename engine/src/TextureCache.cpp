@@ -31,6 +31,13 @@ struct TextureCache::Decoding {
     std::future<bool> done;
 };
 
+// A build without threads (SORAHAMI_NO_THREADS: the web edition) decodes when the picture is asked for.
+#ifdef SORAHAMI_NO_THREADS
+constexpr std::launch DecodeLaunch = std::launch::deferred;
+#else
+constexpr std::launch DecodeLaunch = std::launch::async;
+#endif
+
 void TextureCache::prefetch(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         if (name.empty() || m_textures.count(name) || m_decoding.count(name)) {
@@ -45,8 +52,7 @@ void TextureCache::prefetch(const std::vector<std::string>& names) {
         decoding->generation = m_generation;
         decoding->path = std::move(path);
         Decoding* d = decoding.get();
-        d->done =
-            std::async(std::launch::async, [d] { return sdl::decodeImageFile(d->path, d->image, d->error); });
+        d->done = std::async(DecodeLaunch, [d] { return sdl::decodeImageFile(d->path, d->image, d->error); });
         m_decoding.emplace(name, std::move(decoding));
     }
 }

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#ifndef SORAHAMI_NO_FONTCONFIG
 #include <fontconfig/fontconfig.h>
+#endif
 #include <map>
 #include <string_view>
 
@@ -20,6 +22,12 @@ FontFile findSystemFont() {
         file.path = overridden;
         return file;
     }
+#ifdef SORAHAMI_NO_FONTCONFIG
+    // A build without fontconfig (the web edition) names its font file when it is built.
+    file.path = SORAHAMI_FONT_FILE;
+    logInfo("Label: font %s (face %d)", file.path.c_str(), file.index);
+    return file;
+#else
     if (!FcInit()) {
         logError("Label: fontconfig cannot start; no system font");
         return file;
@@ -47,6 +55,7 @@ FontFile findSystemFont() {
         logInfo("Label: system font %s (face %d)", file.path.c_str(), file.index);
     }
     return file;
+#endif
 }
 
 struct FontKey {

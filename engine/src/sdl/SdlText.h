@@ -8,7 +8,8 @@
 
 namespace engine::sdl {
 
-// The system font: $SORAHAMI_FONT when set, else the Japanese sans-serif font fontconfig picks.
+// The system font: $SORAHAMI_FONT when set, else the Japanese sans-serif font fontconfig picks (a
+// build without fontconfig, SORAHAMI_NO_FONTCONFIG, takes the file SORAHAMI_FONT_FILE instead).
 // Empty when there is none (logged once).
 struct FontFile {
     std::string path;
