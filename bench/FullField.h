@@ -2,7 +2,7 @@
 
 // A saved meditation field with every slot taken, rank by slot, Mara born: the busiest screen the
 // benches draw.
-#include "DataManager.h"
+#include "app/DataManager.h"
 #include "engine/Store.h"
 
 inline void fillTheField(engine::Store& store) {

@@ -4,7 +4,7 @@
 // fresh data directory, recorded audio and message box, a fixed clock and seed, a software renderer
 // of the frame's size that draws every step. One at a time.
 
-#include "GameApplication.h"
+#include "app/GameApplication.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"

@@ -2,12 +2,11 @@
 // 640 x 1136 with the generated assets: all 17 thoughts on the field, Mara present (red tint, her
 // thoughts trembling, a new burst every 29 frames) and her dialogue open over it; and the same with
 // the dialogue closed.
-#include "DataManager.h"
 #include "FullField.h"
-#include "GameApplication.h"
-#include "GameScene.h"
 #include "HeadlessGame.h"
-#include "Notifications.h"
+#include "app/DataManager.h"
+#include "app/GameApplication.h"
+#include "app/Notifications.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -20,6 +19,7 @@
 #include "engine/SdlRenderer.h"
 #include "engine/Store.h"
 #include "engine/TextureCache.h"
+#include "meditation/GameScene.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 // on the software renderer, the large set of generated pictures and the frame's correction factors.
 // Logging is silenced. Destroying it ends the scene and lets go of everything.
 
-#include "DataManager.h"
-#include "GameApplication.h"
+#include "app/DataManager.h"
+#include "app/GameApplication.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"

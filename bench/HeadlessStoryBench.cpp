@@ -2,9 +2,9 @@
 // every 20 frames (turning pages, revealing text, the background fades and the choice), on the software
 // renderer at 640 x 1136 with the generated assets. Drawing every frame against drawing on request
 // (what the headless program does unless --draw-every-frame): the ratio is what a long script gains.
-#include "AdvScene.h"
 #include "HeadlessGame.h"
 #include "engine/EventDispatcher.h"
+#include "story/AdvScene.h"
 
 #include <benchmark/benchmark.h>
 

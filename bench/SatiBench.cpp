@@ -2,14 +2,14 @@
 // 0.05 ms; the longest gauge prediction (17 occupied slots, a gauge of 1100 to fill) at most 5 ms; the
 // return after ten years away (simulation and all predictions) at most 5 ms, so that coming back
 // from the background never shows a frame longer than 100 ms.
-#include "DataManager.h"
-#include "SatiLayer.h"
+#include "app/DataManager.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Store.h"
+#include "meditation/SatiLayer.h"
 
 #include <benchmark/benchmark.h>
 #include <climits>

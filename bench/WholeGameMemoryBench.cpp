@@ -4,12 +4,12 @@
 // each chapter on its own (the peak is reset as a chapter starts), so that growth from chapter to
 // chapter shows; the story's pictures are the larger set at 1080 x 1920.
 
-#include "AdvScene.h"
-#include "DataManager.h"
 #include "FrameSizes.h"
 #include "GameRun.h"
+#include "app/DataManager.h"
 #include "engine/Scene.h"
 #include "engine/Transition.h"
+#include "story/AdvScene.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -1,12 +1,12 @@
 // The story scene on a damaged chapter: the first byte picks the chapter (bits 2 and up, modulo 12)
 // and which of its three files the rest of the input replaces (bits 0-1: message, script, choices);
 // the other two are the shipped ones. The scene is built and played for a few taps.
-#include "AdvScene.h"
-#include "DataManager.h"
 #include "FuzzSupport.h"
+#include "app/DataManager.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Store.h"
+#include "story/AdvScene.h"
 
 #include <cstdio>
 #include <filesystem>

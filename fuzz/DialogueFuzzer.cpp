@@ -1,11 +1,11 @@
 // The meditation dialogue on a damaged dialogue file: the first byte picks the chapter (modulo 10, plus 1)
 // and, with its top bit, the final battle's swipe mode; the rest is the file. The layer is opened at its
 // first page and played for a few taps (or swipes).
-#include "DataManager.h"
 #include "FuzzSupport.h"
-#include "TextLayer.h"
+#include "app/DataManager.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
+#include "meditation/TextLayer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) {

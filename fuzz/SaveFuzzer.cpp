@@ -9,15 +9,15 @@
 // The scene runs for 100 frames, the app goes away, the clock moves, the app comes back and runs on.
 // Whatever the save held, the gauge stays finite within 0 and the clear amount, the levels within 1 to
 // 10, and the feather counts and Mara's power finite and not negative: in the scene and in the store.
-#include "DataManager.h"
 #include "FuzzSupport.h"
-#include "GameApplication.h"
-#include "GameScene.h"
-#include "Language.h"
-#include "SatiLayer.h"
+#include "app/DataManager.h"
+#include "app/GameApplication.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/Store.h"
+#include "meditation/GameScene.h"
+#include "meditation/SatiLayer.h"
+#include "text/Language.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "GameRunner.h"
 
-#include "GameApplication.h"
+#include "app/GameApplication.h"
 #include "engine/Ref.h"
 #include "engine/Store.h"
 #include "engine/TextureCache.h"

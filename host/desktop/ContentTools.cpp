@@ -1,10 +1,7 @@
 #include "ContentTools.h"
 
-#include "AdvScene.h"
-#include "ContentChecker.h"
-#include "DataManager.h"
-#include "GameScene.h"
-#include "TextLayer.h"
+#include "app/DataManager.h"
+#include "content/ContentChecker.h"
 #include "engine/Assert.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -13,6 +10,9 @@
 #include "engine/Scene.h"
 #include "engine/Store.h"
 #include "engine/TextureCache.h"
+#include "meditation/GameScene.h"
+#include "meditation/TextLayer.h"
+#include "story/AdvScene.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -5,7 +5,7 @@
 #include <vector>
 
 // What writers ask of the desktop program: the content check of a resource directory, and reloading
-// the running chapter (or meditation dialogue) from one. Both apply the rules of tools/contentcheck,
+// the running chapter (or meditation dialogue) from one. Both apply the rules of Classes/content,
 // the same that the content tests apply to the shipped files.
 namespace contenttools {
 

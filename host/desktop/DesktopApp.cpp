@@ -1,16 +1,12 @@
 #include "DesktopApp.h"
 
-#include "AdvScene.h"
 #include "ContentTools.h"
-#include "DataManager.h"
 #include "DesktopHostServices.h"
 #include "DesktopInput.h"
-#include "GameScene.h"
-#include "Language.h"
 #include "Notice.h"
 #include "Screen.h"
-#include "UiText.h"
 #include "WindowState.h"
+#include "app/DataManager.h"
 #include "engine/Audio.h"
 #include "engine/BackgroundAudio.h"
 #include "engine/Clock.h"
@@ -22,6 +18,10 @@
 #include "engine/RecordingAudio.h"
 #include "engine/Scene.h"
 #include "engine/Store.h"
+#include "meditation/GameScene.h"
+#include "story/AdvScene.h"
+#include "text/Language.h"
+#include "text/UiText.h"
 
 #include <SDL.h>
 #include <charconv>

@@ -1,9 +1,9 @@
 #include "DesktopHostServices.h"
 
-#include "NativeCallbacks.h"
-#include "UiText.h"
+#include "app/NativeCallbacks.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
+#include "text/UiText.h"
 
 #include <SDL.h>
 #include <cerrno>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HostServices.h"
 #include "MainThreadQueue.h"
 #include "ReminderTimer.h"
+#include "app/HostServices.h"
 
 #include <memory>
 #include <string>

@@ -1,10 +1,10 @@
 #include "DesktopInput.h"
 
-#include "AdvScene.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Scene.h"
 #include "engine/SdlRenderer.h"
+#include "story/AdvScene.h"
 
 #include <SDL.h>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "ReminderTimer.h"
 
-#include "UiText.h"
 #include "engine/Log.h"
+#include "text/UiText.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -9,7 +9,7 @@
 #include "JniHostClass.h"
 #include "JniHostServices.h"
 #include "JniSupport.h"
-#include "NativeCallbacks.h"
+#include "app/NativeCallbacks.h"
 #include "engine/Log.h"
 #include "engine/MessageBox.h"
 

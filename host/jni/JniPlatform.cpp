@@ -20,7 +20,6 @@
 #include "GameRunner.h"
 #include "JniHostClass.h"
 #include "JniSupport.h"
-#include "Language.h"
 #include "SilentAudio.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -28,6 +27,7 @@
 #include "engine/Log.h"
 #include "engine/SdlRenderer.h"
 #include "engine/Store.h"
+#include "text/Language.h"
 
 #include <algorithm>
 #include <cstdint>

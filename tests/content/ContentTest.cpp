@@ -1,4 +1,4 @@
-#include "ContentChecker.h"
+#include "content/ContentChecker.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

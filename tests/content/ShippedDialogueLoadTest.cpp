@@ -1,12 +1,12 @@
 // The shipped meditation dialogues through the game's own loader: the layer the meditation scene
 // creates must load each one without a content error and hold the same pages that the checker read
 // from the same files; and the pages the scene's decision table turns to must play their roles.
-#include "ContentChecker.h"
-#include "DataManager.h"
 #include "Harness.h"
-#include "TextLayer.h"
+#include "app/DataManager.h"
+#include "content/ContentChecker.h"
 #include "engine/Assert.h"
 #include "engine/Ref.h"
+#include "meditation/TextLayer.h"
 
 #include <gtest/gtest.h>
 #include <string>

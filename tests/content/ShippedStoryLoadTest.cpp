@@ -1,14 +1,14 @@
 // The shipped chapters through the game's own loader: the scene the title creates must load each one
 // without a content error and build the same pages that the checker read from the same files. The
 // meditation dialogues are loaded the same way in ShippedDialogueLoadTest.cpp.
-#include "AdvScene.h"
-#include "ContentChecker.h"
-#include "DataManager.h"
 #include "Harness.h"
+#include "app/DataManager.h"
+#include "content/ContentChecker.h"
 #include "engine/Assert.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
+#include "story/AdvScene.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,16 +1,16 @@
 // The game's own moving screens drawn only where they changed hold the bytes of a whole redraw: the
 // meditation scene with a full field (bobbing thoughts, the ring, a popped thought's burst) and the
 // story from the title's fade into the prologue, typing and turning pages, at three frame shapes.
-#include "DataManager.h"
 #include "FullRedrawCheck.h"
-#include "GameApplication.h"
-#include "GameScene.h"
 #include "GameScenePlay.h"
 #include "Harness.h"
 #include "RecordingHostServices.h"
-#include "TitleScene.h"
+#include "app/DataManager.h"
+#include "app/GameApplication.h"
 #include "engine/Director.h"
 #include "engine/Store.h"
+#include "front/TitleScene.h"
+#include "meditation/GameScene.h"
 
 #include <gtest/gtest.h>
 #include <string>

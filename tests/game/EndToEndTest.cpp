@@ -1,16 +1,16 @@
-#include "AdvScene.h"
-#include "DataManager.h"
-#include "EndingScene.h"
-#include "GameApplication.h"
 #include "GameScenePlay.h"
 #include "Harness.h"
-#include "Language.h"
-#include "MenuLayer.h"
 #include "RecordingHostServices.h"
-#include "TitleScene.h"
+#include "app/DataManager.h"
+#include "app/GameApplication.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "front/EndingScene.h"
+#include "front/TitleScene.h"
+#include "overlay/MenuLayer.h"
+#include "story/AdvScene.h"
+#include "text/Language.h"
 
 #include <cstdlib>
 #include <filesystem>

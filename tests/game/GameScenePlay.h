@@ -2,16 +2,16 @@
 
 // What a player does in the meditation scene, through the harness: find the thought field's
 // thoughts by tag and touch or drag across them, read the dialogue, win the swipe fight.
-#include "DataManager.h"
-#include "GameApplication.h"
-#include "GameScene.h"
 #include "Harness.h"
-#include "SatiLayer.h"
-#include "TextLayer.h"
+#include "app/DataManager.h"
+#include "app/GameApplication.h"
 #include "engine/Director.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
 #include "engine/Store.h"
+#include "meditation/GameScene.h"
+#include "meditation/SatiLayer.h"
+#include "meditation/TextLayer.h"
 
 #include <functional>
 #include <vector>

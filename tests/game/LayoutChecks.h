@@ -3,13 +3,13 @@
 // Shared by the layout tests: the frame shapes a player's screen has, a harness booted at one of them
 // on one resource set, and checks of where nodes end up on screen (inside the visible area, apart
 // from each other).
-#include "DataManager.h"
-#include "GameApplication.h"
 #include "Harness.h"
-#include "Language.h"
+#include "app/DataManager.h"
+#include "app/GameApplication.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Node.h"
+#include "text/Language.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The language the game tests start the game in: SORAHAMI_TEST_LANGUAGE names a system language
 // ("en"), as a desktop's locale would, so that every first start (and data reset) of a test picks
 // it. CTest runs the layout and screenshot tests once more that way (tests/CMakeLists.txt).
-#include "Language.h"
+#include "text/Language.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 // F5's reload, in the program's own process: the running chapter (or meditation dialogue) is read
 // again from a writer's copy of Resources/ when its files pass the check, and refused when they do not.
-#include "AdvScene.h"
 #include "ContentTools.h"
-#include "DataManager.h"
-#include "GameScene.h"
 #include "Harness.h"
-#include "TextLayer.h"
+#include "app/DataManager.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
+#include "meditation/GameScene.h"
+#include "meditation/TextLayer.h"
+#include "story/AdvScene.h"
 
 #include <filesystem>
 #include <fstream>

@@ -2,18 +2,18 @@
 // real game runs headless.
 #include "DesktopInput.h"
 
-#include "AdvScene.h"
-#include "DataManager.h"
-#include "GameScene.h"
 #include "Harness.h"
-#include "ReadPages.h"
-#include "TextLayer.h"
-#include "TitleScene.h"
-#include "UiText.h"
+#include "app/DataManager.h"
+#include "app/ReadPages.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
+#include "front/TitleScene.h"
+#include "meditation/GameScene.h"
+#include "meditation/TextLayer.h"
+#include "story/AdvScene.h"
+#include "text/UiText.h"
 
 #include <SDL.h>
 #include <cstdlib>

@@ -1,9 +1,9 @@
-#include "DataManager.h"
 #include "DesktopHostServices.h"
 #include "Harness.h"
-#include "HostServices.h"
-#include "Notifications.h"
 #include "ReminderTimer.h"
+#include "app/DataManager.h"
+#include "app/HostServices.h"
+#include "app/Notifications.h"
 #include "engine/Clock.h"
 #include "engine/NotificationCenter.h"
 

@@ -1,0 +1,287 @@
+#include "overlay/MenuLayer.h"
+
+#include "app/DataManager.h"
+#include "app/Notifications.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/NotificationCenter.h"
+#include "engine/Sprite.h"
+#include "engine/Store.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr Color3B PressedTint{150, 150, 150};
+constexpr Color3B CaptionButtonPressedColor{255, 191, 17};
+constexpr uint8_t CaptionButtonOpacity = 76;
+constexpr uint8_t CaptionButtonPressedOpacity = 204;
+
+// Band `band` of `count` equal horizontal bands of a picture, band 0 at the top; null when the
+// picture is missing.
+Sprite* bandOf(const std::string& file, int band, int count) {
+    Sprite* whole = Sprite::create(file);
+    if (!whole) {
+        return nullptr;
+    }
+    const Size size = whole->contentSize();
+    const float bandHeight = size.height / static_cast<float>(count);
+    return Sprite::create(file, Rect(0, bandHeight * static_cast<float>(band), size.width, bandHeight));
+}
+
+} // namespace
+
+MenuLayer* MenuLayer::create() {
+    return createAndInit<MenuLayer>();
+}
+
+MenuLayer::MenuLayer() = default;
+
+bool MenuLayer::init() {
+    if (!Layer::init()) {
+        return false;
+    }
+    const Director& director = Director::instance();
+    m_VisibleSize = director.visibleSize();
+    m_VisibleOrigin = director.visibleOrigin();
+    m_CanLevelUp = false;
+    m_BookPageNum = 0;
+
+    // Registered on the overlay itself: its menus are drawn above it and are asked first; every
+    // other touch ends here, so the scene below gets none while the overlay exists. Clean-up on
+    // removal unregisters it.
+    TouchListener* listener = TouchListener::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](Touch&) { return true; };
+    listener->onTouchEnded = [this](Touch&) {
+        if (m_FallbackClose) {
+            std::function<void()> close = std::move(m_FallbackClose);
+            close();
+        }
+    };
+    Director::instance().eventDispatcher().addTouchListener(listener, this);
+    return true;
+}
+
+Vec2 MenuLayer::screenPoint(float a, float b) const {
+    return {m_VisibleOrigin.x + a * m_VisibleSize.width, m_VisibleOrigin.y + b * m_VisibleSize.height};
+}
+
+void MenuLayer::playSound(const char* name) {
+    Audio::shared().playEffect(name, Loop::Once, 1.0f, 0.0f, 1.0f);
+}
+
+void MenuLayer::closeOnAnyTap(std::function<void()> close) {
+    m_FallbackClose = std::move(close);
+}
+
+void MenuLayer::closeWith(const char* notification) {
+    // The observer may replace the scene; this overlay stays alive until the end of the frame.
+    NotificationCenter::instance().postNotification(notification);
+    removeFromParent(Cleanup::Yes);
+}
+
+// --- Frame ------------------------------------------------------------------------------------
+
+void MenuLayer::createBlackMask(bool dark) {
+    Sprite* mask = Sprite::create("white_chip.png");
+    if (!mask) {
+        logError("MenuLayer: white_chip.png is missing; the overlay has no dark mask");
+        return;
+    }
+    mask->setColor(Color3B::black());
+    mask->setPosition(screenPoint(0.5f, 0.5f));
+    const Size picture = mask->contentSize();
+    if (picture.width > 0 && picture.height > 0) {
+        mask->setScale(m_VisibleSize.width / picture.width, m_VisibleSize.height / picture.height);
+    }
+    mask->setOpacity(dark ? 170 : 80);
+    addChild(mask, 0);
+}
+
+void MenuLayer::showMenuClose(float y) {
+    addCloseButton(y, false);
+}
+
+void MenuLayer::showLogClose(float y) {
+    addCloseButton(y, true);
+}
+
+void MenuLayer::addCloseButton(float y, bool mirrored) {
+    createBlackMask(true);
+    playSound("se_open_menu.mp3");
+
+    Sprite* normal = Sprite::create("btn_menu_base.png");
+    Sprite* selected = Sprite::create("btn_menu_base.png");
+    if (!normal || !selected) {
+        logError("MenuLayer: btn_menu_base.png is missing; a tap anywhere closes the overlay");
+        closeOnAnyTap([this] { callbackClose(nullptr); });
+        return;
+    }
+    selected->setColor(PressedTint);
+    normal->setFlippedX(mirrored);
+    selected->setFlippedX(mirrored);
+    MenuItemSprite* button =
+        MenuItemSprite::create(normal, selected, [this](Node* sender) { callbackClose(sender); });
+    if (!button) {
+        closeOnAnyTap([this] { callbackClose(nullptr); });
+        return;
+    }
+    const float scale = DataManager::sharedDataManager()->m_SizeCorrection;
+    button->setScale(scale);
+    if (mirrored) {
+        button->setAnchorPoint({1.0f, 0.5f});
+        button->setPosition(m_VisibleOrigin.x + m_VisibleSize.width, y);
+    } else {
+        button->setAnchorPoint({0.0f, 0.5f});
+        button->setPosition(m_VisibleOrigin.x, y);
+    }
+
+    if (Sprite* cross = Sprite::create("btn_menu_batu.png")) {
+        cross->setScale(scale);
+        const Size size = button->contentSize();
+        cross->setPosition((mirrored ? 0.55f : 0.45f) * size.width, 0.5f * size.height);
+        button->addChild(cross, 1);
+    }
+
+    Menu* menu = Menu::create({button});
+    menu->setPosition(0, 0);
+    addChild(menu, 0);
+}
+
+void MenuLayer::callbackClose(Node*) {
+    playSound("se_cancel.mp3");
+    closeWith(Notification::CloseBox);
+}
+
+// --- Story menu -------------------------------------------------------------------------------
+
+void MenuLayer::showMenu(bool replay) {
+    Menu* menu = Menu::create();
+    menu->setPosition(0, 0);
+    addChild(menu, StoryMenuTag, StoryMenuTag);
+
+    const DataManager* data = DataManager::sharedDataManager();
+    const float scale = data->m_SizeCorrection;
+    // Button 401 reads the chapter again; 402 goes back to the title, or to the story selection in a replay.
+    const int captionBands[2] = {0, replay ? 2 : 1};
+    for (int j = 0; j < 2; ++j) {
+        Sprite* normal = Sprite::create("box_btn_base.png");
+        Sprite* selected = Sprite::create("box_btn_base.png");
+        if (!normal || !selected) {
+            logError("MenuLayer: box_btn_base.png is missing; the story menu has no buttons");
+            return;
+        }
+        normal->setOpacity(CaptionButtonOpacity);
+        normal->setColor(Color3B::white());
+        selected->setOpacity(CaptionButtonPressedOpacity);
+        selected->setColor(CaptionButtonPressedColor);
+        MenuItemSprite* button =
+            MenuItemSprite::create(normal, selected, [this](Node* sender) { callbackMenuBox(sender); });
+        if (!button) {
+            return;
+        }
+        button->setTag(RestartButtonTag + j);
+        button->setScale(scale);
+        const Size size = button->contentSize();
+        button->setPosition(m_VisibleOrigin.x + 0.5f * m_VisibleSize.width,
+                            m_VisibleOrigin.y + 0.65f * m_VisibleSize.height -
+                                static_cast<float>(j) * (size.height * scale * 1.1f));
+        if (Sprite* caption = bandOf("box_btn_label.png", captionBands[j], 3)) {
+            caption->setScale(scale * 0.94f);
+            caption->setPosition(0.5f * size.width, 0.5f * size.height);
+            button->addChild(caption, 1);
+        } else {
+            logError("MenuLayer: box_btn_label.png is missing; story menu button %d has no caption",
+                     RestartButtonTag + j);
+        }
+        menu->addItem(button);
+    }
+}
+
+void MenuLayer::callbackMenuBox(Node* sender) {
+    if (sender && sender->tag() == RestartButtonTag) {
+        // Written before the post: the story scene's observer replaces the scene at once. A replay
+        // restarts its own page only: the story's saved place is not the replay's to change.
+        DataManager* data = DataManager::sharedDataManager();
+        data->m_ReplayPage = 0;
+        if (!data->m_ReplayMode) {
+            Store& store = Store::shared();
+            store.setInt("StoryPage", 0);
+            store.flush();
+        }
+        NotificationCenter::instance().postNotification(Notification::SelectedRestart);
+    } else {
+        NotificationCenter::instance().postNotification(Notification::SelectedMenu);
+    }
+}
+
+// --- Message log ------------------------------------------------------------------------------
+
+void MenuLayer::setLogText(std::string text, int entry, int line) {
+    if (entry < 0 || entry >= LogEntryCount || line < 0 || line >= LogLineCount) {
+        logError("MenuLayer::setLogText: entry %d line %d is outside 0-%d / 0-%d; the text is dropped", entry,
+                 line, LogEntryCount - 1, LogLineCount - 1);
+        return;
+    }
+    m_LogText[static_cast<size_t>(entry)][static_cast<size_t>(line)] = std::move(text);
+}
+
+const std::string& MenuLayer::logText(int entry, int line) const {
+    static const std::string none;
+    if (entry < 0 || entry >= LogEntryCount || line < 0 || line >= LogLineCount) {
+        return none;
+    }
+    return m_LogText[static_cast<size_t>(entry)][static_cast<size_t>(line)];
+}
+
+void MenuLayer::showLog() {
+    const float scale = DataManager::sharedDataManager()->m_SizeCorrection;
+    const Vec2 headerPoint = screenPoint(0.5f, 0.88f);
+    if (Sprite* header = Sprite::create("log_label.png")) {
+        header->setScale(scale);
+        header->setAnchorPoint({0.5f, 0.0f});
+        header->setPosition(headerPoint);
+        addChild(header, 0);
+    }
+    // Not corrected: the line spans the log at its drawn size.
+    if (Sprite* frameTop = Sprite::create("log_frame_top.png")) {
+        frameTop->setAnchorPoint({0.5f, 1.0f});
+        frameTop->setPosition(headerPoint);
+        addChild(frameTop, 0);
+    }
+
+    int row = 0;
+    bool textSeen = false;
+    for (const auto& entry : m_LogText) {
+        for (const std::string& text : entry) {
+            if (text.empty()) {
+                continue;
+            }
+            textSeen = true;
+            Label* label = Label::createWithSystemFont(text, "", 22);
+            if (!label) {
+                logError("MenuLayer: no system font; log row %d is not drawn", row);
+                ++row;
+                continue;
+            }
+            label->setTextColor({255, 255, 255, 255});
+            label->setScale(scale);
+            label->setAnchorPoint({0.0f, 0.5f});
+            const float pitch = label->contentSize().height * scale * 1.2f;
+            label->setPosition(m_VisibleOrigin.x + 0.15f * m_VisibleSize.width,
+                               m_VisibleOrigin.y + 0.8f * m_VisibleSize.height -
+                                   pitch * static_cast<float>(row));
+            addChild(label, 0);
+            ++row;
+        }
+        // One blank row between pages, once the first line has been drawn.
+        if (textSeen) {
+            ++row;
+        }
+    }
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "text/Language.h"
+
+#include <cstddef>
+
+// The texts that code shows the player (boxes, message boxes, reminders, notices, markers, the
+// book's comments, the select screen's chapter names), one table per language. Log lines are not
+// here: they stay in Japanese. Every member is a non-null string; "%d" marks where a number goes.
+struct UiTextTable {
+    // Story scene.
+    const char* skipSign;
+    const char* autoSign;
+    // The verse of chapter 9 page 11, line by line.
+    const char* verse[8];
+
+    // Meditation scene: refusals.
+    const char* bookLocked;
+    const char* movieDuringMara;
+    const char* movieDuringTutorial;
+    const char* vinayaLocked;
+    const char* movieNotReady;
+    // Bonuses.
+    const char* loginBonusText;
+    const char* loginBonusTitle;
+    const char* shareText;
+    const char* shareHashtag;
+    const char* posted;
+    const char* shareBonusText;
+    const char* shareBonusTitle;
+    const char* reviewBonusText;
+    const char* reviewBonusTitle;
+
+    // Boxes over the meditation: yes/no answers, confirmations (message, question) by kind, and the
+    // level-up box of each skill (title, description).
+    const char* yes;
+    const char* no;
+    const char* confirmMessage[5];
+    const char* confirmQuestion[5];
+    const char* levelTitle[3];
+    const char* levelDescription[3];
+    const char* featherCost;
+    const char* levelUpQuestion;
+
+    // The book of thoughts: one description per page and one comment per thought (4 x page + thought).
+    const char* bookPageDescription[5];
+    const char* bookComment[20];
+    const char* bookUnconfirmed;
+
+    // Reminders while away.
+    const char* samadhiReminder;
+    const char* maraReminder;
+    const char* appName;
+
+    // Options and the data reset dialog.
+    const char* dataReset;
+    const char* bonusLocked;
+    const char* resetDialogTitle;
+    const char* resetDialogText;
+    const char* resetDialogCancel;
+    const char* resetDialogConfirm;
+    // The desktop's screenshot key: the notice, followed by the file's path.
+    const char* screenshotSaved;
+    const char* screenshotFailed;
+
+    // Chapter select: title (with "%d" for the number) and subtitle of each chapter.
+    const char* chapterTitle[12];
+    const char* chapterSubtitle[12];
+    const char* lockedSubtitle;
+    const char* lockedNumber;
+    const char* chapterLocked;
+    const char* tutorialUnseen;
+
+    // Ending.
+    const char* acknowledgement;
+    const char* authorRole;
+    const char* roleSeparator;   // between an author and the role
+    const char* bookTitleFormat; // "%s" for the title
+    const char* publisherFormat; // "%s" for the publisher
+    const char* pictureStyleUnlocked;
+
+    // The save notices (told once when progress cannot be kept, and once when it can again).
+    const char* unsavedTitle;
+    const char* readOnlyNotice;
+    const char* saveFailedNotice;
+    const char* savingAgainTitle;
+    const char* savingAgainNotice;
+};
+
+class UiText {
+public:
+    static const UiTextTable& table(GameLanguage language);
+    // The table of the current language.
+    static const UiTextTable& current() { return table(Language::current()); }
+    // Hands the current language's save notices to the store, which shows them.
+    static void applyStoreNotices();
+};

@@ -1,0 +1,314 @@
+#include "text/Language.h"
+
+#include "Harness.h"
+#include "app/DataManager.h"
+#include "content/TranslationRules.h"
+#include "engine/FileUtils.h"
+#include "engine/Label.h"
+#include "engine/Plist.h"
+#include "engine/Ref.h"
+#include "engine/Store.h"
+#include "engine/TextureCache.h"
+#include "meditation/TextLayer.h"
+#include "story/AdvScene.h"
+#include "text/UiText.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+const std::string kStoryData = std::string(SORAHAMI_TEST_DATA) + "/story/";
+
+// The system language is process-wide: every case that sets one gives it back.
+struct SystemLanguage {
+    explicit SystemLanguage(const std::string& name) { Language::setSystemLanguage(name); }
+    ~SystemLanguage() {
+        const char* tests = std::getenv("SORAHAMI_TEST_LANGUAGE");
+        Language::setSystemLanguage(tests ? tests : "");
+    }
+};
+
+TEST(LanguageTest, FirstStartFollowsTheSystemLanguage) {
+    struct Case {
+        const char* system;
+        GameLanguage expected;
+    };
+    const Case cases[] = {
+        {"ja_JP.UTF-8", GameLanguage::Japanese}, {"ja", GameLanguage::Japanese},
+        {"ja-JP", GameLanguage::Japanese},       {"", GameLanguage::Japanese},
+        {"C", GameLanguage::Japanese},           {"C.UTF-8", GameLanguage::Japanese},
+        {"POSIX", GameLanguage::Japanese},       {"en_US.UTF-8", GameLanguage::English},
+        {"en-GB", GameLanguage::English},        {"fr_FR@euro", GameLanguage::English},
+        {"jam", GameLanguage::English},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Language::defaultFor(c.system), c.expected) << '"' << c.system << '"';
+    }
+}
+
+TEST(LanguageTest, EnglishTriesTheLanguageFolderOfEachSetFirst) {
+    using Paths = std::vector<std::string>;
+    EXPECT_EQ(Language::searchPaths({"resources-large"}, GameLanguage::English),
+              (Paths{"resources-large/en", "resources-large"}));
+    EXPECT_EQ(Language::searchPaths({"resources-large/en/", "resources-large/"}, GameLanguage::Japanese),
+              (Paths{"resources-large"}));
+    EXPECT_EQ(Language::searchPaths({"/a/en", "/a", "/b"}, GameLanguage::English),
+              (Paths{"/a/en", "/a", "/b/en", "/b"}))
+        << "switching twice does not stack folders";
+    EXPECT_EQ(Language::searchPaths({""}, GameLanguage::English), (Paths{"en", ""}));
+}
+
+#ifdef SORAHAMI_ASSET_DIR
+// The setting is saved with the options: it outlives a restart, and the data reset brings back what
+// a first start picks.
+TEST(LanguageTest, SettingSurvivesARestartAndTheDataResetRestoresTheFirstStartChoice) {
+    SystemLanguage system("de_DE.UTF-8");
+    harness::Harness::Options options;
+    options.searchPaths = {"resources-large"};
+    options.resourceRoot = SORAHAMI_ASSET_DIR;
+    harness::Harness h(options);
+    const std::string kPicture = "option_icon_name.png";
+    DataManager* data = DataManager::sharedDataManager();
+    data->firstPlayProcess();
+    EXPECT_EQ(Language::current(), GameLanguage::English);
+    EXPECT_EQ(FileUtils::instance().searchPaths(),
+              (std::vector<std::string>{"resources-large/en/", "resources-large/"}));
+    EXPECT_EQ(Store::playerNotices().title, "Cannot Save");
+
+    Language::set(GameLanguage::Japanese);
+    h.reopenStore();
+    data->firstPlayProcess();
+    EXPECT_EQ(h.store().getInt(Language::StoreKey), 0);
+    EXPECT_EQ(Language::current(), GameLanguage::Japanese) << "a later start keeps the player's choice";
+    EXPECT_EQ(FileUtils::instance().searchPaths(), std::vector<std::string>{"resources-large/"});
+    EXPECT_EQ(Store::playerNotices().title, "保存できません");
+
+    TextureCache::instance().addImage(kPicture);
+    ASSERT_NE(TextureCache::instance().textureForName(kPicture), nullptr);
+    data->firstPlayProcess();
+    EXPECT_NE(TextureCache::instance().textureForName(kPicture), nullptr) << "a start in the same language";
+    data->resetAllData();
+    h.reopenStore();
+    EXPECT_EQ(h.store().getInt(Language::StoreKey), 1);
+    EXPECT_EQ(Language::current(), GameLanguage::English);
+    EXPECT_EQ(TextureCache::instance().textureForName(kPicture), nullptr)
+        << "the reset brought English back: the cached Japanese pictures went";
+
+    h.store().setInt(Language::StoreKey, 7);
+    EXPECT_EQ(Language::current(), GameLanguage::Japanese);
+    EXPECT_TRUE(h.logged("\"Language\" 7"));
+}
+#endif
+
+RefPtr<AdvScene> loadStory(int chapter) {
+    DataManager* data = DataManager::sharedDataManager();
+    data->m_CurrentChapter = chapter;
+    data->m_ReplayMode = false;
+    return RefPtr<AdvScene>(AdvScene::create());
+}
+
+// The English twin is read page for page; one whose pages differ is refused for the Japanese file,
+// so that a saved page means the same page in both languages.
+TEST(LanguageTest, StoryAndDialogueReadTheirEnglishTwinsWhenTheirPagesMatch) {
+    harness::Harness::Options options;
+    options.searchPaths = {kStoryData + "english_twin"};
+    harness::Harness h(options);
+    DataManager::sharedDataManager()->firstPlayProcess();
+    Language::set(GameLanguage::English);
+
+    RefPtr<AdvScene> matching = loadStory(0);
+    ASSERT_TRUE(matching);
+    EXPECT_TRUE(h.asserts().empty()) << h.asserts().front().message;
+    EXPECT_EQ(matching->text(0, 0), "The first line.");
+    EXPECT_EQ(matching->text(0, 1), "A second line, longer than sixty bytes of any Japanese line.")
+        << "an English line is held by its width, not by the Japanese 60 bytes";
+    EXPECT_EQ(AdvScene::pageValue(1, AdvScene::Speaker), 7);
+
+    RefPtr<AdvScene> moved = loadStory(1);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->text(0, 0), "一行目");
+    EXPECT_EQ(moved->endPageNum(), 1);
+    ASSERT_FALSE(h.asserts().empty());
+    const std::string& report = h.asserts().front().message;
+    EXPECT_NE(report.find("chapter/en/message_1.plist: page 0: 3 lines, the Japanese page has 2"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("chapter/message_1.plist, which is shown instead"), std::string::npos) << report;
+
+    clearAssertReports();
+    DataManager::sharedDataManager()->m_CurrentChapter = 2;
+    RefPtr<TextLayer> dialogue(TextLayer::create());
+    ASSERT_TRUE(dialogue);
+    EXPECT_EQ(dialogue->message(0, 0), "Well now, sit down here and let us breathe together for a while.")
+        << "64 bytes, whole";
+    EXPECT_EQ(dialogue->speaker(1), 2);
+    EXPECT_TRUE(h.asserts().empty());
+
+    Language::set(GameLanguage::Japanese);
+    EXPECT_EQ(loadStory(0)->text(0, 0), "一行目");
+}
+
+// Auto-advance waits for what a page says, not for its bytes: an English line counts its letters
+// in threes, a Japanese one every character.
+TEST(LanguageTest, AutoAdvanceCountsEnglishLettersInThrees) {
+    struct Case {
+        const char* text;
+        GameLanguage language;
+        int characters;
+    };
+    const Case cases[] = {
+        {"あいう", GameLanguage::Japanese, 3},   {"OKです!", GameLanguage::Japanese, 5},
+        {"Well now.", GameLanguage::English, 3}, {"Saran\u2014", GameLanguage::English, 3},
+        {"Sit.", GameLanguage::English, 2},      {"", GameLanguage::English, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AdvScene::readingCharacters(c.text, c.language), c.characters) << c.text;
+    }
+}
+
+// A Japanese file of two pages, and English variants of it, each with the fault it names.
+PlistValue lines(const std::vector<std::vector<std::pair<std::string, int64_t>>>& entries) {
+    PlistValue root = PlistValue::makeArray();
+    for (const auto& keys : entries) {
+        PlistValue line = PlistValue::makeDict();
+        for (const auto& [key, value] : keys) {
+            if (key == "message") {
+                line.insert(key, PlistValue::makeString(value == 0 ? "" : "A line of words."));
+            } else {
+                line.insert(key, PlistValue::makeInteger(value));
+            }
+        }
+        root.append(std::move(line));
+    }
+    return root;
+}
+
+TEST(LanguageTest, StructureRuleComparesEveryPageWithItsJapaneseTwin) {
+    using Line = std::vector<std::pair<std::string, int64_t>>;
+    const auto line = [](int64_t speaker, int64_t breakValue) {
+        return Line{{"message", 1}, {"speaker", speaker}, {"break", breakValue}};
+    };
+    const PlistValue japanese = lines({line(2, 0), line(3, 1), line(2, 1)});
+    struct Case {
+        const char* name;
+        PlistValue english;
+        const char* fault; // the one fault; null: none
+    };
+    const Case cases[] = {
+        {"the same pages", lines({line(2, 0), line(3, 1), line(2, 1)}), nullptr},
+        {"an empty line stays a line",
+         lines({{{"message", 0}, {"speaker", 2}, {"break", 0}}, line(3, 1), line(2, 1)}), nullptr},
+        {"another speaker", lines({line(2, 0), line(4, 1), line(2, 1)}),
+         "page 0, line 1 (entry 1): \"speaker\" is 4, the Japanese line has 3"},
+        {"a break moved", lines({line(2, 1), line(3, 0), line(2, 1)}),
+         "page 0: 1 line, the Japanese page has 2 lines; the pages after it are not compared"},
+        {"a page missing", lines({line(2, 0), line(3, 1)}), "file: 1 page, the Japanese file has 2 pages"},
+        {"a line added", lines({line(2, 0), line(3, 1), line(2, 0), line(2, 1)}),
+         "page 1: 2 lines, the Japanese page has 1 line; the pages after it are not compared"},
+        {"a key left out", lines({line(2, 0), Line{{"message", 1}, {"break", 1}}, line(2, 1)}),
+         "page 0, line 1 (entry 1): lacks \"speaker\" (3 in Japanese)"},
+        {"a key of its own",
+         lines({line(2, 0), Line{{"message", 1}, {"speaker", 3}, {"break", 1}, {"chara", 1}}, line(2, 1)}),
+         "page 0, line 1 (entry 1): has \"chara\", which the Japanese line does not"},
+        {"no message", lines({line(2, 0), Line{{"speaker", 3}, {"break", 1}}, line(2, 1)}),
+         "page 0, line 1 (entry 1): lacks \"message\""},
+        {"not an array", PlistValue::makeDict(), "root: the root is not an array"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto faults = TranslationRules::structureFaults(c.english, japanese);
+        if (!c.fault) {
+            EXPECT_TRUE(faults.empty()) << TranslationRules::describe(faults.front());
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u) << TranslationRules::describe(faults.back());
+        EXPECT_EQ(TranslationRules::describe(faults[0]), c.fault);
+        EXPECT_EQ(faults[0].rule, TranslationRules::StructureRule);
+    }
+}
+
+TEST(LanguageTest, LineWidthRuleMeasuresWithTheGamesFont) {
+    harness::Harness h;
+    // The rule's figure is the label's own: what the talk window shows is what is measured.
+    const std::string fits = "Well now, sit with me. Breathe in slowly.";
+    Label* label = Label::createWithSystemFont(fits, "", TranslationRules::LineFontSize);
+    ASSERT_NE(label, nullptr);
+    // The label lays out at the frame's resolution (here 640 / 577 of the design), the rule at 26 px:
+    // the two agree to hinting.
+    EXPECT_NEAR(Label::systemFontTextWidth(fits, TranslationRules::LineFontSize), label->contentSize().width,
+                0.01f * label->contentSize().width);
+
+    PlistValue file = PlistValue::makeArray();
+    for (const std::string& text :
+         {fits, std::string("Well now, sit with me a while. Breathe in slowly, then out."),
+          std::string(60, 'i')}) {
+        PlistValue entry = PlistValue::makeDict();
+        entry.insert("message", PlistValue::makeString(text));
+        entry.insert("break", PlistValue::makeInteger(1));
+        file.append(std::move(entry));
+    }
+    const auto faults = TranslationRules::lineWidthFaults(file);
+    ASSERT_EQ(faults.size(), 1u) << "60 narrow letters fit where 60 bytes of Japanese would not";
+    EXPECT_EQ(faults[0].rule, TranslationRules::LineWidthRule);
+    EXPECT_EQ(faults[0].entry, "page 1, line 0 (entry 1)");
+    EXPECT_NE(faults[0].detail.find("px wide at 26 px (at most 520)"), std::string::npos) << faults[0].detail;
+}
+
+// Every text of the English table is there, in plain ASCII (no Japanese left behind), and differs
+// from its Japanese twin.
+TEST(LanguageTest, EveryTextInCodeHasItsEnglish) {
+    constexpr size_t count = sizeof(UiTextTable) / sizeof(const char*);
+    static_assert(sizeof(UiTextTable) == count * sizeof(const char*), "the table holds only texts");
+    std::array<const char*, count> english{};
+    std::array<const char*, count> japanese{};
+    std::memcpy(english.data(), &UiText::table(GameLanguage::English), sizeof(UiTextTable));
+    std::memcpy(japanese.data(), &UiText::table(GameLanguage::Japanese), sizeof(UiTextTable));
+    for (size_t i = 0; i < count; ++i) {
+        ASSERT_NE(english[i], nullptr) << "text " << i;
+        ASSERT_NE(japanese[i], nullptr) << "text " << i;
+        const std::string text = english[i];
+        // A book by its own author has no role in English ("Hajime Nakamura"), "著" in Japanese.
+        const bool mayBeEmpty = i == offsetof(UiTextTable, authorRole) / sizeof(const char*);
+        EXPECT_TRUE(!text.empty() || mayBeEmpty) << "text " << i;
+        for (char c : text) {
+            EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "text " << i << ": " << text;
+        }
+        if (!text.empty()) {
+            EXPECT_STRNE(english[i], japanese[i]) << "text " << i;
+        }
+    }
+}
+
+// The chapter select names the chapters in code; the title cards show them from the texts files.
+// Both say the same in each language.
+TEST(LanguageTest, ChapterSelectNamesMatchTheTitleCardsTexts) {
+    for (const GameLanguage language : {GameLanguage::Japanese, GameLanguage::English}) {
+        const std::string file = std::string(SORAHAMI_RESOURCES) +
+                                 (language == GameLanguage::English ? "/en" : "") + "/picture_texts.plist";
+        SCOPED_TRACE(file);
+        const PlistLoad texts = loadPlistFile(file);
+        ASSERT_TRUE(texts) << texts.error;
+        const PlistValue* titles = texts.root->find("chapterTitles");
+        ASSERT_TRUE(titles && titles->isArray());
+        ASSERT_EQ(titles->size(), 12u);
+        const UiTextTable& table = UiText::table(language);
+        for (size_t i = 0; i < titles->size(); ++i) {
+            char title[64];
+            std::snprintf(title, sizeof title, table.chapterTitle[i], static_cast<int>(i));
+            EXPECT_EQ(titles->at(i)->find("title")->string(), title) << i;
+            EXPECT_EQ(titles->at(i)->find("subtitle")->string(), table.chapterSubtitle[i]) << i;
+        }
+    }
+}
+
+} // namespace
