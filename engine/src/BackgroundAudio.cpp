@@ -14,6 +14,8 @@ BackgroundAudio::BackgroundAudio(std::function<std::unique_ptr<Audio>()> make)
     : m_making(std::async(std::launch::async, std::move(make))) {}
 #endif
 
+BackgroundAudio::BackgroundAudio() = default;
+
 BackgroundAudio::~BackgroundAudio() {
     if (m_making.valid()) {
         m_making.wait();
@@ -27,10 +29,14 @@ bool BackgroundAudio::adoptIfReady() {
     if (!m_making.valid() || m_making.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         return false;
     }
-    m_backend = m_making.get();
-    if (!m_backend) {
+    return adopt(m_making.get());
+}
+
+bool BackgroundAudio::adopt(std::unique_ptr<Audio> backend) {
+    if (!backend) {
         return false;
     }
+    m_backend = std::move(backend);
     m_backend->setMusicVolume(m_musicVolume);
     m_backend->setEffectsVolume(m_effectsVolume);
     for (const std::string& name : m_preloads) {

@@ -28,7 +28,7 @@ constexpr uint32_t LaneMask = 0x00FF00FFu;
 }
 
 // a * (256 - f) + b * f, f in 0..255.
-uint32_t lerpPixel(uint32_t a, uint32_t b, uint32_t f) {
+[[maybe_unused]] uint32_t lerpPixel(uint32_t a, uint32_t b, uint32_t f) {
     const uint32_t g = 256 - f;
     const uint32_t rb = (((a & LaneMask) * g + (b & LaneMask) * f) >> 8) & LaneMask;
     const uint32_t ag = (((a >> 8) & LaneMask) * g + ((b >> 8) & LaneMask) * f) & ~LaneMask;

@@ -623,6 +623,7 @@ bool Store::flush() {
         m_values.at(key).pending = false;
     }
     m_pending.clear();
+    ++m_flushesWritten;
     if (m_failedFlushes > 0) {
         logInfo("store: saving to %s works again after %d failed flushes", m_path.c_str(), m_failedFlushes);
         m_failedFlushes = 0;

@@ -19,11 +19,16 @@ namespace engine {
 class BackgroundAudio : public Audio {
 public:
     explicit BackgroundAudio(std::function<std::unique_ptr<Audio>()> make);
+    // A stand-in until the host hands the backend over with adopt() (the web edition: a browser lets
+    // sound start only after the first tap).
+    BackgroundAudio();
     // Waits for the backend if it is still being made.
     ~BackgroundAudio() override;
 
     // True once the backend is in use (made now, or before).
     bool adoptIfReady();
+    // Takes this backend now, with the music and volumes asked for meanwhile; false for null.
+    bool adopt(std::unique_ptr<Audio> backend);
 
     void playMusic(const std::string& name, Loop loop) override;
     void stopMusic() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -71,6 +72,9 @@ public:
     const std::string& path() const { return m_path; }
     // False when the store lives in memory only.
     bool isPersistent() const { return m_db != nullptr; }
+    // Flushes that wrote to the file so far: a host that copies the file elsewhere after each one (the
+    // web edition's browser storage) compares it with the count it last copied.
+    uint64_t flushesWritten() const { return m_flushesWritten; }
 
     // The process-wide store the game uses; the host or the test harness installs it.
     // Logs an error (once) and returns a private in-memory store when none is installed.
@@ -133,6 +137,7 @@ private:
     std::string m_reopenFailure;
     bool m_reportedForeignSave = false;
     bool m_reportedNoSync = false;
+    uint64_t m_flushesWritten = 0;
 };
 
 } // namespace engine
