@@ -107,10 +107,10 @@ extern "C" {
 // Before the first frame: the page's language ("ja-JP", "en-US"), the platform whose branches the game
 // runs ("linux" unless the page asks for another), where the save lives (the browser's storage is
 // mounted there; a folder that cannot be written when the storage is refused, so that the store plays
-// from memory and tells the player once), and, for tests, a seed and a clock (0: none). False when an
-// argument is unusable.
+// from memory and tells the player once), and, for tests, a seed and a clock (0: none; frozen there when
+// clockFixed, as headless desktop runs are, else running from there). False when an argument is unusable.
 EMSCRIPTEN_KEEPALIVE int sorahami_start(const char* language, const char* platform, const char* saveDirectory,
-                                        int seed, double clockEpochSeconds) {
+                                        int seed, double clockEpochSeconds, int clockFixed) {
     if (g_session) {
         engine::logWarning("web: sorahami_start while a game runs; ignored");
         return 0;
@@ -120,7 +120,9 @@ EMSCRIPTEN_KEEPALIVE int sorahami_start(const char* language, const char* platfo
         engine::logError("web: unknown platform \"%s\"; nothing started", platform);
         return 0;
     }
-    if (clockEpochSeconds > 0) {
+    if (clockEpochSeconds > 0 && clockFixed) {
+        engine::Clock::setFixed(static_cast<int64_t>(clockEpochSeconds));
+    } else if (clockEpochSeconds > 0) {
         engine::Clock::startFrom(static_cast<int64_t>(clockEpochSeconds));
     }
     if (seed > 0) {

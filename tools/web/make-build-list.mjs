@@ -1,12 +1,14 @@
 // Lists every file of the web build with its digest (build.json), and names the build by them: the
 // service worker (sw.js) caches exactly these under that name, so a new build replaces the old whole.
-//   node tools/web/make-build-list.mjs SITE_DIR
+// It then writes sw.js from its template with the build's name in it: a service worker whose bytes
+// change is what a browser installs anew.
+//   node tools/web/make-build-list.mjs SITE_DIR SW_TEMPLATE
 import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
 
 const site = process.argv[2];
-const skip = new Set(['build.json', '.shell-stamp']);
+const skip = new Set(['build.json', '.shell-stamp', 'sw.js', 'sw.js.in']);
 const files = [];
 (function walk(dir) {
   for (const name of readdirSync(dir).sort()) {
@@ -24,3 +26,4 @@ const list = files.map((name) => {
 });
 const build = whole.digest('hex').slice(0, 16);
 writeFileSync(join(site, 'build.json'), JSON.stringify({ build, files: list }, null, 1) + '\n');
+writeFileSync(join(site, 'sw.js'), readFileSync(process.argv[3], 'utf8').replaceAll('@BUILD@', build));
