@@ -311,7 +311,7 @@
       writePack(FS, pack, '/assets/resources-' + set);
     });
     window.sorahami.loadedLater = Promise.all([sounds, other]).catch((e) => log('web: loading failed: ' + e));
-    sounds.then(() => { if (gestured) startAudio(Module); });
+    sounds.then(() => { if (gestured) gesture(Module); });
   }
 
   // Sound opens at the first tap or key (a browser starts audio only after one), once the sounds are there.
@@ -324,8 +324,10 @@
     if (audioContext && audioContext.state === 'suspended') audioContext.resume();
   }
   function gesture(Module) {
+    if (gestured && state.audio !== 'loaded') return;
     gestured = true;
-    startAudio(Module);
+    // Sound never stands in the way of input.
+    try { startAudio(Module); } catch (e) { state.audio = 'failed'; log('web: no sound: ' + e); }
   }
 
   function wireInput(Module) {
