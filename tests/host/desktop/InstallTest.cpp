@@ -129,6 +129,16 @@ TEST_F(InstallTest, PackageIsADebWithTheProgramItsAssetsAndItsRealDependencies) 
         EXPECT_NE(files.output.find(file), std::string::npos) << file;
     }
 
+    // The copyright file is machine-readable and licenses the program, the content and the font glyphs.
+    const ProgramRun copyright = runShell("dpkg-deb --fsys-tarfile '" + deb.string() +
+                                          "' | tar -xOf - ./usr/share/doc/sorahami/copyright");
+    ASSERT_EQ(copyright.exitCode, 0) << copyright.output;
+    for (const char* line : {"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+                             "License: Expat", "License: CC-BY-4.0", "License: OFL-1.1"}) {
+        EXPECT_NE(copyright.output.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(copyright.output.find("All rights reserved"), std::string::npos);
+
     // Debian's own checks find no error and no warning (informational tags are allowed).
     // ./test installs lintian (tools/debian-packages.txt): a machine without it has missed that step.
     ASSERT_EQ(runShell("command -v lintian").exitCode, 0) << "lintian is not installed";
