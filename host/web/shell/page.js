@@ -35,7 +35,7 @@
   }
 
   // ---- The canvas's size: the window times the device pixel ratio, fitted to the game's shapes.
-  // The game fits its design to any frame (Part 1.1); a window wider than a tablet (3:4) or
+  // The game fits its design to any frame (it fills it and crops the overflow); a window wider than a tablet (3:4) or
   // narrower than a tall phone (9:21) gets bars instead, as a phone turned sideways would not do.
   function canvasSize() {
     const fixed = /^(\d+)x(\d+)$/.exec(params.get('size') || '');
