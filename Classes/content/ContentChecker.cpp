@@ -38,8 +38,9 @@ constexpr Rule kRules[] = {
     {"coverage", "the story as a whole uses every staging value the scene offers"},
     {TranslationRules::StructureRule,
      "an English file has its Japanese twin's pages, lines and keys; only \"message\" differs"},
-    {TranslationRules::LineWidthRule,
-     "an English line fits the talk window: at most 520 px at 26 px in the game's font"},
+    {TranslationRules::PageLinesRule,
+     "an English page, its lines joined and wrapped in the talk window (520 px at 26 px in the game's "
+     "font), takes at most 3 lines"},
 };
 
 const char* ruleText(const std::string& name) {
@@ -201,7 +202,7 @@ void ContentChecker::checkTranslation(const char* stem, int chapter) {
         return; // the Japanese file's own check names what is wrong with it
     for (const TranslationRules::Fault& f : TranslationRules::structureFaults(*mine, *theirs.root))
         fault(english, f.entry, f.rule, f.detail);
-    for (const TranslationRules::Fault& f : TranslationRules::lineWidthFaults(*mine))
+    for (const TranslationRules::Fault& f : TranslationRules::pageLineFaults(*mine))
         fault(english, f.entry, f.rule, f.detail);
 }
 

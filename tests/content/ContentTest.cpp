@@ -55,18 +55,19 @@ TEST(ContentStory, EnglishTwinsKeepTheJapanesePagesAndFitTheWindow) {
     EXPECT_TRUE(checker.faults().empty()) << checker.report();
 }
 
-// A twin with a moved break, another speaker and a line too wide: each named by its rule.
+// A twin with another speaker, a key too many and a page that flows to four lines: each named by its rule.
 TEST(ContentChecker, RefusesAnEnglishTwinWhosePagesDiffer) {
     ContentChecker checker(std::string(SORAHAMI_CONTENT_FIXTURES) + "/english_twin_broken");
     checker.checkTranslation("message", 0);
     checker.checkTranslation("message", 1); // no twin: nothing to check
     ASSERT_EQ(checker.faults().size(), 3u) << checker.report();
     EXPECT_EQ(checker.faultsOf("translation-structure").size(), 2u) << checker.report();
-    const auto wide = checker.faultsOf("translation-line-width");
-    ASSERT_EQ(wide.size(), 1u);
-    EXPECT_EQ(wide[0].file, "chapter/en/message_0.plist");
-    EXPECT_EQ(wide[0].entry, "page 2, line 0 (entry 4)");
-    EXPECT_NE(checker.report().find("at most 520 px at 26 px"), std::string::npos);
+    const auto tall = checker.faultsOf("translation-page-lines");
+    ASSERT_EQ(tall.size(), 1u);
+    EXPECT_EQ(tall[0].file, "chapter/en/message_0.plist");
+    EXPECT_EQ(tall[0].entry, "page 2");
+    EXPECT_NE(tall[0].detail.find("5 lines at 26 px inside 520 px (at most 3)"), std::string::npos)
+        << tall[0].detail;
 }
 
 TEST(ContentStory, ChoicesPictureTextsAndStagingCoverageAgreeWithTheChapters) {

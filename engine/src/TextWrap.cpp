@@ -1,0 +1,17 @@
+#include "engine/TextWrap.h"
+
+#include "sdl/SdlText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+std::vector<std::string> wrapText(const std::string& /*fontName*/, float fontSize, const std::string& text,
+                                  float maxWidth) {
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize)));
+    const int widthPixels = maxWidth > 0 ? std::max(1, static_cast<int>(std::lround(maxWidth))) : 0;
+    return sdl::wrapText(text, pixelSize, widthPixels);
+}
+
+} // namespace engine
