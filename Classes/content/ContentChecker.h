@@ -47,6 +47,12 @@ public:
     // dialogue ("meiso"): page for page their Japanese file's structure, every line within the talk
     // window at the game's font (TranslationRules). A twin that does not exist is no fault.
     void checkTranslation(const char* stem, int chapter);
+    // Every English text under the directory (the story and dialogue twins' lines, every string of
+    // en/picture_texts.plist) keeps the typography and the glossary (EnglishRules).
+    void checkEnglishText();
+    // The texts that code shows, in both languages, measured against their boxes; in English each has its
+    // English and keeps the typography and the glossary.
+    void checkUiTexts();
     // Needs the chapters checked first: rewards exist exactly for chapters that ask a question.
     void checkChoices();
     void checkPictureTexts();
@@ -78,6 +84,7 @@ private:
     void checkBranches(int chapter, const std::vector<StoryPage>& pages);
     void checkVersePage(const std::vector<StoryPage>& pages);
     void checkDecisionPages(int chapter, const std::vector<DialoguePage>& pages);
+    void checkEnglishString(const std::string& file, const std::string& entry, const std::string& text);
 
     std::filesystem::path m_Resources;
     std::vector<ContentFault> m_Faults;

@@ -14,4 +14,12 @@ std::vector<std::string> wrapText(const std::string& /*fontName*/, float fontSiz
     return sdl::wrapText(text, pixelSize, widthPixels);
 }
 
+float textLineHeight(const std::string& /*fontName*/, float fontSize) {
+    int lineSkip = 0;
+    if (!sdl::fontLineSkip(std::max(1, static_cast<int>(std::lround(fontSize))), lineSkip)) {
+        return 0;
+    }
+    return static_cast<float>(lineSkip);
+}
+
 } // namespace engine

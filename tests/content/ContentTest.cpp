@@ -1,4 +1,5 @@
 #include "content/ContentChecker.h"
+#include "content/EnglishRules.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -68,6 +69,70 @@ TEST(ContentChecker, RefusesAnEnglishTwinWhosePagesDiffer) {
     EXPECT_EQ(tall[0].entry, "page 2");
     EXPECT_NE(tall[0].detail.find("5 lines at 26 px inside 520 px (at most 3)"), std::string::npos)
         << tall[0].detail;
+}
+
+// English text with straight quotes, three dots, a Japanese dash, a Sanskrit term, the demon under
+// another name and Japanese left behind: each named where it is, and the clean line passes.
+TEST(ContentChecker, RefusesEnglishTextAgainstTheTypographyAndTheGlossary) {
+    ContentChecker checker(std::string(SORAHAMI_CONTENT_FIXTURES) + "/english_text_broken");
+    checker.checkEnglishText();
+    struct Expected {
+        const char* file;
+        const char* entry;
+        const char* rule;
+        const char* says;
+    };
+    const Expected expected[] = {
+        {"chapter/en/message_0.plist", "entry 0", "english-typography", "straight double quote"},
+        {"chapter/en/message_0.plist", "entry 0", "english-typography", "straight apostrophe"},
+        {"chapter/en/message_0.plist", "entry 1", "english-typography", "three dots"},
+        {"chapter/en/message_0.plist", "entry 2", "english-typography", "the Japanese bar"},
+        {"chapter/en/message_0.plist", "entry 2", "glossary", "“Abhidharma”: write “Abhidhamma”"},
+        {"chapter/en/message_0.plist", "entry 4", "glossary", "“Attachment”: write “Mara”"},
+        {"en/picture_texts.plist", "chapterTitles[0].subtitle", "english-typography", "straight apostrophe"},
+        {"en/picture_texts.plist", "choices.1.yes", "english-typography", "Japanese left in the English"},
+    };
+    ASSERT_EQ(checker.faults().size(), std::size(expected)) << checker.report();
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const ContentFault& f = checker.faults()[i];
+        SCOPED_TRACE(f.file + ": " + f.entry + ": " + f.detail);
+        EXPECT_EQ(f.file, expected[i].file);
+        EXPECT_EQ(f.entry, expected[i].entry);
+        EXPECT_EQ(f.rule, expected[i].rule);
+        EXPECT_NE(f.detail.find(expected[i].says), std::string::npos);
+    }
+}
+
+// A text of code is measured against its box as the label draws it: each line's width and the
+// lines' height at the box's font.
+TEST(ContentChecker, MeasuresATextOfCodeAgainstItsBox) {
+    const EnglishRules::UiBox box{"book's text space", 20, 396, 100};
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* fault; // a piece of the detail, or null
+    };
+    const Case cases[] = {
+        {"three short lines", "The joy that meditation brings\nis the joy of seeing\nthe cause of suffering.",
+         nullptr},
+        {"four lines",
+         "The joy that meditation brings\nis the joy of seeing\nthe cause of suffering\nand "
+         "leaving it behind.",
+         "4 lines"},
+        {"a line too wide", "The joy that meditation brings is the joy of seeing the cause", "a line"},
+        {"Japanese, three lines",
+         "瞑想で得られる喜び。\nそれは苦の原因に気づき\nそこから離れられる喜びじゃ。", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> faults = EnglishRules::boxFaults(c.text, box);
+        if (!c.fault) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+    }
 }
 
 TEST(ContentStory, ChoicesPictureTextsAndStagingCoverageAgreeWithTheChapters) {

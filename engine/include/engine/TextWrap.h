@@ -14,4 +14,8 @@ namespace engine {
 std::vector<std::string> wrapText(const std::string& fontName, float fontSize, const std::string& text,
                                   float maxWidth);
 
+// The pitch of the lines a Label of the system font draws at fontSize, in design units at content
+// scale 1; 0 when no font can be opened. A block of n lines is n times as high.
+float textLineHeight(const std::string& fontName, float fontSize);
+
 } // namespace engine

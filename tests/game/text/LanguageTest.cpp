@@ -292,8 +292,8 @@ TEST(LanguageTest, AnEnglishPageFlowsAsALabelOfTheWindowsWidthDrawsIt) {
     }
 }
 
-// Every text of the English table is there, in plain ASCII (no Japanese left behind), and differs
-// from its Japanese twin.
+// Every text of the English table is there, in ASCII and the marks of English typography (no
+// Japanese left behind, no straight quote), and differs from its Japanese twin.
 TEST(LanguageTest, EveryTextInCodeHasItsEnglish) {
     constexpr size_t count = sizeof(UiTextTable) / sizeof(const char*);
     static_assert(sizeof(UiTextTable) == count * sizeof(const char*), "the table holds only texts");
@@ -308,8 +308,15 @@ TEST(LanguageTest, EveryTextInCodeHasItsEnglish) {
         // A book by its own author has no role in English ("Hajime Nakamura"), "著" in Japanese.
         const bool mayBeEmpty = i == offsetof(UiTextTable, authorRole) / sizeof(const char*);
         EXPECT_TRUE(!text.empty() || mayBeEmpty) << "text " << i;
-        for (char c : text) {
-            EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "text " << i << ": " << text;
+        std::string plain = text;
+        for (const char* mark : {"“", "”", "‘", "’", "…", "—", "–"}) {
+            for (size_t at = plain.find(mark); at != std::string::npos; at = plain.find(mark)) {
+                plain.replace(at, std::strlen(mark), "~");
+            }
+        }
+        for (char c : plain) {
+            EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F && c != '"' && c != '\''))
+                << "text " << i << ": " << text;
         }
         if (!text.empty()) {
             EXPECT_STRNE(english[i], japanese[i]) << "text " << i;
