@@ -72,8 +72,8 @@ const std::vector<EnglishRules::GlossaryTerm>& EnglishRules::glossary() {
         {"論", "Abhidhamma", "Abhi."},
         {"法", "Dhamma", "Dharma"},
         {"羽根ペン", "feather pen", "quill"},
-        {"出家", "be ordained (ordination)", "entered the monastery"},
-        {"出家", "be ordained (ordination)", "enter the monastery"},
+        {"出家", "be ordained, ordination", "entered the monastery"},
+        {"出家", "be ordained, ordination", "enter the monastery"},
         {"SNS", "social media", "SNS"},
     };
     return terms;

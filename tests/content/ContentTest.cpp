@@ -1,7 +1,9 @@
 #include "content/ContentChecker.h"
 #include "content/EnglishRules.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -100,6 +102,25 @@ TEST(ContentChecker, RefusesEnglishTextAgainstTheTypographyAndTheGlossary) {
         EXPECT_EQ(f.entry, expected[i].entry);
         EXPECT_EQ(f.rule, expected[i].rule);
         EXPECT_NE(f.detail.find(expected[i].says), std::string::npos);
+    }
+}
+
+// The translator's page mirrors the check's glossary: every term's row names its English form and the
+// form the check refuses.
+TEST(ContentStory, TheStyleGuideMirrorsTheGlossary) {
+    std::ifstream file(std::string(SORAHAMI_RESOURCES) + "/en/STYLE.md");
+    ASSERT_TRUE(file) << "Resources/en/STYLE.md";
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(file, line);)
+        if (line.rfind("| ", 0) == 0)
+            rows.push_back(line);
+    for (const EnglishRules::GlossaryTerm& term : EnglishRules::glossary()) {
+        SCOPED_TRACE(std::string(term.english) + " / " + term.refused);
+        const bool mirrored = std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+            const size_t english = row.find(std::string("| ") + term.english);
+            return english != std::string::npos && row.find(term.refused, english) != std::string::npos;
+        });
+        EXPECT_TRUE(mirrored);
     }
 }
 
