@@ -93,6 +93,14 @@ std::vector<std::string> EnglishRules::typographyFaults(const std::string& text)
     if (text.find("……") != std::string::npos) {
         faults.push_back("a doubled ellipsis copied from the Japanese: write one …");
     }
+    // A line that opens on a mark copied from the Japanese (……, ――) rather than on its word; a line
+    // that is nothing but a silence ("…") is left alone.
+    for (const char* mark : {"…", "...", "—", "―"}) {
+        const std::string opening = mark;
+        if (text.size() > opening.size() && text.starts_with(opening)) {
+            faults.push_back("opens with " + opening + " copied from the Japanese: open on the word");
+        }
+    }
     if (text.find("--") != std::string::npos || text.find("―") != std::string::npos) {
         faults.push_back("a dash of hyphens or the Japanese bar ―: write the dash — (or – between numbers)");
     }
