@@ -208,25 +208,15 @@ void ContentChecker::checkEnglishString(const std::string& file, const std::stri
         fault(file, entry, EnglishRules::GlossaryRule, detail + ": " + text);
 }
 
+void ContentChecker::checkEnglishMessages(const std::string& file, const engine::PlistValue& root) {
+    for (size_t i = 0; i < root.size(); ++i) {
+        const engine::PlistValue* message = root.at(i)->find("message");
+        if (message && message->isString())
+            checkEnglishString(file, "entry " + std::to_string(i), message->string());
+    }
+}
+
 void ContentChecker::checkEnglishText() {
-    const std::filesystem::path folder = m_Resources / "chapter" / "en";
-    std::vector<std::string> files;
-    if (std::filesystem::is_directory(folder)) {
-        for (const auto& item : std::filesystem::directory_iterator(folder))
-            if (item.path().extension() == ".plist")
-                files.push_back("chapter/en/" + item.path().filename().string());
-    }
-    std::sort(files.begin(), files.end());
-    for (const std::string& file : files) {
-        const engine::PlistLoad load = engine::loadPlistFile((m_Resources / file).string());
-        if (!load || !load.root->isArray())
-            continue; // the structure rule names a file that cannot be read
-        for (size_t i = 0; i < load.root->size(); ++i) {
-            const engine::PlistValue* message = load.root->at(i)->find("message");
-            if (message && message->isString())
-                checkEnglishString(file, "entry " + std::to_string(i), message->string());
-        }
-    }
     const std::string pictures = "en/picture_texts.plist";
     if (!std::filesystem::exists(m_Resources / pictures))
         return;
@@ -264,6 +254,8 @@ void ContentChecker::checkTranslation(const char* stem, int chapter) {
     if (!std::filesystem::exists(m_Resources / english))
         return;
     const std::optional<engine::PlistValue> mine = loadArray(english);
+    if (mine)
+        checkEnglishMessages(english, *mine);
     const engine::PlistLoad theirs = engine::loadPlistFile((m_Resources / "chapter" / name).string());
     if (!mine || !theirs)
         return; // the Japanese file's own check names what is wrong with it

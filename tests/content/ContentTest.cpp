@@ -78,6 +78,7 @@ TEST(ContentChecker, RefusesAnEnglishTwinWhosePagesDiffer) {
 // is, and the clean line passes.
 TEST(ContentChecker, RefusesEnglishTextAgainstTheTypographyAndTheGlossary) {
     ContentChecker checker(std::string(SORAHAMI_CONTENT_FIXTURES) + "/english_text_broken");
+    checker.checkTranslation("message", 0); // no Japanese file: the English text alone is checked
     checker.checkEnglishText();
     struct Expected {
         const char* file;
