@@ -183,11 +183,92 @@ std::vector<BoxedText> boxedTexts(const UiTextTable& table) {
     return texts;
 }
 
+// The name of text `index` of the table ("posted", "bookComment[14]"), found by the fields' offsets so
+// that a field added to the table reads as "text N" until it is named here.
+std::string textName(size_t index) {
+    struct Field {
+        size_t offset;
+        const char* name;
+        size_t count;
+    };
+    static const Field fields[] = {
+        {offsetof(UiTextTable, skipSign), "skipSign", 1},
+        {offsetof(UiTextTable, autoSign), "autoSign", 1},
+        {offsetof(UiTextTable, verse), "verse", 8},
+        {offsetof(UiTextTable, bookLocked), "bookLocked", 1},
+        {offsetof(UiTextTable, movieDuringMara), "movieDuringMara", 1},
+        {offsetof(UiTextTable, movieDuringTutorial), "movieDuringTutorial", 1},
+        {offsetof(UiTextTable, vinayaLocked), "vinayaLocked", 1},
+        {offsetof(UiTextTable, movieNotReady), "movieNotReady", 1},
+        {offsetof(UiTextTable, loginBonusText), "loginBonusText", 1},
+        {offsetof(UiTextTable, loginBonusTitle), "loginBonusTitle", 1},
+        {offsetof(UiTextTable, shareText), "shareText", 1},
+        {offsetof(UiTextTable, shareHashtag), "shareHashtag", 1},
+        {offsetof(UiTextTable, posted), "posted", 1},
+        {offsetof(UiTextTable, shareBonusText), "shareBonusText", 1},
+        {offsetof(UiTextTable, shareBonusTitle), "shareBonusTitle", 1},
+        {offsetof(UiTextTable, reviewBonusText), "reviewBonusText", 1},
+        {offsetof(UiTextTable, reviewBonusTitle), "reviewBonusTitle", 1},
+        {offsetof(UiTextTable, yes), "yes", 1},
+        {offsetof(UiTextTable, no), "no", 1},
+        {offsetof(UiTextTable, confirmMessage), "confirmMessage", 5},
+        {offsetof(UiTextTable, confirmQuestion), "confirmQuestion", 5},
+        {offsetof(UiTextTable, levelTitle), "levelTitle", 3},
+        {offsetof(UiTextTable, levelDescription), "levelDescription", 3},
+        {offsetof(UiTextTable, featherCost), "featherCost", 1},
+        {offsetof(UiTextTable, levelUpQuestion), "levelUpQuestion", 1},
+        {offsetof(UiTextTable, bookPageDescription), "bookPageDescription", 5},
+        {offsetof(UiTextTable, bookComment), "bookComment", 20},
+        {offsetof(UiTextTable, bookUnconfirmed), "bookUnconfirmed", 1},
+        {offsetof(UiTextTable, samadhiReminder), "samadhiReminder", 1},
+        {offsetof(UiTextTable, maraReminder), "maraReminder", 1},
+        {offsetof(UiTextTable, appName), "appName", 1},
+        {offsetof(UiTextTable, dataReset), "dataReset", 1},
+        {offsetof(UiTextTable, bonusLocked), "bonusLocked", 1},
+        {offsetof(UiTextTable, resetDialogTitle), "resetDialogTitle", 1},
+        {offsetof(UiTextTable, resetDialogText), "resetDialogText", 1},
+        {offsetof(UiTextTable, resetDialogCancel), "resetDialogCancel", 1},
+        {offsetof(UiTextTable, resetDialogConfirm), "resetDialogConfirm", 1},
+        {offsetof(UiTextTable, screenshotSaved), "screenshotSaved", 1},
+        {offsetof(UiTextTable, screenshotFailed), "screenshotFailed", 1},
+        {offsetof(UiTextTable, chapterTitle), "chapterTitle", 12},
+        {offsetof(UiTextTable, chapterSubtitle), "chapterSubtitle", 12},
+        {offsetof(UiTextTable, lockedSubtitle), "lockedSubtitle", 1},
+        {offsetof(UiTextTable, lockedNumber), "lockedNumber", 1},
+        {offsetof(UiTextTable, chapterLocked), "chapterLocked", 1},
+        {offsetof(UiTextTable, tutorialUnseen), "tutorialUnseen", 1},
+        {offsetof(UiTextTable, acknowledgement), "acknowledgement", 1},
+        {offsetof(UiTextTable, authorRole), "authorRole", 1},
+        {offsetof(UiTextTable, roleSeparator), "roleSeparator", 1},
+        {offsetof(UiTextTable, bookTitleFormat), "bookTitleFormat", 1},
+        {offsetof(UiTextTable, publisherFormat), "publisherFormat", 1},
+        {offsetof(UiTextTable, pictureStyleUnlocked), "pictureStyleUnlocked", 1},
+        {offsetof(UiTextTable, unsavedTitle), "unsavedTitle", 1},
+        {offsetof(UiTextTable, readOnlyNotice), "readOnlyNotice", 1},
+        {offsetof(UiTextTable, saveFailedNotice), "saveFailedNotice", 1},
+        {offsetof(UiTextTable, savingAgainTitle), "savingAgainTitle", 1},
+        {offsetof(UiTextTable, savingAgainNotice), "savingAgainNotice", 1},
+    };
+    const size_t offset = index * sizeof(const char*);
+    for (const Field& field : fields) {
+        if (offset >= field.offset && offset < field.offset + field.count * sizeof(const char*)) {
+            const size_t item = (offset - field.offset) / sizeof(const char*);
+            return field.count == 1 ? field.name : std::string(field.name) + "[" + std::to_string(item) + "]";
+        }
+    }
+    return "text " + std::to_string(index);
+}
+
 } // namespace
 
 std::vector<EnglishRules::UiTextFault> EnglishRules::uiTextFaults(GameLanguage language) {
+    return uiTextFaults(UiText::table(language), UiText::table(GameLanguage::Japanese), language);
+}
+
+std::vector<EnglishRules::UiTextFault> EnglishRules::uiTextFaults(const UiTextTable& table,
+                                                                  const UiTextTable& japaneseTable,
+                                                                  GameLanguage language) {
     std::vector<UiTextFault> faults;
-    const UiTextTable& table = UiText::table(language);
     for (const BoxedText& text : boxedTexts(table)) {
         for (std::string& detail : boxFaults(text.text ? text.text : "", *text.box)) {
             faults.push_back({text.entry, UiBoxRule, std::move(detail)});
@@ -202,9 +283,9 @@ std::vector<EnglishRules::UiTextFault> EnglishRules::uiTextFaults(GameLanguage l
     const char* english[count];
     const char* japanese[count];
     std::memcpy(english, &table, sizeof(UiTextTable));
-    std::memcpy(japanese, &UiText::table(GameLanguage::Japanese), sizeof(UiTextTable));
+    std::memcpy(japanese, &japaneseTable, sizeof(UiTextTable));
     for (size_t i = 0; i < count; ++i) {
-        const std::string entry = "text " + std::to_string(i);
+        const std::string entry = textName(i);
         const std::string text = english[i] ? english[i] : "";
         const std::string theirs = japanese[i] ? japanese[i] : "";
         // A book by its own author has no role in English; "著" in Japanese.

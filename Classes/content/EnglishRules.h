@@ -2,6 +2,8 @@
 
 #include "text/Language.h"
 
+struct UiTextTable;
+
 #include <string>
 #include <vector>
 
@@ -50,4 +52,7 @@ public:
     // every text has its English (no empty text where the Japanese has one, no Japanese left in it) and
     // keeps the typography and the glossary.
     static std::vector<UiTextFault> uiTextFaults(GameLanguage language);
+    // The same over any table in that language, beside the Japanese table it translates.
+    static std::vector<UiTextFault> uiTextFaults(const UiTextTable& table, const UiTextTable& japanese,
+                                                 GameLanguage language);
 };

@@ -1,5 +1,6 @@
 #include "content/ContentChecker.h"
 #include "content/EnglishRules.h"
+#include "text/UiText.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -158,6 +159,40 @@ TEST(ContentChecker, MeasuresATextOfCodeAgainstItsBox) {
         ASSERT_EQ(faults.size(), 1u);
         EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
     }
+}
+
+// A table of texts in code with a text left out, a Japanese text left in, straight quotes and a book
+// comment of four lines (the fault this rule was made for): each named; the shipped tables are clean.
+TEST(ContentChecker, RefusesTextsOfCodeWithoutEnglishOrOutsideTheirBoxes) {
+    const UiTextTable& japanese = UiText::table(GameLanguage::Japanese);
+    UiTextTable broken = UiText::table(GameLanguage::English);
+    broken.posted = "";
+    broken.chapterLocked = japanese.chapterLocked;
+    broken.tutorialUnseen = "You haven't seen that tutorial yet.";
+    broken.bookComment[14] =
+        "The joy that meditation brings\nis the joy of seeing\nthe cause of suffering\nand leaving it "
+        "behind.";
+    const auto faults = EnglishRules::uiTextFaults(broken, japanese, GameLanguage::English);
+    struct Expected {
+        std::string entry;
+        const char* rule;
+        const char* says;
+    };
+    const Expected expected[] = {
+        {"bookComment[14]", "ui-text-box", "4 lines"},
+        {"posted", "ui-text-english", "no English for “投稿しました。”"},
+        {"chapterLocked", "english-typography", "Japanese left in the English"},
+        {"tutorialUnseen", "english-typography", "straight apostrophe"},
+    };
+    ASSERT_EQ(faults.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(faults[i].entry + ": " + faults[i].detail);
+        EXPECT_EQ(faults[i].entry, expected[i].entry);
+        EXPECT_EQ(faults[i].rule, expected[i].rule);
+        EXPECT_NE(faults[i].detail.find(expected[i].says), std::string::npos);
+    }
+    for (const GameLanguage language : {GameLanguage::Japanese, GameLanguage::English})
+        EXPECT_TRUE(EnglishRules::uiTextFaults(language).empty());
 }
 
 TEST(ContentStory, ChoicesPictureTextsAndStagingCoverageAgreeWithTheChapters) {
