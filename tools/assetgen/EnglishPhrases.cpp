@@ -82,8 +82,8 @@ const std::map<std::string, const char*>& phrases() {
         {"執着について", "About Mara"},
         {"放っておいた念は\nやがて執着の念に変わります。\n\n執着の念が増えると\n執着が現れ、景色が赤く染まり"
          "ます。\n\n執着の念を消し続けて\n執着を追い払いましょう。",
-         "Thoughts left alone\nturn into Mara’s thoughts.\n\nWhen Mara’s thoughts multiply,\nMara "
-         "appears and\nthe world turns red.\n\nKeep dissolving Mara’s thoughts\nto drive Mara away."},
+         "Thoughts left alone\nturn into Mara’s thoughts.\n\nWhen Mara’s thoughts multiply,\nMara appears\n"
+         "and the world turns red.\n\nKeep dissolving Mara’s thoughts\nto drive Mara away."},
     };
     return table;
 }
