@@ -1,8 +1,10 @@
 #include "content/ContentChecker.h"
 
+#include "content/EnglishRules.h"
 #include "content/TranslationRules.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -38,8 +40,14 @@ constexpr Rule kRules[] = {
     {"coverage", "the story as a whole uses every staging value the scene offers"},
     {TranslationRules::StructureRule,
      "an English file has its Japanese twin's pages, lines and keys; only \"message\" differs"},
-    {TranslationRules::LineWidthRule,
-     "an English line fits the talk window: at most 520 px at 26 px in the game's font"},
+    {TranslationRules::PageLinesRule,
+     "an English page, its lines joined and wrapped in the talk window (520 px at 26 px in the game's "
+     "font), takes at most 3 lines"},
+    {EnglishRules::TypographyRule,
+     "English text uses typographic quotes and apostrophes, the ellipsis … and real dashes, and no Japanese"},
+    {EnglishRules::GlossaryRule, "English text writes each term of the glossary in its one English form"},
+    {EnglishRules::UiTextRule, "every text that code shows has its English"},
+    {EnglishRules::UiBoxRule, "a text that code shows fits its box, in width and height, in both languages"},
 };
 
 const char* ruleText(const std::string& name) {
@@ -188,6 +196,56 @@ void ContentChecker::checkEverything() {
         checkTranslation("message", chapter);
     for (int chapter = 1; chapter <= 10; ++chapter)
         checkTranslation("meiso", chapter);
+    checkEnglishText();
+    checkUiTexts();
+}
+
+void ContentChecker::checkEnglishString(const std::string& file, const std::string& entry,
+                                        const std::string& text) {
+    for (const std::string& detail : EnglishRules::typographyFaults(text))
+        fault(file, entry, EnglishRules::TypographyRule, detail + ": " + text);
+    for (const std::string& detail : EnglishRules::glossaryFaults(text))
+        fault(file, entry, EnglishRules::GlossaryRule, detail + ": " + text);
+}
+
+void ContentChecker::checkEnglishMessages(const std::string& file, const engine::PlistValue& root) {
+    for (size_t i = 0; i < root.size(); ++i) {
+        const engine::PlistValue* message = root.at(i)->find("message");
+        if (message && message->isString())
+            checkEnglishString(file, "entry " + std::to_string(i), message->string());
+    }
+}
+
+void ContentChecker::checkEnglishText() {
+    const std::string pictures = "en/picture_texts.plist";
+    if (!std::filesystem::exists(m_Resources / pictures))
+        return;
+    const engine::PlistLoad load = engine::loadPlistFile((m_Resources / pictures).string());
+    if (!load)
+        return;
+    // Every string, named by its path of keys and indices; the characters' notes are for artists.
+    const std::function<void(const engine::PlistValue&, const std::string&)> walk =
+        [&](const engine::PlistValue& value, const std::string& path) {
+            if (value.isString()) {
+                if (path.find(".note") == std::string::npos)
+                    checkEnglishString(pictures, path, value.string());
+            } else if (value.isArray()) {
+                for (size_t i = 0; i < value.size(); ++i)
+                    walk(*value.at(i), path + "[" + std::to_string(i) + "]");
+            } else if (value.isDict()) {
+                for (const auto& [key, item] : value.dict())
+                    walk(item, path.empty() ? key : path + "." + key);
+            }
+        };
+    walk(*load.root, "");
+}
+
+void ContentChecker::checkUiTexts() {
+    const std::string file = "Classes/text/UiText.cpp";
+    for (const GameLanguage language : {GameLanguage::Japanese, GameLanguage::English})
+        for (const EnglishRules::UiTextFault& f : EnglishRules::uiTextFaults(language))
+            fault(file, std::string(language == GameLanguage::English ? "English " : "Japanese ") + f.entry,
+                  f.rule, f.detail);
 }
 
 void ContentChecker::checkTranslation(const char* stem, int chapter) {
@@ -196,12 +254,14 @@ void ContentChecker::checkTranslation(const char* stem, int chapter) {
     if (!std::filesystem::exists(m_Resources / english))
         return;
     const std::optional<engine::PlistValue> mine = loadArray(english);
+    if (mine)
+        checkEnglishMessages(english, *mine);
     const engine::PlistLoad theirs = engine::loadPlistFile((m_Resources / "chapter" / name).string());
     if (!mine || !theirs)
         return; // the Japanese file's own check names what is wrong with it
     for (const TranslationRules::Fault& f : TranslationRules::structureFaults(*mine, *theirs.root))
         fault(english, f.entry, f.rule, f.detail);
-    for (const TranslationRules::Fault& f : TranslationRules::lineWidthFaults(*mine))
+    for (const TranslationRules::Fault& f : TranslationRules::pageLineFaults(*mine))
         fault(english, f.entry, f.rule, f.detail);
 }
 

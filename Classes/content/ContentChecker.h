@@ -44,9 +44,16 @@ public:
     void checkChapter(int chapter);
     void checkDialogue(int chapter);
     // The English twins "chapter/en/<stem>_<n>.plist" of a chapter's story ("message") or of its
-    // dialogue ("meiso"): page for page their Japanese file's structure, every line within the talk
-    // window at the game's font (TranslationRules). A twin that does not exist is no fault.
+    // dialogue ("meiso"): page for page their Japanese file's structure, every page flowed within the
+    // talk window at the game's font (TranslationRules), every line in the edition's typography and
+    // glossary (EnglishRules). A twin that does not exist is no fault.
     void checkTranslation(const char* stem, int chapter);
+    // Every string of en/picture_texts.plist but the artists' notes keeps the typography and the glossary
+    // (EnglishRules); the twins' lines are held by checkTranslation.
+    void checkEnglishText();
+    // The texts that code shows, in both languages, measured against their boxes; in English each has its
+    // English and keeps the typography and the glossary.
+    void checkUiTexts();
     // Needs the chapters checked first: rewards exist exactly for chapters that ask a question.
     void checkChoices();
     void checkPictureTexts();
@@ -78,6 +85,8 @@ private:
     void checkBranches(int chapter, const std::vector<StoryPage>& pages);
     void checkVersePage(const std::vector<StoryPage>& pages);
     void checkDecisionPages(int chapter, const std::vector<DialoguePage>& pages);
+    void checkEnglishString(const std::string& file, const std::string& entry, const std::string& text);
+    void checkEnglishMessages(const std::string& file, const engine::PlistValue& root);
 
     std::filesystem::path m_Resources;
     std::vector<ContentFault> m_Faults;

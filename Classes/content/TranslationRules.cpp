@@ -1,6 +1,7 @@
 #include "content/TranslationRules.h"
 
 #include "engine/Label.h"
+#include "engine/TextWrap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,26 +139,52 @@ std::vector<TranslationRules::Fault> TranslationRules::structureFaults(const Pli
     return faults;
 }
 
-std::vector<TranslationRules::Fault> TranslationRules::lineWidthFaults(const PlistValue& english) {
+std::vector<std::string> TranslationRules::flowPage(const std::vector<std::string>& entries) {
+    std::string joined;
+    for (const std::string& entry : entries) {
+        if (entry.empty()) {
+            continue;
+        }
+        joined += (joined.empty() ? "" : " ") + entry;
+    }
+    if (joined.empty()) {
+        return {};
+    }
+    return engine::wrapText("", LineFontSize, joined, LineWidthLimit);
+}
+
+std::vector<TranslationRules::Fault> TranslationRules::pageLineFaults(const PlistValue& english) {
     std::vector<Fault> faults;
     if (!english.isArray()) {
         return faults;
     }
     const auto pages = pagesOf(english);
     for (size_t page = 0; page < pages.size(); ++page) {
-        for (size_t line = 0; line < pages[page].size(); ++line) {
-            const size_t entry = pages[page][line];
+        std::vector<std::string> entries;
+        for (const size_t entry : pages[page]) {
             const PlistValue* message = english.at(entry)->find("message");
-            if (!message || !message->isString() || message->string().empty()) {
-                continue;
+            if (message && message->isString()) {
+                entries.push_back(message->string());
             }
-            const float width = engine::Label::systemFontTextWidth(message->string(), LineFontSize);
+        }
+        const std::vector<std::string> lines = flowPage(entries);
+        const std::string entry = "page " + std::to_string(page);
+        if (static_cast<int>(lines.size()) > PageLineLimit) {
+            faults.push_back({entry, PageLinesRule,
+                              counted(lines.size(), "line") + " at " +
+                                  std::to_string(static_cast<int>(LineFontSize)) + " px inside " +
+                                  std::to_string(static_cast<int>(LineWidthLimit)) + " px (at most " +
+                                  std::to_string(PageLineLimit) + "); the fourth begins \"" + lines[3] +
+                                  "\""});
+        }
+        for (const std::string& line : lines) {
+            const float width = engine::Label::systemFontTextWidth(line, LineFontSize);
             if (width > LineWidthLimit) {
-                faults.push_back({where(page, line, entry), LineWidthRule,
-                                  std::to_string(static_cast<int>(std::ceil(width))) + " px wide at " +
-                                      std::to_string(static_cast<int>(LineFontSize)) + " px (at most " +
-                                      std::to_string(static_cast<int>(LineWidthLimit)) + "): \"" +
-                                      message->string() + "\""});
+                faults.push_back({entry, PageLinesRule,
+                                  "a line " + std::to_string(static_cast<int>(std::ceil(width))) +
+                                      " px wide at " + std::to_string(static_cast<int>(LineFontSize)) +
+                                      " px (at most " + std::to_string(static_cast<int>(LineWidthLimit)) +
+                                      "), a word too long to break: \"" + line + "\""});
             }
         }
     }

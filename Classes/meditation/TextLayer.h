@@ -77,6 +77,8 @@ public:
     bool loadTextData();
     // The same from any file the engine can find (fixtures); false when it gives no page.
     bool loadTextData(const std::string& file);
+    // The English pages of `file`, flowed into the window's lines (TranslationRules::flowPage).
+    void flowEnglishPages(const std::string& file);
     void createBlackMask();
     void createWindow();
     void scriptController();

@@ -1,6 +1,7 @@
 // Loading a chapter's dialogue file into the page tables, with the content checks of the shipped
 // dialogues. A broken file is reported; the pages that are sound are kept, and nothing is stored
 // past the tables.
+#include "content/TranslationRules.h"
 #include "engine/Assert.h"
 #include "engine/Log.h"
 #include "engine/Plist.h"
@@ -32,6 +33,21 @@ int TextLayer::chara(int page) const {
 
 int TextLayer::speaker(int page) const {
     return page >= 0 && page < MaxPages ? m_Speaker[static_cast<size_t>(page)] : 0;
+}
+
+void TextLayer::flowEnglishPages(const std::string& file) {
+    for (int page = 0; page <= m_LastPage && page < MaxPages; ++page) {
+        auto& lines = m_Message[static_cast<size_t>(page)];
+        std::vector<std::string> flowed =
+            TranslationRules::flowPage(std::vector<std::string>(lines.begin(), lines.end()));
+        if (flowed.size() > static_cast<size_t>(MaxLines)) {
+            reportContent(file + ": page " + std::to_string(page) + " takes " + std::to_string(flowed.size()) +
+                          " lines in the window (at most " + std::to_string(MaxLines) +
+                          "); the lines past the third are not shown");
+        }
+        flowed.resize(MaxLines);
+        std::copy(flowed.begin(), flowed.end(), lines.begin());
+    }
 }
 
 bool TextLayer::loadTextData() {
@@ -134,6 +150,9 @@ bool TextLayer::loadTextData(const std::string& file) {
         }
     }
     m_LastPage = page - 1;
+    if (Language::isEnglishFile(file)) {
+        flowEnglishPages(file);
+    }
     logInfo("最終ページ:%d", m_LastPage);
     if (m_LastPage < 0) {
         reportContent(file + ": no page ends in the file");

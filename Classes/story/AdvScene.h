@@ -95,6 +95,8 @@ public:
     // Reads choices, messages and script of m_SelectChapter; content errors are reported and
     // the load goes on within the table's bounds.
     void loadTextData();
+    // The English pages 0 to pages - 1, flowed into the window's lines (TranslationRules::flowPage).
+    void flowEnglishPages(int pages);
 
     // --- Page cycle ----------------------------------------------------------------------
     void scriptController();

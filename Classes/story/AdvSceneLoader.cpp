@@ -2,6 +2,7 @@
 // story files. A broken file is reported and the load goes on inside the table's bounds.
 #include "engine/Assert.h"
 #include "engine/Log.h"
+#include "content/TranslationRules.h"
 #include "engine/Plist.h"
 #include "story/AdvScene.h"
 #include "text/Language.h"
@@ -152,6 +153,22 @@ const std::string& AdvScene::text(int page, int line) const {
     return m_Text[page][line];
 }
 
+void AdvScene::flowEnglishPages(int pages) {
+    for (int page = 0; page < pages; ++page) {
+        auto& lines = m_Text[static_cast<size_t>(page)];
+        std::vector<std::string> flowed =
+            TranslationRules::flowPage(std::vector<std::string>(lines.begin(), lines.end()));
+        if (flowed.size() > static_cast<size_t>(MaxLines)) {
+            reportContent("chapter " + std::to_string(m_SelectChapter) + ": English page " +
+                          std::to_string(page) + " takes " + std::to_string(flowed.size()) +
+                          " lines in the window (at most " + std::to_string(MaxLines) +
+                          "); the lines past the third are not shown");
+        }
+        flowed.resize(MaxLines);
+        std::copy(flowed.begin(), flowed.end(), lines.begin());
+    }
+}
+
 void AdvScene::loadTextData() {
     const auto report = [this](const std::string& message) { reportContent(message); };
     // Stale records of a longer chapter loaded before must not stage this one's missing pages.
@@ -209,8 +226,10 @@ void AdvScene::loadTextData() {
 
     // 2. Messages: lines go onto the current page until a line with "break" 1 closes it.
     int pages = 0;
+    bool englishPages = false;
     {
         const std::string file = Language::storyFile("message", m_SelectChapter, report);
+        englishPages = Language::isEnglishFile(file);
         engine::PlistLoad load;
         const engine::PlistValue* root = loadArray(file, load, report);
         const size_t count = root ? root->size() : 0;
@@ -268,6 +287,12 @@ void AdvScene::loadTextData() {
                 ++line;
             }
         }
+    }
+
+    // An English page flows: its lines are joined and wrapped in the talk window, so that what the
+    // window, the log and rollback show breaks where the width runs out, not where the file breaks.
+    if (englishPages) {
+        flowEnglishPages(std::min(pages, MaxPages));
     }
 
     // 3. Pages closed by a break; the resume page must be one of them.

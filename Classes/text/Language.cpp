@@ -113,6 +113,10 @@ int Language::lineByteLimit(const std::string& file) {
                                                                            : JapaneseLineBytes;
 }
 
+bool Language::isEnglishFile(const std::string& file) {
+    return file.starts_with(std::string("chapter/") + EnglishFolder + "/");
+}
+
 std::string Language::storyFile(const char* stem, int chapter,
                                 const std::function<void(const std::string&)>& report) {
     const std::string japanese = chapterFile(stem, chapter, GameLanguage::Japanese);

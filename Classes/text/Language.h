@@ -48,6 +48,8 @@ public:
     // characters fill the window); an English line is held by its width instead (TranslationRules),
     // and this only bounds a broken one.
     static int lineByteLimit(const std::string& file);
+    // A file of the English twins ("chapter/en/..."), whose pages flow (TranslationRules::flowPage).
+    static bool isEnglishFile(const std::string& file);
     static constexpr int JapaneseLineBytes = 60;
     static constexpr int EnglishLineBytes = 240;
 

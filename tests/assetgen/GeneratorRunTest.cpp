@@ -88,6 +88,19 @@ TEST_F(GeneratorRun, RemovesFilesThatNoLongerBelong) {
     EXPECT_TRUE(fs::exists(out / "resources-large" / "bg_21.jpg"));
 }
 
+// Without its English texts the fixture's book families would be painted in Japanese in the English
+// set: the generator refuses, naming the caption, instead of falling back in silence.
+TEST_F(GeneratorRun, ACaptionWithoutEnglishFailsTheRun) {
+    const fs::path resources = m_Root / "no_english";
+    fs::copy(ASSETGEN_FIXTURE, resources, fs::copy_options::recursive);
+    fs::remove_all(resources / "en");
+    const fs::path log = m_Root / "no_english.log";
+    EXPECT_NE(runGenerator(resources, m_Root / "out", log), 0);
+    std::stringstream text;
+    text << std::ifstream(log).rdbuf();
+    EXPECT_NE(text.str().find("the caption \"身随念\" has no English"), std::string::npos) << text.str();
+}
+
 TEST(GeneratorArguments, MissingArgumentsFailWithUsage) {
     fs::path log = fs::temp_directory_path() / "assetgen_usage.log";
     std::string command =

@@ -1,6 +1,10 @@
 #include "content/ContentChecker.h"
+#include "content/EnglishRules.h"
+#include "text/UiText.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -55,18 +59,140 @@ TEST(ContentStory, EnglishTwinsKeepTheJapanesePagesAndFitTheWindow) {
     EXPECT_TRUE(checker.faults().empty()) << checker.report();
 }
 
-// A twin with a moved break, another speaker and a line too wide: each named by its rule.
+// A twin with another speaker, a key too many and a page that flows to four lines: each named by its rule.
 TEST(ContentChecker, RefusesAnEnglishTwinWhosePagesDiffer) {
     ContentChecker checker(std::string(SORAHAMI_CONTENT_FIXTURES) + "/english_twin_broken");
     checker.checkTranslation("message", 0);
     checker.checkTranslation("message", 1); // no twin: nothing to check
     ASSERT_EQ(checker.faults().size(), 3u) << checker.report();
     EXPECT_EQ(checker.faultsOf("translation-structure").size(), 2u) << checker.report();
-    const auto wide = checker.faultsOf("translation-line-width");
-    ASSERT_EQ(wide.size(), 1u);
-    EXPECT_EQ(wide[0].file, "chapter/en/message_0.plist");
-    EXPECT_EQ(wide[0].entry, "page 2, line 0 (entry 4)");
-    EXPECT_NE(checker.report().find("at most 520 px at 26 px"), std::string::npos);
+    const auto tall = checker.faultsOf("translation-page-lines");
+    ASSERT_EQ(tall.size(), 1u);
+    EXPECT_EQ(tall[0].file, "chapter/en/message_0.plist");
+    EXPECT_EQ(tall[0].entry, "page 2");
+    EXPECT_NE(tall[0].detail.find("5 lines at 26 px inside 520 px (at most 3)"), std::string::npos)
+        << tall[0].detail;
+}
+
+// English text with straight quotes, three dots, lines opening on marks copied from the Japanese, a
+// Japanese dash, a Sanskrit term, the demon under another name and Japanese left behind: each named where it
+// is, and the clean line passes.
+TEST(ContentChecker, RefusesEnglishTextAgainstTheTypographyAndTheGlossary) {
+    ContentChecker checker(std::string(SORAHAMI_CONTENT_FIXTURES) + "/english_text_broken");
+    checker.checkTranslation("message", 0); // no Japanese file: the English text alone is checked
+    checker.checkEnglishText();
+    struct Expected {
+        const char* file;
+        const char* entry;
+        const char* rule;
+        const char* says;
+    };
+    const Expected expected[] = {
+        {"chapter/en/message_0.plist", "entry 0", "english-typography", "straight double quote"},
+        {"chapter/en/message_0.plist", "entry 0", "english-typography", "straight apostrophe"},
+        {"chapter/en/message_0.plist", "entry 1", "english-typography", "three dots"},
+        {"chapter/en/message_0.plist", "entry 1", "english-typography", "opens with ..."},
+        {"chapter/en/message_0.plist", "entry 2", "english-typography", "opens with ―"},
+        {"chapter/en/message_0.plist", "entry 2", "english-typography", "the Japanese bar"},
+        {"chapter/en/message_0.plist", "entry 2", "glossary", "“Abhidharma”: write “Abhidhamma”"},
+        {"chapter/en/message_0.plist", "entry 4", "glossary", "“Attachment”: write “Mara”"},
+        {"en/picture_texts.plist", "chapterTitles[0].subtitle", "english-typography", "straight apostrophe"},
+        {"en/picture_texts.plist", "choices.1.yes", "english-typography", "Japanese left in the English"},
+    };
+    ASSERT_EQ(checker.faults().size(), std::size(expected)) << checker.report();
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const ContentFault& f = checker.faults()[i];
+        SCOPED_TRACE(f.file + ": " + f.entry + ": " + f.detail);
+        EXPECT_EQ(f.file, expected[i].file);
+        EXPECT_EQ(f.entry, expected[i].entry);
+        EXPECT_EQ(f.rule, expected[i].rule);
+        EXPECT_NE(f.detail.find(expected[i].says), std::string::npos);
+    }
+}
+
+// The translator's page mirrors the check's glossary: every term's row names its English form and the
+// form the check refuses.
+TEST(ContentStory, TheStyleGuideMirrorsTheGlossary) {
+    std::ifstream file(std::string(SORAHAMI_RESOURCES) + "/en/STYLE.md");
+    ASSERT_TRUE(file) << "Resources/en/STYLE.md";
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(file, line);)
+        if (line.rfind("| ", 0) == 0)
+            rows.push_back(line);
+    for (const EnglishRules::GlossaryTerm& term : EnglishRules::glossary()) {
+        SCOPED_TRACE(std::string(term.english) + " / " + term.refused);
+        const bool mirrored = std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+            const size_t english = row.find(std::string("| ") + term.english);
+            return english != std::string::npos && row.find(term.refused, english) != std::string::npos;
+        });
+        EXPECT_TRUE(mirrored);
+    }
+}
+
+// A text of code is measured against its box as the label draws it: each line's width and the
+// lines' height at the box's font.
+TEST(ContentChecker, MeasuresATextOfCodeAgainstItsBox) {
+    const EnglishRules::UiBox box{"book's text space", 20, 396, 100};
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* fault; // a piece of the detail, or null
+    };
+    const Case cases[] = {
+        {"three short lines", "The joy that meditation brings\nis the joy of seeing\nthe cause of suffering.",
+         nullptr},
+        {"four lines",
+         "The joy that meditation brings\nis the joy of seeing\nthe cause of suffering\nand "
+         "leaving it behind.",
+         "4 lines"},
+        {"a line too wide", "The joy that meditation brings is the joy of seeing the cause", "a line"},
+        {"Japanese, three lines",
+         "瞑想で得られる喜び。\nそれは苦の原因に気づき\nそこから離れられる喜びじゃ。", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> faults = EnglishRules::boxFaults(c.text, box);
+        if (!c.fault) {
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+    }
+}
+
+// A table of texts in code with a text left out, a Japanese text left in, straight quotes and a book
+// comment of four lines (the fault this rule was made for): each named; the shipped tables are clean.
+TEST(ContentChecker, RefusesTextsOfCodeWithoutEnglishOrOutsideTheirBoxes) {
+    const UiTextTable& japanese = UiText::table(GameLanguage::Japanese);
+    UiTextTable broken = UiText::table(GameLanguage::English);
+    broken.posted = "";
+    broken.chapterLocked = japanese.chapterLocked;
+    broken.tutorialUnseen = "You haven't seen that tutorial yet.";
+    broken.bookComment[14] =
+        "The joy that meditation brings\nis the joy of seeing\nthe cause of suffering\nand leaving it "
+        "behind.";
+    const auto faults = EnglishRules::uiTextFaults(broken, japanese, GameLanguage::English);
+    struct Expected {
+        std::string entry;
+        const char* rule;
+        const char* says;
+    };
+    const Expected expected[] = {
+        {"bookComment[14]", "ui-text-box", "4 lines"},
+        {"posted", "ui-text-english", "no English for “投稿しました。”"},
+        {"chapterLocked", "english-typography", "Japanese left in the English"},
+        {"tutorialUnseen", "english-typography", "straight apostrophe"},
+    };
+    ASSERT_EQ(faults.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(faults[i].entry + ": " + faults[i].detail);
+        EXPECT_EQ(faults[i].entry, expected[i].entry);
+        EXPECT_EQ(faults[i].rule, expected[i].rule);
+        EXPECT_NE(faults[i].detail.find(expected[i].says), std::string::npos);
+    }
+    for (const GameLanguage language : {GameLanguage::Japanese, GameLanguage::English})
+        EXPECT_TRUE(EnglishRules::uiTextFaults(language).empty());
 }
 
 TEST(ContentStory, ChoicesPictureTextsAndStagingCoverageAgreeWithTheChapters) {

@@ -2,14 +2,17 @@
 
 #include "PaintKit.h"
 
+#include <algorithm>
 #include <map>
+#include <mutex>
 
 namespace assetgen {
 
 namespace {
 
-// Captions in the game's own words: the thought field's terms follow the story (thought, samadhi,
-// Attachment), the skill names are the three baskets (Sutra, Abhidharma, Vinaya).
+// Captions in the game's own words, in the glossary of Resources/en/STYLE.md: the thought field's
+// terms follow the story (thought, samadhi, Mara, the Book of Thoughts), the skill names are the
+// three baskets in Pali (Sutta, Abhidhamma, Vinaya).
 const std::map<std::string, const char*>& phrases() {
     static const std::map<std::string, const char*> table = {
         // Title, chapter select, options.
@@ -38,6 +41,8 @@ const std::map<std::string, const char*>& phrases() {
         {"短め", "Short"},
         {"長め", "Long"},
         {"？？？", "???"},
+        {"？", "?"},
+        {"SNS", "Social Media"},
         // Story scene.
         {"画面をタップしてください", "Tap the screen"},
         {"広告", "Ad"},
@@ -54,19 +59,19 @@ const std::map<std::string, const char*>& phrases() {
         {"メニュー", "Menu"},
         {"ログボ", "Daily"},
         {"シェア", "Share"},
-        {"念図鑑", "Thoughts"},
+        {"念図鑑", "Book of Thoughts"},
         {"言語", "Language"},
         {"サマーディ", "Samadhi"},
         {"瞑想達成", "Meditation Complete"},
         {"サマーディに至りました", "You have reached samadhi"},
         {"念をタップ", "Tap a thought"},
         {"なぞって消そう", "Swipe to dissolve"},
-        {"上にスワイプして執着を払え！", "Swipe up to drive Attachment away!"},
+        {"上にスワイプして執着を払え！", "Swipe up to drive Mara away!"},
         // Tutorial pages.
         {"選択肢について", "About Choices"},
         {"物語の途中で、あなたに\n問いかけが出ることがあります。\n\n「はい」か「いいえ」を選ぶと\n物語の流れ"
          "が変わり、\n羽根ペンがもらえることも\nあります。",
-         "Now and then the story\nasks you a question.\n\nAnswering \"Yes\" or \"No\"\nchanges how the story "
+         "Now and then the story\nasks you a question.\n\nAnswering “Yes” or “No”\nchanges how the story "
          "goes,\nand may earn you\nfeather pens."},
         {"瞑想のしかた", "How to Meditate"},
         {"座るあなたのまわりに\n念が浮かびます。\n\n念にふれて消すと\nサマーディがたまります。\n指でなぞれば"
@@ -74,11 +79,11 @@ const std::map<std::string, const char*>& phrases() {
          "As you sit, thoughts\nrise up around you.\n\nTouch a thought to dissolve it\nand your samadhi "
          "grows.\nSwipe your finger to\ndissolve many at once.\n\nWhen the gauge is full,\nthe story goes "
          "on."},
-        {"執着について", "About Attachment"},
+        {"執着について", "About Mara"},
         {"放っておいた念は\nやがて執着の念に変わります。\n\n執着の念が増えると\n執着が現れ、景色が赤く染まり"
          "ます。\n\n執着の念を消し続けて\n執着を追い払いましょう。",
-         "Thoughts left alone\nturn into Mara's thoughts.\n\nWhen Mara's thoughts multiply,\nAttachment "
-         "appears and\nthe world turns red.\n\nKeep dissolving Mara's thoughts\nto drive Attachment away."},
+         "Thoughts left alone\nturn into Mara’s thoughts.\n\nWhen Mara’s thoughts multiply,\nMara appears\n"
+         "and the world turns red.\n\nKeep dissolving Mara’s thoughts\nto drive Mara away."},
     };
     return table;
 }
@@ -90,10 +95,40 @@ const char* englishPhrase(const std::string& japanese) {
     return it == phrases().end() ? nullptr : it->second;
 }
 
+namespace {
+
+std::mutex missingMutex;
+std::vector<std::string> missing;
+
+// A caption holding anything but ASCII is Japanese; one of two to four capitals is an abbreviation a
+// Japanese player reads ("SNS", "BGM") that an English one may not.
+bool needsEnglish(const std::string& caption) {
+    const bool ascii = std::all_of(caption.begin(), caption.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool capitals =
+        caption.size() >= 2 && caption.size() <= 4 &&
+        std::all_of(caption.begin(), caption.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    return !ascii || capitals;
+}
+
+} // namespace
+
+std::vector<std::string> captionsWithoutEnglish() {
+    const std::lock_guard<std::mutex> lock(missingMutex);
+    return missing;
+}
+
 std::string PaintContext::say(const std::string& japanese) const {
     if (language == TextLanguage::English) {
         if (const char* english = englishPhrase(japanese)) {
             return english;
+        }
+        if (!needsEnglish(japanese)) {
+            return japanese; // already English (the picture texts' own words)
+        }
+        const std::lock_guard<std::mutex> lock(missingMutex);
+        if (std::find(missing.begin(), missing.end(), japanese) == missing.end()) {
+            missing.push_back(japanese);
         }
     }
     return japanese;

@@ -254,7 +254,7 @@ void paintIconMax(Canvas& c, PaintContext& ctx) {
 
 void paintIconLabel(Canvas& c, PaintContext& ctx) {
     const bool english = ctx.language == TextLanguage::English;
-    const char* names[4] = {english ? "Sutra" : "経", english ? "Abhi." : "論", english ? "Vinaya" : "律",
+    const char* names[4] = {english ? "Sutta" : "経", english ? "Abhidhamma" : "論", english ? "Vinaya" : "律",
                             english ? "Video" : "動画"};
     float row = c.height() / 4;
     for (int i = 0; i < 4; ++i) {

@@ -1,5 +1,6 @@
 // assetgen: writes the placeholder asset trees (pictures, fonts, particle files, sounds) that
 // the game looks up by name, for both resource sets.
+#include "EnglishPhrases.h"
 #include "TreeBuilder.h"
 
 #include <SDL.h>
@@ -64,6 +65,12 @@ int main(int argc, char** argv) {
     }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     bool ok = assetgen::TreeBuilder(options).run();
+    // A caption without English would show the Japanese in the English edition: never a silent fallback.
+    for (const std::string& caption : assetgen::captionsWithoutEnglish()) {
+        std::fprintf(stderr, "assetgen: the caption \"%s\" has no English (tools/assetgen/EnglishPhrases.cpp)\n",
+                     caption.c_str());
+        ok = false;
+    }
     IMG_Quit();
     TTF_Quit();
     return ok ? 0 : 3;

@@ -12,6 +12,7 @@
 #include "meditation/GameScene.h"
 #include "overlay/MenuLayer.h"
 #include "story/AdvScene.h"
+#include "text/Language.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -586,3 +587,37 @@ TEST(AdvSceneFlowTest, MissingPicturesOnlyLogAndTheChapterStillEnds) {
 }
 
 } // namespace
+
+// An English page flows: the window, the log and a rollback all show its entries joined and wrapped
+// inside the window, not the file's breaks.
+TEST(AdvSceneFlowTest, AnEnglishPageFlowsInTheWindowTheLogAndRollback) {
+    harness::Harness::Options options;
+    options.searchPaths = {std::string(SORAHAMI_TEST_DATA) + "/story/english_twin",
+                           std::string(SORAHAMI_ASSET_DIR) + "/resources-large"};
+    harness::Harness h(options);
+    DataManager::sharedDataManager()->firstPlayProcess();
+    Language::set(GameLanguage::English);
+    start(h, 0, 1);
+    ASSERT_TRUE(waitReady(h));
+    EXPECT_EQ(lineText(h, 0), "Three. Four. Five.");
+    EXPECT_EQ(lineText(h, 1), "");
+    const std::vector<std::string> first = {"The first line. A second line, longer than",
+                                            "sixty bytes of any Japanese line."};
+
+    tapNode(h, inStory(h, {AdvScene::TagBarLayer, AdvScene::TagBarMenu, AdvScene::TagLogButton}));
+    auto* log = dynamic_cast<MenuLayer*>(inStory(h, {AdvScene::TagOverlay}));
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->logText(3, 0), first[0]);
+    EXPECT_EQ(log->logText(3, 1), first[1]);
+    EXPECT_EQ(log->logText(4, 0), "Three. Four. Five.");
+    h.pressBack();
+    h.stepFrames(1);
+
+    story(h)->readerCommand(AdvScene::ReaderCommand::RollBack);
+    h.stepFrames(1);
+    ASSERT_TRUE(waitReady(h));
+    EXPECT_EQ(story(h)->pageNum(), 0);
+    EXPECT_EQ(lineText(h, 0), first[0]);
+    EXPECT_EQ(lineText(h, 1), first[1]);
+    Language::set(GameLanguage::Japanese);
+}

@@ -129,9 +129,10 @@ TEST(LanguageTest, StoryAndDialogueReadTheirEnglishTwinsWhenTheirPagesMatch) {
     RefPtr<AdvScene> matching = loadStory(0);
     ASSERT_TRUE(matching);
     EXPECT_TRUE(h.asserts().empty()) << h.asserts().front().message;
-    EXPECT_EQ(matching->text(0, 0), "The first line.");
-    EXPECT_EQ(matching->text(0, 1), "A second line, longer than sixty bytes of any Japanese line.")
-        << "an English line is held by its width, not by the Japanese 60 bytes";
+    // The page's entries flow into the window's width: joined by a space, broken where the width ends.
+    EXPECT_EQ(matching->text(0, 0), "The first line. A second line, longer than");
+    EXPECT_EQ(matching->text(0, 1), "sixty bytes of any Japanese line.");
+    EXPECT_EQ(matching->text(0, 2), "");
     EXPECT_EQ(AdvScene::pageValue(1, AdvScene::Speaker), 7);
 
     RefPtr<AdvScene> moved = loadStory(1);
@@ -149,8 +150,8 @@ TEST(LanguageTest, StoryAndDialogueReadTheirEnglishTwinsWhenTheirPagesMatch) {
     DataManager::sharedDataManager()->m_CurrentChapter = 2;
     RefPtr<TextLayer> dialogue(TextLayer::create());
     ASSERT_TRUE(dialogue);
-    EXPECT_EQ(dialogue->message(0, 0), "Well now, sit down here and let us breathe together for a while.")
-        << "64 bytes, whole";
+    EXPECT_EQ(dialogue->message(0, 0), "Well now, sit down here and let us breathe");
+    EXPECT_EQ(dialogue->message(0, 1), "together for a while. Slowly.") << "64 bytes, whole, flowed";
     EXPECT_EQ(dialogue->speaker(1), 2);
     EXPECT_TRUE(h.asserts().empty());
 
@@ -237,35 +238,62 @@ TEST(LanguageTest, StructureRuleComparesEveryPageWithItsJapaneseTwin) {
     }
 }
 
-TEST(LanguageTest, LineWidthRuleMeasuresWithTheGamesFont) {
+TEST(LanguageTest, AnEnglishPageFlowsAsALabelOfTheWindowsWidthDrawsIt) {
     harness::Harness h;
-    // The rule's figure is the label's own: what the talk window shows is what is measured.
-    const std::string fits = "Well now, sit with me. Breathe in slowly.";
-    Label* label = Label::createWithSystemFont(fits, "", TranslationRules::LineFontSize);
+    // Entries are joined by one space, an empty one adding nothing; the lines are the label's own.
+    const std::vector<std::string> entries = {"Well now, sit with me.", "",
+                                              "Breathe in slowly, and notice the breath as it goes out "
+                                              "again; there is nothing else to do."};
+    const std::vector<std::string> flowed = TranslationRules::flowPage(entries);
+    Label* label = Label::createWithSystemFont("", "", TranslationRules::LineFontSize,
+                                               {TranslationRules::LineWidthLimit, 0});
     ASSERT_NE(label, nullptr);
-    // The label lays out at the frame's resolution (here 640 / 577 of the design), the rule at 26 px:
-    // the two agree to hinting.
-    EXPECT_NEAR(Label::systemFontTextWidth(fits, TranslationRules::LineFontSize), label->contentSize().width,
-                0.01f * label->contentSize().width);
+    label->setString("Well now, sit with me. Breathe in slowly, and notice the breath as it goes out again; "
+                     "there is nothing else to do.");
+    ASSERT_EQ(flowed.size(), 3u);
+    EXPECT_EQ(flowed, label->lines());
+    EXPECT_EQ(flowed[0].rfind("Well now, sit with me. Breathe", 0), 0u) << flowed[0];
+    EXPECT_TRUE(TranslationRules::flowPage({"", ""}).empty());
 
-    PlistValue file = PlistValue::makeArray();
-    for (const std::string& text :
-         {fits, std::string("Well now, sit with me a while. Breathe in slowly, then out."),
-          std::string(60, 'i')}) {
+    // The longest run of words that still takes three lines, and one word more.
+    std::string threeLines = "sit and breathe";
+    while (TranslationRules::flowPage({threeLines + " sit and breathe"}).size() <= 3) {
+        threeLines += " sit and breathe";
+    }
+    const std::string fourLines = threeLines + " sit and breathe";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* fault; // a piece of the detail, or null
+    };
+    const Case cases[] = {
+        {"three lines fit", threeLines, nullptr},
+        {"four lines", fourLines, "4 lines at 26 px inside 520 px (at most 3)"},
+        {"a word wider than the window", std::string(60, 'W'), "a word too long to break"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& text = c.text;
+        PlistValue file = PlistValue::makeArray();
         PlistValue entry = PlistValue::makeDict();
         entry.insert("message", PlistValue::makeString(text));
         entry.insert("break", PlistValue::makeInteger(1));
         file.append(std::move(entry));
+        const auto faults = TranslationRules::pageLineFaults(file);
+        if (!c.fault) {
+            EXPECT_EQ(TranslationRules::flowPage({text}).size(), 3u);
+            EXPECT_TRUE(faults.empty()) << TranslationRules::describe(faults.front());
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_EQ(faults[0].rule, TranslationRules::PageLinesRule);
+        EXPECT_EQ(faults[0].entry, "page 0");
+        EXPECT_NE(faults[0].detail.find(c.fault), std::string::npos) << faults[0].detail;
     }
-    const auto faults = TranslationRules::lineWidthFaults(file);
-    ASSERT_EQ(faults.size(), 1u) << "60 narrow letters fit where 60 bytes of Japanese would not";
-    EXPECT_EQ(faults[0].rule, TranslationRules::LineWidthRule);
-    EXPECT_EQ(faults[0].entry, "page 1, line 0 (entry 1)");
-    EXPECT_NE(faults[0].detail.find("px wide at 26 px (at most 520)"), std::string::npos) << faults[0].detail;
 }
 
-// Every text of the English table is there, in plain ASCII (no Japanese left behind), and differs
-// from its Japanese twin.
+// Every text of the English table is there, in ASCII and the marks of English typography (no
+// Japanese left behind, no straight quote), and differs from its Japanese twin.
 TEST(LanguageTest, EveryTextInCodeHasItsEnglish) {
     constexpr size_t count = sizeof(UiTextTable) / sizeof(const char*);
     static_assert(sizeof(UiTextTable) == count * sizeof(const char*), "the table holds only texts");
@@ -280,8 +308,15 @@ TEST(LanguageTest, EveryTextInCodeHasItsEnglish) {
         // A book by its own author has no role in English ("Hajime Nakamura"), "著" in Japanese.
         const bool mayBeEmpty = i == offsetof(UiTextTable, authorRole) / sizeof(const char*);
         EXPECT_TRUE(!text.empty() || mayBeEmpty) << "text " << i;
-        for (char c : text) {
-            EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "text " << i << ": " << text;
+        std::string plain = text;
+        for (const char* mark : {"“", "”", "‘", "’", "…", "—", "–"}) {
+            for (size_t at = plain.find(mark); at != std::string::npos; at = plain.find(mark)) {
+                plain.replace(at, std::strlen(mark), "~");
+            }
+        }
+        for (char c : plain) {
+            EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F && c != '"' && c != '\''))
+                << "text " << i << ": " << text;
         }
         if (!text.empty()) {
             EXPECT_STRNE(english[i], japanese[i]) << "text " << i;

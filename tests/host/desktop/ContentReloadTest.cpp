@@ -112,7 +112,7 @@ TEST(ContentReloadTest, AFixedStoryFileIsReadAgainAndABrokenOneIsRefused) {
     ASSERT_GE(twinBroken.messages.size(), 2u);
     EXPECT_NE(twinBroken.messages[1].find("chapter/en/message_2.plist"), std::string::npos)
         << twinBroken.messages[1];
-    EXPECT_NE(twinBroken.messages[1].find("[translation-line-width]"), std::string::npos)
+    EXPECT_NE(twinBroken.messages[1].find("[translation-page-lines]"), std::string::npos)
         << twinBroken.messages[1];
     h.tap(0.5f, 0.2f);
     h.advanceSeconds(4);
