@@ -3,6 +3,8 @@
 #include "content/TranslationRules.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -17,6 +19,7 @@ struct Rule {
 
 constexpr Rule kRules[] = {
     {"file", "the file exists and is an XML property list with the expected root"},
+    {"file-bounds", "a file holds at most 512 KiB, 1000 entries and 32 keys an entry"},
     {"required-key", "every entry has its required keys, with the right types"},
     {"line-bytes", "a text line holds at most 60 bytes (20 full-width characters)"},
     {"lines-per-page", "a page holds one to three lines"},
@@ -71,6 +74,11 @@ constexpr int kChapterMinPages = 20;
 constexpr int kChapterMaxPages = 80;
 constexpr int kLongestDelayFiftieths = 150;
 constexpr int kVersePage = 11;
+// What one content file may hold. The longest shipped file is under 20 KiB and 450 entries of 11 keys;
+// the bounds leave room for longer chapters and keep a damaged or wrong file from freezing F5.
+constexpr std::uintmax_t kMostFileBytes = 512 * 1024;
+constexpr std::size_t kMostEntries = 1000;
+constexpr std::size_t kMostKeys = 32;
 
 bool knownBgm(int bgm) {
     return (bgm >= 0 && bgm <= 13) || bgm == 20;
@@ -107,7 +115,27 @@ const engine::PlistValue& valueAt(const engine::PlistValue& dict, std::string_vi
 
 } // namespace
 
-ContentChecker::ContentChecker(std::filesystem::path resources) : m_Resources(std::move(resources)) {}
+namespace {
+
+// The reader looks a relative name up through the search paths: the resource directory is made
+// absolute so that its files are the ones read, wherever the game's search paths point.
+std::filesystem::path absoluteDirectory(std::filesystem::path resources) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(resources, error);
+    return error ? resources : absolute;
+}
+
+// The size of a file too large to be a content file; nullopt for one within bounds or none at all.
+std::optional<std::uintmax_t> bytesBeyondBounds(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+    return !error && bytes > kMostFileBytes ? std::optional(bytes) : std::nullopt;
+}
+
+} // namespace
+
+ContentChecker::ContentChecker(std::filesystem::path resources)
+    : m_Resources(absoluteDirectory(std::move(resources))) {}
 
 void ContentChecker::fault(const std::string& file, const std::string& entry, const std::string& rule,
                            const std::string& detail) {
@@ -141,8 +169,26 @@ const std::vector<DialoguePage>* ContentChecker::dialoguePages(int chapter) cons
 
 std::optional<engine::PlistValue> ContentChecker::loadRoot(const std::string& file,
                                                            engine::PlistValue::Type type) {
+    const std::filesystem::path path = m_Resources / file;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error && error != std::errc::no_such_file_or_directory) {
+        fault(file, "file", "file", "cannot be looked at: " + error.message());
+        return std::nullopt;
+    }
+    if (status.type() != std::filesystem::file_type::not_found &&
+        status.type() != std::filesystem::file_type::regular) {
+        fault(file, "file", "file", "is not a regular file");
+        return std::nullopt;
+    }
+    if (const std::optional<std::uintmax_t> bytes = bytesBeyondBounds(path)) {
+        fault(file, "file", "file-bounds",
+              std::to_string(*bytes) + " bytes; the file is not read (at most " +
+                  std::to_string(kMostFileBytes) + ")");
+        return std::nullopt;
+    }
     // The engine's reader, the one the game loads these files with: what it refuses, the game never sees.
-    engine::PlistLoad load = engine::loadPlistFile((m_Resources / file).string());
+    engine::PlistLoad load = engine::loadPlistFile(path.string());
     if (!load) {
         fault(file, "file", "file", load.error);
         return std::nullopt;
@@ -152,6 +198,22 @@ std::optional<engine::PlistValue> ContentChecker::loadRoot(const std::string& fi
               type == engine::PlistValue::Type::Array ? "the root is not an array"
                                                       : "the root is not a dict");
         return std::nullopt;
+    }
+    const auto tooMany = [&](std::size_t count, std::size_t most, const std::string& what) {
+        fault(file, "file", "file-bounds",
+              std::to_string(count) + " " + what + " (at most " + std::to_string(most) + ")");
+    };
+    if (load.root->size() > kMostEntries) {
+        tooMany(load.root->size(), kMostEntries, "entries");
+        return std::nullopt;
+    }
+    if (load.root->isArray()) {
+        for (const engine::PlistValue& entry : load.root->array()) {
+            if (entry.size() > kMostKeys) {
+                tooMany(entry.size(), kMostKeys, "keys in one entry");
+                return std::nullopt;
+            }
+        }
     }
     return std::move(load.root);
 }
@@ -167,7 +229,15 @@ bool ContentChecker::readInteger(const engine::PlistValue& dict, const std::stri
         fault(file, entry, "required-key", "\"" + key + "\" " + (value ? "is not an integer" : "is missing"));
         return false;
     }
-    out = static_cast<int>(value->integer());
+    const int64_t number = value->integer();
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
+        fault(file, entry, "known-value",
+              "\"" + key + "\" is " + std::to_string(number) + ", beyond the game's integers (" +
+                  std::to_string(std::numeric_limits<int>::min()) + " to " +
+                  std::to_string(std::numeric_limits<int>::max()) + ")");
+        return false;
+    }
+    out = static_cast<int>(number);
     return true;
 }
 
@@ -193,11 +263,18 @@ void ContentChecker::checkEverything() {
 void ContentChecker::checkTranslation(const char* stem, int chapter) {
     const std::string name = std::string(stem) + "_" + std::to_string(chapter) + ".plist";
     const std::string english = "chapter/en/" + name;
-    if (!std::filesystem::exists(m_Resources / english))
+    std::error_code error;
+    if (!std::filesystem::exists(m_Resources / english, error)) {
+        if (error && error != std::errc::no_such_file_or_directory)
+            fault(english, "file", "file", "cannot be looked at: " + error.message());
         return;
+    }
     const std::optional<engine::PlistValue> mine = loadArray(english);
-    const engine::PlistLoad theirs = engine::loadPlistFile((m_Resources / "chapter" / name).string());
-    if (!mine || !theirs)
+    const std::filesystem::path japanese = m_Resources / "chapter" / name;
+    if (!mine || bytesBeyondBounds(japanese))
+        return; // the Japanese file's own check names what is wrong with it
+    const engine::PlistLoad theirs = engine::loadPlistFile(japanese.string());
+    if (!theirs)
         return; // the Japanese file's own check names what is wrong with it
     for (const TranslationRules::Fault& f : TranslationRules::structureFaults(*mine, *theirs.root))
         fault(english, f.entry, f.rule, f.detail);

@@ -8,7 +8,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <pugixml.hpp>
+#include <unordered_set>
 
 namespace engine {
 namespace {
@@ -180,6 +182,9 @@ private:
         PlistValue dict = PlistValue::makeDict();
         std::optional<std::string> pendingKey;
         pugi::xml_node keyNode;
+        // The keys read so far, for the duplicate check in constant time per key: a dict of millions of
+        // keys is read in linear time. The views point into pugixml's document, which outlives the dict.
+        std::unordered_set<std::string_view> seenKeys;
         for (pugi::xml_node child : node.children()) {
             if (checkIgnorable(child)) {
                 continue;
@@ -196,7 +201,7 @@ private:
                 if (!pendingKey) {
                     return std::nullopt;
                 }
-                if (dict.find(*pendingKey) != nullptr) {
+                if (!seenKeys.insert(keyText(child, *pendingKey)).second) {
                     return fail(child, "duplicate key \"" + *pendingKey + "\" in <dict>");
                 }
                 keyNode = child;
@@ -216,6 +221,16 @@ private:
             return fail(keyNode, "key \"" + *pendingKey + "\" has no value");
         }
         return dict;
+    }
+
+    // A key's text as a view that stays valid while the document lives: the node's own character data
+    // when the key is one plain run of text (as every tool writes it), else a copy kept by the reader.
+    std::string_view keyText(pugi::xml_node key, const std::string& text) {
+        pugi::xml_node first = key.first_child();
+        if (first && !first.next_sibling() && first.type() == pugi::node_pcdata && text == first.value()) {
+            return first.value();
+        }
+        return m_keptKeys.emplace_back(text);
     }
 
     // Text of a leaf element: its character data and CDATA, in order; an element inside is an error.
@@ -262,6 +277,8 @@ private:
 
     std::string_view m_xml;
     const std::string& m_source;
+    // Keys pieced together from several runs (CDATA, entities between runs); a deque keeps them in place.
+    std::deque<std::string> m_keptKeys;
     std::string m_error;
 };
 

@@ -1,6 +1,7 @@
 #include "content/ContentChecker.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -188,4 +189,78 @@ TEST(ContentChecker, NamesBrokenVerseJoinPictureTextsAndCoverage) {
     // Chapter 9's own branch is well formed; only the verse rule objects to it.
     EXPECT_TRUE(checker.faultsOf("branch-layout").empty()) << checker.report();
     EXPECT_TRUE(checker.faultsOf("branch-ends").empty()) << checker.report();
+}
+
+namespace {
+
+// A scratch tree of the shipped chapters with one file replaced; removed with the test.
+struct TreeWithFile {
+    std::filesystem::path root;
+    TreeWithFile(const std::string& file, const std::string& text) {
+        char pattern[] = "/tmp/sorahami-content-XXXXXX";
+        root = mkdtemp(pattern);
+        std::filesystem::copy(std::string(SORAHAMI_RESOURCES) + "/chapter", root / "chapter",
+                              std::filesystem::copy_options::recursive);
+        std::ofstream(root / "chapter" / file, std::ios::trunc) << text;
+    }
+    ~TreeWithFile() { std::filesystem::remove_all(root); }
+};
+
+std::string plistArrayOf(const std::string& entry, int count) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n";
+    for (int i = 0; i < count; ++i)
+        xml += entry + "\n";
+    return xml + "</array>\n</plist>\n";
+}
+
+} // namespace
+
+// A file the game could never hold is refused before it is read (bytes) or once read (entries, keys),
+// under its own rule, and the checks go on with the other files.
+TEST(ContentChecker, RefusesFilesBeyondTheBoundsOfAContentFile) {
+    std::string manyKeys = "<dict>";
+    for (int k = 0; k < 33; ++k)
+        manyKeys += "<key>k" + std::to_string(k) + "</key><integer>0</integer>";
+    manyKeys += "</dict>";
+    const std::string line =
+        "<dict><key>message</key><string>x</string><key>speaker</key><integer>0</integer>"
+        "<key>break</key><integer>1</integer></dict>";
+    struct Case {
+        std::string text;
+        std::string detail;
+    };
+    const Case cases[] = {
+        {plistArrayOf(line, 5000) + std::string(200000, ' '), "bytes; the file is not read (at most 524288)"},
+        {plistArrayOf("<dict/>", 1001), "1001 entries (at most 1000)"},
+        {plistArrayOf(manyKeys, 1), "33 keys in one entry (at most 32)"},
+    };
+    for (const Case& c : cases) {
+        TreeWithFile tree("meiso_4.plist", c.text);
+        ContentChecker checker(tree.root);
+        checker.checkDialogue(4);
+        checker.checkDialogue(5);
+        const std::vector<ContentFault> bounds = checker.faultsOf("file-bounds");
+        ASSERT_EQ(bounds.size(), 1u) << checker.report();
+        EXPECT_EQ(bounds[0].file, "chapter/meiso_4.plist");
+        EXPECT_NE(bounds[0].detail.find(c.detail), std::string::npos) << bounds[0].detail;
+        EXPECT_EQ(checker.faults().size(), 1u) << "nothing else, and meiso_5 is clean:\n" << checker.report();
+    }
+}
+
+// An integer beyond what the game reads is named with its own value, not a wrapped one.
+TEST(ContentChecker, NamesIntegersBeyondTheGamesRangeAsWritten) {
+    for (const char* value : {"-2147483649", "2147483648", "9223372036854775807"}) {
+        TreeWithFile tree("meiso_6.plist",
+                          plistArrayOf("<dict><key>message</key><string>x</string><key>chara</key><integer>" +
+                                           std::string(value) +
+                                           "</integer><key>speaker</key><integer>0</integer><key>break</key>"
+                                           "<integer>1</integer></dict>",
+                                       1));
+        ContentChecker checker(tree.root);
+        checker.checkDialogue(6);
+        bool named = false;
+        for (const ContentFault& f : checker.faultsOf("known-value"))
+            named = named || f.detail.find(std::string("\"chara\" is ") + value + ",") != std::string::npos;
+        EXPECT_TRUE(named) << value << "\n" << checker.report();
+    }
 }
