@@ -204,4 +204,101 @@ TEST_F(BadFilesTest, F5TakesARelativeTreeAndRefusesAHugeFileAtOnce) {
         << refused.output;
 }
 
+// A second program on the same data directory says that the game runs already and ends without
+// writing; the first one's progress stands. A program killed outright leaves no lock behind.
+TEST_F(BadFilesTest, OneProgramPlaysOnOneSave) {
+    const std::string exe = SORAHAMI_EXECUTABLE;
+    const std::string data = (dir / "data").string();
+    const fs::path first = dir / "first.txt";
+    std::ofstream(first) << "set StoryPage 2\nwait 20\nquit\n";
+    const fs::path second = dir / "second.txt";
+    std::ofstream(second) << "set StoryPage 1\nquit\n";
+    const fs::path third = dir / "third.txt";
+    std::ofstream(third) << "get StoryPage\nquit\n";
+    // The first runs in a (dummy) window, which keeps real time: it is still playing while the second
+    // starts, until it is killed by its process id (its script would end it after 20 s).
+    const ProgramRun run = runShell(
+        "( SDL_VIDEODRIVER=dummy " + exe + " --frame-size 360x640 --data-dir " + data + " --script " +
+        first.string() + " > " + (dir / "first.log").string() + " 2>&1 & FIRST=$!; sleep 2; " +
+        "timeout -s KILL 30 " + exe + " --headless --data-dir " + data + " --script " + second.string() +
+        "; echo \"second=$?\"; LANG=en_GB.UTF-8 timeout -s KILL 30 " + exe + " --headless --data-dir " +
+        data + " --script " + second.string() +
+        "; kill -9 $FIRST; wait $FIRST; echo \"first=$?\"; timeout -s KILL 30 " + exe +
+        " --headless --data-dir " + data + " --script " + third.string() + "; echo \"third=$?\" ) 2>&1");
+    EXPECT_NE(run.output.find("second=1"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("message box []: ゲームはすでに起動しています。"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("message box []: The game is already running."), std::string::npos)
+        << "in the desktop's language:\n"
+        << run.output;
+    EXPECT_NE(run.output.find("first=137"), std::string::npos) << "killed while playing:\n" << run.output;
+    EXPECT_NE(run.output.find("StoryPage = 2"), std::string::npos) << "the first one's progress:\n"
+                                                                   << run.output;
+    EXPECT_NE(run.output.find("third=0"), std::string::npos) << "the next start plays:\n" << run.output;
+}
+
+// A writer's jump plays on a copy of the save and says so; the player's chapter, page and meditation
+// are as they were, however far the jump plays.
+TEST_F(BadFilesTest, AWritersJumpLeavesThePlayersSaveAsItWas) {
+    const std::string exe =
+        std::string(SORAHAMI_EXECUTABLE) + " --headless --data-dir " + (dir / "data").string();
+    const ProgramRun saved =
+        runShell(exe + " --script " +
+                 writeScript("set StoryChapter 7\nset StoryPage 30\nset MeisoStart false\nquit\n"));
+    ASSERT_EQ(saved.exitCode, 0) << saved.output;
+    const char* jumps[] = {
+        "--chapter 3 --page 149 --script SCRIPT",
+        "--chapter 2 --page 5 --script SCRIPT",
+        "--meditation 2 --script SCRIPT",
+    };
+    for (const char* jump : jumps) {
+        SCOPED_TRACE(jump);
+        std::string arguments = jump;
+        arguments.replace(arguments.find("SCRIPT"), 6,
+                          writeScript("wait 4\ntap 0.5 0.2\nwait 4\ntap 0.5 0.2\nwait 4\nquit\n"));
+        const ProgramRun run = runShell(exe + " " + arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("plays on a copy of the save in /tmp/sorahami-jump-"), std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find("セーブの写しで遊んでいます"), std::string::npos) << "the notice:\n"
+                                                                                    << run.output;
+        const size_t at = run.output.find("/tmp/sorahami-jump-");
+        ASSERT_NE(at, std::string::npos);
+        const std::string scratch = run.output.substr(at, run.output.find(';', at) - at);
+        EXPECT_FALSE(fs::exists(scratch)) << scratch << " is removed at the end";
+
+        const ProgramRun after = runShell(
+            exe + " --script " + writeScript("get StoryChapter\nget StoryPage\nget MeisoStart\nquit\n"));
+        EXPECT_NE(after.output.find("StoryChapter = 7\nStoryPage = 30\nMeisoStart = false"),
+                  std::string::npos)
+            << after.output;
+    }
+}
+
+// A disk that takes no more (here a file size limit: writes fail as on a full disk): the screenshot
+// key says that the picture could not be saved and why, a script's screenshot fails, and no file,
+// whole or cut, is left.
+TEST_F(BadFilesTest, AScreenshotThatCannotBeWrittenLeavesNoFileAndSaysSo) {
+    const fs::path pictures = dir / "pictures";
+    const fs::path shot = dir / "shot.png";
+    const ProgramRun run = runShell(
+        "trap '' XFSZ; ulimit -f 40; XDG_PICTURES_DIR=" + pictures.string() + " timeout -s KILL 60 " +
+        SORAHAMI_EXECUTABLE + " --headless --frame-size 360x640 --data-dir " + (dir / "data").string() +
+        " --script " + writeScript("wait 2\nkey S\nframes 2\nscreenshot " + shot.string() + "\nquit\n"));
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(
+        run.output.find("スクリーンショットを保存できません: " + pictures.string() + "/sorahami/sorahami-"),
+        std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("(File too large)"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("cannot write the screenshot " + shot.string() + ": File too large"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(shot));
+    EXPECT_TRUE(fs::is_empty(pictures / "sorahami")) << "no picture and no partial file";
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+    }
+}
+
 } // namespace

@@ -439,7 +439,8 @@ TEST_F(WritersToolsTest, ChapterAndPageStartThereWithoutSavingUntilPlayedOn) {
     EXPECT_NE(look.output.find("StoryChapter = 0"), std::string::npos) << "nothing saved:\n" << look.output;
     EXPECT_NE(look.output.find("StoryPage = 0"), std::string::npos) << look.output;
 
-    // Played on: the page turned to is saved, with its chapter.
+    // Played on: the page turned to is saved, with its chapter, in the jump's copy of the save (the
+    // player's own save is left as it was: BadFilesTest).
     const ProgramRun played = runProgram(
         common + " --script " + writeScript("wait 4\ntap 0.5 0.2\nwait 1\ntap 0.5 0.2\nwait 3\nquit\n"));
     ASSERT_EQ(played.exitCode, 0) << played.output;
