@@ -35,6 +35,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -63,14 +64,86 @@ engine::Size defaultWindowFrame() {
     return {static_cast<float>(height * 9 / 16), static_cast<float>(height)};
 }
 
-// $XDG_PICTURES_DIR, else ~/Pictures, with the program's own folder.
+std::string homeDirectory() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? home : ".";
+}
+
+// XDG_PICTURES_DIR as ~/.config/user-dirs.dirs (or $XDG_CONFIG_HOME's) names it: a line
+// XDG_PICTURES_DIR="$HOME/..." or "/...", the shell's backslash escapes inside the quotes. "" when
+// the file or the line is missing or is written some other way. The file is read as a few KiB at most.
+std::string picturesFromUserDirs() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::filesystem::path file =
+        config && config[0] == '/' ? std::filesystem::path(config) / "user-dirs.dirs"
+                                   : std::filesystem::path(homeDirectory()) / ".config" / "user-dirs.dirs";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error) ||
+        std::filesystem::file_size(file, error) > 64 * 1024 || error) {
+        return "";
+    }
+    std::ifstream in(file);
+    std::string found;
+    for (std::string line; std::getline(in, line);) {
+        const std::string key = "XDG_PICTURES_DIR=\"";
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, key.size(), key) != 0) {
+            continue;
+        }
+        std::string value;
+        bool closed = false;
+        for (size_t i = start + key.size(); i < line.size(); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) {
+                value += line[++i];
+            } else if (line[i] == '"') {
+                closed = true;
+                break;
+            } else {
+                value += line[i];
+            }
+        }
+        if (!closed) {
+            continue;
+        }
+        if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/')) {
+            found = homeDirectory() + value.substr(5);
+        } else if (!value.empty() && value[0] == '/') {
+            found = value;
+        }
+    }
+    return found;
+}
+
+// The pictures folder as xdg-user-dir names it (user-dirs.dirs, else $XDG_PICTURES_DIR), else
+// ~/Pictures, with the program's own folder.
 std::filesystem::path screenshotFolder() {
+    const std::string fromUserDirs = picturesFromUserDirs();
+    if (!fromUserDirs.empty()) {
+        return std::filesystem::path(fromUserDirs) / "sorahami";
+    }
     const char* pictures = std::getenv("XDG_PICTURES_DIR");
     if (pictures && *pictures) {
         return std::filesystem::path(pictures) / "sorahami";
     }
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && *home ? home : ".") / "Pictures" / "sorahami";
+    return std::filesystem::path(homeDirectory()) / "Pictures" / "sorahami";
+}
+
+// The borders SDL knows of around the window's client area; none where it knows none (yet).
+WindowState::Borders bordersOf(SDL_Window* window) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
+        return {};
+    }
+    return {top, left};
+}
+
+// The frame's top left, which is what the window's place means here (WindowState).
+void framePosition(SDL_Window* window, int& x, int& y) {
+    WindowState::Point client;
+    SDL_GetWindowPosition(window, &client.x, &client.y);
+    const WindowState::Point frame = WindowState::frameOf(client, bordersOf(window));
+    x = frame.x;
+    y = frame.y;
 }
 
 } // namespace
@@ -262,7 +335,7 @@ void DesktopApp::restoreWindow() {
     if (!window) {
         return;
     }
-    SDL_GetWindowPosition(window, &m_windowX, &m_windowY);
+    framePosition(window, m_windowX, m_windowY);
     SDL_GetWindowSize(window, &m_windowWidth, &m_windowHeight);
     const auto saved = WindowState::load(WindowState::fileIn(engine::FileUtils::instance().writablePath()));
     if (!saved) {
@@ -273,7 +346,8 @@ void DesktopApp::restoreWindow() {
     SDL_GetDisplayUsableBounds(display, &usable);
     const WindowState fitted = saved->fittedTo({usable.x, usable.y, usable.w, usable.h});
     SDL_SetWindowSize(window, fitted.width, fitted.height);
-    SDL_SetWindowPosition(window, fitted.x, fitted.y);
+    const WindowState::Point request = WindowState::requestFor({fitted.x, fitted.y}, bordersOf(window));
+    SDL_SetWindowPosition(window, request.x, request.y);
     m_windowX = fitted.x;
     m_windowY = fitted.y;
     m_windowWidth = fitted.width;
@@ -291,7 +365,7 @@ void DesktopApp::rememberWindow() {
     WindowState state;
     state.fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (!state.fullscreen) {
-        SDL_GetWindowPosition(window, &m_windowX, &m_windowY);
+        framePosition(window, m_windowX, m_windowY);
         SDL_GetWindowSize(window, &m_windowWidth, &m_windowHeight);
     }
     state.x = m_windowX;
@@ -458,7 +532,7 @@ void DesktopApp::toggleFullscreen() {
     const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (!fullscreen) {
         // Where the window goes back to, also at the next start.
-        SDL_GetWindowPosition(window, &m_windowX, &m_windowY);
+        framePosition(window, m_windowX, m_windowY);
         SDL_GetWindowSize(window, &m_windowWidth, &m_windowHeight);
     }
     if (SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {

@@ -468,10 +468,10 @@ TEST_F(WritersToolsTest, ChapterAndPageStartThereWithoutSavingUntilPlayedOn) {
 
 TEST_F(WritersToolsTest, TheScreenshotKeyWritesThePictureIntoThePicturesFolder) {
     const std::string pictures = (dir / "pictures").string();
-    const ProgramRun run =
-        runShell("XDG_PICTURES_DIR=" + pictures + " " + std::string(SORAHAMI_EXECUTABLE) +
-                 " --headless --frame-size 360x640 --clock 1767225600 --data-dir " + dir.string() +
-                 " --script " + writeScript("wait 2\nkey S\nkey PrintScreen\nframes 2\ntree\nquit\n"));
+    const ProgramRun run = runShell(
+        "XDG_CONFIG_HOME=" + (dir / "no-config").string() + " XDG_PICTURES_DIR=" + pictures + " " +
+        std::string(SORAHAMI_EXECUTABLE) + " --headless --frame-size 360x640 --clock 1767225600 --data-dir " +
+        dir.string() + " --script " + writeScript("wait 2\nkey S\nkey PrintScreen\nframes 2\ntree\nquit\n"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::vector<std::filesystem::path> shots;
     for (const auto& entry :
@@ -491,6 +491,20 @@ TEST_F(WritersToolsTest, TheScreenshotKeyWritesThePictureIntoThePicturesFolder) 
     EXPECT_NE(run.output.find("スクリーンショット: " + pictures + "/sorahami/"), std::string::npos)
         << "the player is told where:\n"
         << run.output;
+
+    // The folder that ~/.config/user-dirs.dirs names comes first, as xdg-user-dir PICTURES says.
+    const std::filesystem::path home = dir / "home";
+    std::filesystem::create_directories(home / ".config");
+    std::ofstream(home / ".config" / "user-dirs.dirs")
+        << "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+        << "XDG_PICTURES_DIR=\"$HOME/Bilder \\\"neu\\\"\"\n";
+    const ProgramRun named =
+        runShell("env -u XDG_CONFIG_HOME HOME=" + home.string() + " XDG_PICTURES_DIR=" + pictures + " " +
+                 std::string(SORAHAMI_EXECUTABLE) + " --headless --data-dir " + dir.string() + " --script " +
+                 writeScript("wait 1\nkey S\nquit\n"));
+    ASSERT_EQ(named.exitCode, 0) << named.output;
+    const std::filesystem::path folder = home / "Bilder \"neu\"" / "sorahami";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << named.output;
 }
 
 // F5 through the program's own keys: a writer's copy with a fixed line is read, a broken one refused.
@@ -568,6 +582,23 @@ TEST(WindowStateTest, SavedStateRoundTripsAndIsFittedToTheScreen) {
         EXPECT_FALSE(WindowState::load(file)) << damaged;
     }
     std::filesystem::remove_all(dir);
+}
+
+// Starts under a window manager with a 1 px side and a 20 px title bar, which places the frame
+// where it is asked and reports the client area inside it: the window stays where it was left,
+// whether SDL knows the borders when the place is asked for (it subtracts them) or not yet.
+TEST(WindowStateTest, TheWindowStaysPutOverManyStartsUnderAWindowManager) {
+    const WindowState::Borders decoration{20, 1};
+    for (const WindowState::Borders known : {WindowState::Borders{}, decoration}) {
+        WindowState::Point saved{300, 200};
+        for (int start = 0; start < 5; ++start) {
+            const WindowState::Point asked = WindowState::requestFor(saved, known);
+            const WindowState::Point frame{asked.x - known.left, asked.y - known.top}; // what SDL sends on
+            const WindowState::Point client{frame.x + decoration.left, frame.y + decoration.top};
+            saved = WindowState::frameOf(client, decoration);
+        }
+        EXPECT_EQ(saved, (WindowState::Point{300, 200})) << "borders known at start: " << known.top;
+    }
 }
 
 TEST_F(WritersToolsTest, TheWindowOpensAsItWasLeftFittedToTheScreen) {
