@@ -8,7 +8,8 @@ set(CPACK_PACKAGE_CONTACT "Sorahami developers <developers@sorahami.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "visual novel joined with an idle meditation game")
 # Debian shows the extended description as it is: lines of at most 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION "Read a story through twelve chapters and, between them, quiet the thoughts\n\
-around a meditating figure. The story is told in Japanese, with an English edition.")
+around a meditating figure. The story is told in Japanese, and in an English\n\
+edition.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -393,18 +393,19 @@ TEST_F(WritersToolsTest, CheckPassesTheShippedFilesAndNamesEveryFaultOfTheBroken
     };
     const Case cases[] = {
         {"broken_chapter_3",
-         {"chapter/message_3.plist: line 1 (page 1): [line-bytes]",
-          "chapter/message_3.plist: line 5 (page 2): [lines-per-page]",
-          "chapter/message_3.plist: line 6 (page 3): [required-key]",
+         {"chapter/message_3.plist: line 8 (page 1): [line-bytes]",
+          "chapter/message_3.plist: line 13 (page 2): [lines-per-page]",
+          "chapter/message_3.plist: line 15 (page 3): [required-key]",
           "chapter/message_3.plist: page 3: [page-consistent]",
-          "chapter/message_3.plist: line 14: [last-break]", "chapter/message_3.plist: file: [chapter-length]",
-          "chapter/script_3.plist: file: [script-entries]", "chapter/script_3.plist: page 1: [known-value]",
-          "chapter/script_3.plist: page 3: [face-without-chara]",
-          "chapter/script_3.plist: page 4: [page-label]", "chapter/script_3.plist: page 6: [branch-ends]",
-          "chapter/meiso_3.plist: page 0: [decision-pages]",
-          "chapter/meiso_3.plist: line 2 (page 2): [known-value]",
-          "chapter/choices.plist: entry 1: [choice-rewards]",
-          "chapter/choices.plist: entry 3: [required-key]", "chapter/message_4.plist: file: [file]",
+          "chapter/message_3.plist: line 26 (the last line): [last-break]",
+          "chapter/message_3.plist: file: [chapter-length]", "chapter/script_3.plist: file: [script-entries]",
+          "chapter/script_3.plist: line 7 (page 1): [known-value]",
+          "chapter/script_3.plist: line 11 (page 3): [face-without-chara]",
+          "chapter/script_3.plist: line 13 (page 4): [page-label]",
+          "chapter/script_3.plist: page 6: [branch-ends]", "chapter/meiso_3.plist: page 0: [decision-pages]",
+          "chapter/meiso_3.plist: line 10 (page 2): [known-value]",
+          "chapter/choices.plist: line 7 (entry 1): [choice-rewards]",
+          "chapter/choices.plist: line 9 (entry 3): [required-key]", "chapter/message_4.plist: file: [file]",
           // The story scene's and the dialogue's own loaders read the same files.
           "chapter/message_3.plist: [loader] the game's loader reports: entry 1 (page 1) is 61 bytes long",
           "chapter/meiso_3.plist: [loader]", "picture_texts.plist: file: [file]"}},
@@ -538,7 +539,7 @@ TEST_F(WritersToolsTest, F5ReloadsFromTheResourcesDirectoryOrRefusesWithTheCheck
     rewrite("一二三四五六七八九十一二三四五六七八九十超");
     const ProgramRun broken = runProgram(command);
     ASSERT_EQ(broken.exitCode, 0) << "the game goes on:\n" << broken.output;
-    EXPECT_NE(broken.output.find("reload: chapter/message_0.plist: line 2 (page 1): [line-bytes]"),
+    EXPECT_NE(broken.output.find("reload: chapter/message_0.plist: line 7 (page 1): [line-bytes]"),
               std::string::npos)
         << broken.output;
     EXPECT_EQ(broken.output.find("再読み込みしました"), std::string::npos);
