@@ -325,7 +325,8 @@ private:
             m_newlinesFound = true;
         }
         const size_t end = std::min(static_cast<size_t>(offset), m_xml.size());
-        return 1 + static_cast<int>(std::lower_bound(m_newlines.begin(), m_newlines.end(), end) - m_newlines.begin());
+        return 1 + static_cast<int>(std::lower_bound(m_newlines.begin(), m_newlines.end(), end) -
+                                    m_newlines.begin());
     }
 
     std::nullopt_t fail(pugi::xml_node node, const std::string& problem) {
