@@ -4,7 +4,9 @@
 #include "content/TranslationRules.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -19,6 +21,7 @@ struct Rule {
 
 constexpr Rule kRules[] = {
     {"file", "the file exists and is an XML property list with the expected root"},
+    {"file-bounds", "a file holds at most 512 KiB, 1000 entries and 32 keys an entry"},
     {"required-key", "every entry has its required keys, with the right types"},
     {"line-bytes", "a text line holds at most 60 bytes (20 full-width characters)"},
     {"lines-per-page", "a page holds one to three lines"},
@@ -79,6 +82,11 @@ constexpr int kChapterMinPages = 20;
 constexpr int kChapterMaxPages = 80;
 constexpr int kLongestDelayFiftieths = 150;
 constexpr int kVersePage = 11;
+// What one content file may hold. The longest shipped file is under 20 KiB and 450 entries of 11 keys;
+// the bounds leave room for longer chapters and keep a damaged or wrong file from freezing F5.
+constexpr std::uintmax_t kMostFileBytes = 512 * 1024;
+constexpr std::size_t kMostEntries = 1000;
+constexpr std::size_t kMostKeys = 32;
 
 bool knownBgm(int bgm) {
     return (bgm >= 0 && bgm <= 13) || bgm == 20;
@@ -91,6 +99,30 @@ bool knownFace(int chara, int face) {
     return it != kCastFaces.end() && face >= 0 && face < it->second;
 }
 
+// "chara 3 has faces 0 to 2".
+std::string facesOf(int chara) {
+    auto it = kCastFaces.find(chara);
+    return it == kCastFaces.end()
+               ? "chara " + std::to_string(chara) + " is not in the cast"
+               : "chara " + std::to_string(chara) + " has faces 0 to " + std::to_string(it->second - 1);
+}
+
+// A dialogue's pictures of one cast member: "3, 13 or 23".
+std::string picturesOf(int chara) {
+    auto it = kCastFaces.find(chara);
+    std::string list;
+    for (int face = 0; it != kCastFaces.end() && face < it->second; ++face)
+        list += (face == 0 ? "" : face + 1 == it->second ? " or " : ", ") + std::to_string(chara + 10 * face);
+    return list;
+}
+
+// Where a page that runs on should have ended: the line before, which lacks break 1.
+std::string breakHint(const engine::PlistValue* line) {
+    const std::string where = line && line->line() > 0 ? "the entry at line " + std::to_string(line->line())
+                                                       : "the page's last entry";
+    return "; hint: end the page with <key>break</key><integer>1</integer> in " + where;
+}
+
 std::size_t codePoints(const std::string& text) {
     return static_cast<std::size_t>(std::count_if(
         text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
@@ -99,6 +131,45 @@ std::size_t codePoints(const std::string& text) {
 std::string chapterFile(const char* pattern, int chapter) {
     std::string name(pattern);
     return "chapter/" + name.replace(name.find("%d"), 2, std::to_string(chapter));
+}
+
+// An element of a file named by the line where it begins, with what it is in the file's terms (its
+// page, its entry); the context alone for a value that was not read from text.
+std::string lineEntry(const engine::PlistValue& element, const std::string& context) {
+    return element.line() > 0 ? "line " + std::to_string(element.line()) + " (" + context + ")" : context;
+}
+
+// Every key the story, dialogue and choice files use.
+const std::set<std::string_view> kKnownKeys = {
+    "message",    "speaker", "break",     "flow",     "page", "bg", "chara",   "face",
+    "production", "bgfade",  "charafade", "waittime", "bgm",  "se", "chapter", "feather"};
+
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// For a key that is missing: the entry's key that is no known key and is written almost like it.
+std::string misspeltKeyHint(const engine::PlistValue& dict, std::string_view missing) {
+    const std::size_t most = missing.size() <= 3 ? 1 : 2;
+    for (const auto& [name, value] : dict.dict()) {
+        if (!kKnownKeys.contains(name) && editDistance(name, missing) <= most)
+            return "; hint: \"" + name + "\"" +
+                   (value.line() > 0 ? " (line " + std::to_string(value.line()) + ")" : "") +
+                   " looks like a misspelling: write <key>" + std::string(missing) + "</key>";
+    }
+    return "";
 }
 
 std::string pageEntry(int page) {
@@ -115,7 +186,27 @@ const engine::PlistValue& valueAt(const engine::PlistValue& dict, std::string_vi
 
 } // namespace
 
-ContentChecker::ContentChecker(std::filesystem::path resources) : m_Resources(std::move(resources)) {}
+namespace {
+
+// The reader looks a relative name up through the search paths: the resource directory is made
+// absolute so that its files are the ones read, wherever the game's search paths point.
+std::filesystem::path absoluteDirectory(std::filesystem::path resources) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(resources, error);
+    return error ? resources : absolute;
+}
+
+// The size of a file too large to be a content file; nullopt for one within bounds or none at all.
+std::optional<std::uintmax_t> bytesBeyondBounds(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+    return !error && bytes > kMostFileBytes ? std::optional(bytes) : std::nullopt;
+}
+
+} // namespace
+
+ContentChecker::ContentChecker(std::filesystem::path resources)
+    : m_Resources(absoluteDirectory(std::move(resources))) {}
 
 void ContentChecker::fault(const std::string& file, const std::string& entry, const std::string& rule,
                            const std::string& detail) {
@@ -149,8 +240,26 @@ const std::vector<DialoguePage>* ContentChecker::dialoguePages(int chapter) cons
 
 std::optional<engine::PlistValue> ContentChecker::loadRoot(const std::string& file,
                                                            engine::PlistValue::Type type) {
+    const std::filesystem::path path = m_Resources / file;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error && error != std::errc::no_such_file_or_directory) {
+        fault(file, "file", "file", "cannot be looked at: " + error.message());
+        return std::nullopt;
+    }
+    if (status.type() != std::filesystem::file_type::not_found &&
+        status.type() != std::filesystem::file_type::regular) {
+        fault(file, "file", "file", "is not a regular file");
+        return std::nullopt;
+    }
+    if (const std::optional<std::uintmax_t> bytes = bytesBeyondBounds(path)) {
+        fault(file, "file", "file-bounds",
+              std::to_string(*bytes) + " bytes; the file is not read (at most " +
+                  std::to_string(kMostFileBytes) + ")");
+        return std::nullopt;
+    }
     // The engine's reader, the one the game loads these files with: what it refuses, the game never sees.
-    engine::PlistLoad load = engine::loadPlistFile((m_Resources / file).string());
+    engine::PlistLoad load = engine::loadPlistFile(path.string());
     if (!load) {
         fault(file, "file", "file", load.error);
         return std::nullopt;
@@ -160,6 +269,22 @@ std::optional<engine::PlistValue> ContentChecker::loadRoot(const std::string& fi
               type == engine::PlistValue::Type::Array ? "the root is not an array"
                                                       : "the root is not a dict");
         return std::nullopt;
+    }
+    const auto tooMany = [&](std::size_t count, std::size_t most, const std::string& what) {
+        fault(file, "file", "file-bounds",
+              std::to_string(count) + " " + what + " (at most " + std::to_string(most) + ")");
+    };
+    if (load.root->size() > kMostEntries) {
+        tooMany(load.root->size(), kMostEntries, "entries");
+        return std::nullopt;
+    }
+    if (load.root->isArray()) {
+        for (const engine::PlistValue& entry : load.root->array()) {
+            if (entry.size() > kMostKeys) {
+                tooMany(entry.size(), kMostKeys, "keys in one entry");
+                return std::nullopt;
+            }
+        }
     }
     return std::move(load.root);
 }
@@ -172,10 +297,19 @@ bool ContentChecker::readInteger(const engine::PlistValue& dict, const std::stri
                                  const std::string& file, const std::string& entry, int& out) {
     const engine::PlistValue* value = dict.find(key);
     if (!value || !value->isInteger()) {
-        fault(file, entry, "required-key", "\"" + key + "\" " + (value ? "is not an integer" : "is missing"));
+        fault(file, entry, "required-key",
+              "\"" + key + "\" " + (value ? "is not an integer" : "is missing" + misspeltKeyHint(dict, key)));
         return false;
     }
-    out = static_cast<int>(value->integer());
+    const int64_t number = value->integer();
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
+        fault(file, entry, "known-value",
+              "\"" + key + "\" is " + std::to_string(number) + ", beyond the game's integers (" +
+                  std::to_string(std::numeric_limits<int>::min()) + " to " +
+                  std::to_string(std::numeric_limits<int>::max()) + ")");
+        return false;
+    }
+    out = static_cast<int>(number);
     return true;
 }
 
@@ -251,13 +385,20 @@ void ContentChecker::checkUiTexts() {
 void ContentChecker::checkTranslation(const char* stem, int chapter) {
     const std::string name = std::string(stem) + "_" + std::to_string(chapter) + ".plist";
     const std::string english = "chapter/en/" + name;
-    if (!std::filesystem::exists(m_Resources / english))
+    std::error_code error;
+    if (!std::filesystem::exists(m_Resources / english, error)) {
+        if (error && error != std::errc::no_such_file_or_directory)
+            fault(english, "file", "file", "cannot be looked at: " + error.message());
         return;
+    }
     const std::optional<engine::PlistValue> mine = loadArray(english);
     if (mine)
         checkEnglishMessages(english, *mine);
-    const engine::PlistLoad theirs = engine::loadPlistFile((m_Resources / "chapter" / name).string());
-    if (!mine || !theirs)
+    const std::filesystem::path japanese = m_Resources / "chapter" / name;
+    if (!mine || bytesBeyondBounds(japanese))
+        return; // the Japanese file's own check names what is wrong with it
+    const engine::PlistLoad theirs = engine::loadPlistFile(japanese.string());
+    if (!theirs)
         return; // the Japanese file's own check names what is wrong with it
     for (const TranslationRules::Fault& f : TranslationRules::structureFaults(*mine, *theirs.root))
         fault(english, f.entry, f.rule, f.detail);
@@ -282,16 +423,16 @@ void ContentChecker::checkMessages(int chapter, std::vector<StoryPage>& pages) {
         return;
     StoryPage open;
     std::set<int> openSpeakers;
-    int index = 0;
+    const engine::PlistValue* previous = nullptr;
     for (const engine::PlistValue& line : root->array()) {
-        const std::string entry =
-            "line " + std::to_string(index++) + " (" + pageEntry(static_cast<int>(pages.size())) + ")";
+        const std::string entry = lineEntry(line, pageEntry(static_cast<int>(pages.size())));
         const engine::PlistValue& message = valueAt(line, "message");
         int speaker = 0;
         int breakValue = 0;
         bool ok = true;
         if (!message.isString()) {
-            fault(file, entry, "required-key", "\"message\" is missing or not a string");
+            fault(file, entry, "required-key",
+                  "\"message\" is missing or not a string" + misspeltKeyHint(line, "message"));
             ok = false;
         }
         ok = readInteger(line, "speaker", file, entry, speaker) && ok;
@@ -305,7 +446,8 @@ void ContentChecker::checkMessages(int chapter, std::vector<StoryPage>& pages) {
             fault(file, entry, "known-value", "speaker " + std::to_string(speaker) + " (0 to 8)");
         open.lines.push_back(text);
         if (open.lines.size() == kLinesPerPage + 1)
-            fault(file, entry, "lines-per-page", "a fourth line on one page");
+            fault(file, entry, "lines-per-page", "a fourth line on one page" + breakHint(previous));
+        previous = &line;
         open.speaker = speaker;
         openSpeakers.insert(speaker);
         if (breakValue == 1) {
@@ -318,8 +460,9 @@ void ContentChecker::checkMessages(int chapter, std::vector<StoryPage>& pages) {
         }
     }
     if (!open.lines.empty())
-        fault(file, "line " + std::to_string(index - 1), "last-break",
-              std::to_string(open.lines.size()) + " line(s) after the last page end are never shown");
+        fault(file, lineEntry(root->array().back(), "the last line"), "last-break",
+              std::to_string(open.lines.size()) + " line(s) after the last page end are never shown" +
+                  breakHint(&root->array().back()));
     const int count = static_cast<int>(pages.size());
     if (count > kStoryPageLimit)
         fault(file, "file", "page-limit", std::to_string(count) + " pages");
@@ -340,7 +483,7 @@ void ContentChecker::checkScript(int chapter, std::vector<StoryPage>& pages) {
         fault(file, "file", "page-limit", std::to_string(entries) + " script entries");
     for (int i = 0; i < entries && i < static_cast<int>(pages.size()); ++i) {
         const engine::PlistValue& record = root->array()[static_cast<std::size_t>(i)];
-        const std::string entry = pageEntry(i);
+        const std::string entry = lineEntry(record, pageEntry(i));
         StoryPage& p = pages[static_cast<std::size_t>(i)];
         const std::pair<const char*, int*> keys[] = {{"flow", &p.flow},
                                                      {"page", &p.page},
@@ -360,17 +503,17 @@ void ContentChecker::checkScript(int chapter, std::vector<StoryPage>& pages) {
             continue;
         if (p.page != i)
             fault(file, entry, "page-label", "\"page\" is " + std::to_string(p.page));
-        auto unknown = [&](const std::string& what, int value) {
-            fault(file, entry, "known-value", what + " " + std::to_string(value));
+        auto unknown = [&](const std::string& what, int value, const std::string& hint = "") {
+            fault(file, entry, "known-value", what + " " + std::to_string(value) + hint);
         };
         if (p.flow < 0 || p.flow > 3)
             unknown("flow", p.flow);
         if (!kBackgrounds.contains(p.bg))
-            unknown("bg", p.bg);
+            unknown("bg", p.bg, "; hint: the backgrounds are bg 1 to 14 (Resources/README lists them)");
         if (p.chara != 0 && !kCastFaces.contains(p.chara))
-            unknown("chara", p.chara);
+            unknown("chara", p.chara, "; hint: chara is 0 (none) or a cast number, 1 to 7");
         else if (p.chara != 0 && !knownFace(p.chara, p.face))
-            unknown("face of chara " + std::to_string(p.chara) + ":", p.face);
+            unknown("face of chara " + std::to_string(p.chara) + ":", p.face, "; hint: " + facesOf(p.chara));
         if (p.chara == 0 && p.face != 0)
             fault(file, entry, "face-without-chara", "face " + std::to_string(p.face));
         if (p.production < 0 || p.production > 10)
@@ -520,15 +663,15 @@ void ContentChecker::checkDialogue(int chapter) {
     }
     DialoguePage open;
     std::set<std::pair<int, int>> openValues;
-    int index = 0;
+    const engine::PlistValue* previous = nullptr;
     for (const engine::PlistValue& line : root->array()) {
-        const std::string entry =
-            "line " + std::to_string(index++) + " (" + pageEntry(static_cast<int>(pages.size())) + ")";
+        const std::string entry = lineEntry(line, pageEntry(static_cast<int>(pages.size())));
         const engine::PlistValue& message = valueAt(line, "message");
         int chara = 0, speaker = 0, breakValue = 0;
         bool ok = true;
         if (!message.isString()) {
-            fault(file, entry, "required-key", "\"message\" is missing or not a string");
+            fault(file, entry, "required-key",
+                  "\"message\" is missing or not a string" + misspeltKeyHint(line, "message"));
             ok = false;
         }
         ok = readInteger(line, "chara", file, entry, chara) && ok;
@@ -544,10 +687,15 @@ void ContentChecker::checkDialogue(int chapter) {
         // A dialogue names the picture itself: chara + 10 x face of a cast member.
         if (chara > 0 && !knownFace(chara % 10, chara / 10))
             fault(file, entry, "known-value",
-                  "picture " + std::to_string(chara) + " is no chara and face of the cast");
+                  "picture " + std::to_string(chara) + " is no chara and face of the cast" +
+                      "; hint: write chara + 10 x face" +
+                      (kCastFaces.contains(chara % 10)
+                           ? ": " + facesOf(chara % 10) + ", so " + picturesOf(chara % 10)
+                           : ", chara 1 to 7 (0 for none)"));
         open.lines.push_back(text);
         if (open.lines.size() == kLinesPerPage + 1)
-            fault(file, entry, "lines-per-page", "a fourth line on one page");
+            fault(file, entry, "lines-per-page", "a fourth line on one page" + breakHint(previous));
+        previous = &line;
         open.chara = chara;
         open.speaker = speaker;
         openValues.insert({chara, speaker});
@@ -561,8 +709,9 @@ void ContentChecker::checkDialogue(int chapter) {
         }
     }
     if (!open.lines.empty())
-        fault(file, "line " + std::to_string(index - 1), "last-break",
-              std::to_string(open.lines.size()) + " line(s) after the last page end are never shown");
+        fault(file, lineEntry(root->array().back(), "the last line"), "last-break",
+              std::to_string(open.lines.size()) + " line(s) after the last page end are never shown" +
+                  breakHint(&root->array().back()));
     if (pages.size() > kDialoguePageLimit)
         fault(file, "file", "page-limit", std::to_string(pages.size()) + " pages");
     checkDecisionPages(chapter, pages);
@@ -623,7 +772,7 @@ void ContentChecker::checkChoices() {
     std::map<int, std::vector<int>> rewards;
     int index = 0;
     for (const engine::PlistValue& item : root->array()) {
-        const std::string entry = "entry " + std::to_string(index++);
+        const std::string entry = lineEntry(item, "entry " + std::to_string(index++));
         int chapter = 0, feather = 0;
         if (!readInteger(item, "chapter", file, entry, chapter) ||
             !readInteger(item, "feather", file, entry, feather))

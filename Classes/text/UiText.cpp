@@ -106,6 +106,8 @@ const UiTextTable Japanese = {
                         "。空きができしだい、次の保存で記録します。",
     .savingAgainTitle = "保存を再開しました",
     .savingAgainNotice = "進行状況をふたたび保存できるようになりました。",
+
+    .alreadyRunning = "ゲームはすでに起動しています。同じセーブデータで同時に遊べるのはひとつだけです。",
 };
 
 // The teacher's comments keep his voice: unhurried, a little old-fashioned, no contractions.
@@ -215,6 +217,8 @@ const UiTextTable English = {
         "be saved with the next save once there is room.",
     .savingAgainTitle = "Saving Again",
     .savingAgainNotice = "Your progress can be saved again.",
+
+    .alreadyRunning = "The game is already running. Only one game at a time can play on the same save.",
 };
 
 } // namespace

@@ -85,6 +85,9 @@ struct UiTextTable {
     const char* saveFailedNotice;
     const char* savingAgainTitle;
     const char* savingAgainNotice;
+
+    // The desktop: a second program started on a save that one already plays on.
+    const char* alreadyRunning;
 };
 
 class UiText {

@@ -65,9 +65,20 @@ void FileUtils::setResourceRoot(const std::string& directory) {
     m_resourceRoot = directory.empty() ? "" : withTrailingSlash(directory);
 }
 
+void FileUtils::setOverrides(std::unordered_map<std::string, std::string> nameToPath) {
+    std::lock_guard lock(m_mutex);
+    m_overrides = std::move(nameToPath);
+}
+
 std::string FileUtils::findQuietly(const std::string& name) const {
     if (name.empty()) {
         return "";
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_overrides.find(name); it != m_overrides.end()) {
+            return isRegularFile(it->second) ? it->second : "";
+        }
     }
     if (name.front() == '/') {
         return isRegularFile(name) ? name : "";

@@ -10,8 +10,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <pugixml.hpp>
+#include <unordered_set>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -130,6 +133,16 @@ public:
         pugi::xml_parse_result parsed =
             document.load_buffer(m_xml.data(), m_xml.size(), options, pugi::encoding_auto);
         if (!parsed) {
+            if (parsed.status == pugi::status_end_element_mismatch) {
+                if (pugi::xml_node open = innermostOpenElement(document, parsed.offset)) {
+                    // The damage is where the element left without its end tag begins, not where the
+                    // parser noticed (often the end of the file).
+                    return failAt(open, std::string("malformed XML: ") + parsed.description() + ": <" +
+                                            open.name() +
+                                            "> has no matching end tag (the parser stopped at line " +
+                                            std::to_string(lineOf(parsed.offset)) + ")");
+                }
+            }
             return failAt(parsed.offset, std::string("malformed XML: ") + parsed.description());
         }
         pugi::xml_node plist = document.document_element();
@@ -161,12 +174,66 @@ public:
     }
 
 private:
+    // After a failed parse the document holds what was read up to `stop`. The elements still open there
+    // lie on the chain of last children; the innermost of them is the one left unclosed: between its
+    // start and `stop` it is opened more often than closed.
+    pugi::xml_node innermostOpenElement(const pugi::xml_document& document, ptrdiff_t stop) const {
+        pugi::xml_node open;
+        int depth = 0;
+        for (pugi::xml_node node = document.last_child(); node; node = node.last_child()) {
+            if (++depth > kMaxDepth) {
+                return {}; // each level scans the text: deeper than any value may be, the parser's place
+            }
+            while (node && node.type() != pugi::node_element) {
+                node = node.previous_sibling();
+            }
+            if (!node || node.offset_debug() < 0 || node.offset_debug() >= stop) {
+                break;
+            }
+            if (opensMoreThanCloses(node.name(), node.offset_debug(), stop)) {
+                open = node;
+            }
+        }
+        return open;
+    }
+
+    // `from` is where pugixml places an element: at its name, just after the '<'.
+    bool opensMoreThanCloses(std::string_view name, ptrdiff_t from, ptrdiff_t to) const {
+        from = from > 0 && m_xml[static_cast<size_t>(from - 1)] == '<' ? from - 1 : from;
+        const std::string_view text = m_xml.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
+        int depth = 0;
+        for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+            const bool closing = at + 1 < text.size() && text[at + 1] == '/';
+            const size_t start = at + (closing ? 2 : 1);
+            if (text.compare(start, name.size(), name) != 0) {
+                continue;
+            }
+            const size_t after = start + name.size();
+            const char next = after < text.size() ? text[after] : '>';
+            if (next != '>' && next != '/' && !isSpace(next)) {
+                continue; // another name that begins with this one
+            }
+            const size_t end = text.find('>', after);
+            const bool selfClosing = end != std::string_view::npos && end > 0 && text[end - 1] == '/';
+            depth += closing ? -1 : selfClosing ? 0 : 1;
+        }
+        return depth > 0;
+    }
+
     // Whitespace between elements carries nothing.
     static bool checkIgnorable(pugi::xml_node node) {
         return node.type() == pugi::node_pcdata && isBlank(node.value());
     }
 
     std::optional<PlistValue> readValue(pugi::xml_node node, int depth) {
+        std::optional<PlistValue> value = readValueOf(node, depth);
+        if (value) {
+            value->setLine(lineOf(node.offset_debug()));
+        }
+        return value;
+    }
+
+    std::optional<PlistValue> readValueOf(pugi::xml_node node, int depth) {
         if (depth > kMaxDepth) {
             return fail(node, "values nested deeper than " + std::to_string(kMaxDepth) + " levels");
         }
@@ -251,6 +318,9 @@ private:
         PlistValue dict = PlistValue::makeDict();
         std::optional<std::string> pendingKey;
         pugi::xml_node keyNode;
+        // The keys read so far, for the duplicate check in constant time per key: a dict of millions of
+        // keys is read in linear time. The views point into pugixml's document, which outlives the dict.
+        std::unordered_set<std::string_view> seenKeys;
         for (pugi::xml_node child : node.children()) {
             if (checkIgnorable(child)) {
                 continue;
@@ -267,7 +337,7 @@ private:
                 if (!pendingKey) {
                     return std::nullopt;
                 }
-                if (dict.find(*pendingKey) != nullptr) {
+                if (!seenKeys.insert(keyText(child, *pendingKey)).second) {
                     return fail(child, "duplicate key \"" + *pendingKey + "\" in <dict>");
                 }
                 keyNode = child;
@@ -289,6 +359,16 @@ private:
         return dict;
     }
 
+    // A key's text as a view that stays valid while the document lives: the node's own character data
+    // when the key is one plain run of text (as every tool writes it), else a copy kept by the reader.
+    std::string_view keyText(pugi::xml_node key, const std::string& text) {
+        pugi::xml_node first = key.first_child();
+        if (first && !first.next_sibling() && first.type() == pugi::node_pcdata && text == first.value()) {
+            return first.value();
+        }
+        return m_keptKeys.emplace_back(text);
+    }
+
     // Text of a leaf element: its character data and CDATA, in order; an element inside is an error.
     std::optional<std::string> readText(pugi::xml_node node) {
         std::string text;
@@ -304,13 +384,20 @@ private:
         return text;
     }
 
-    int lineOf(ptrdiff_t offset) const {
+    // Every value asks for its line: the line starts are found once, then looked up in log time.
+    int lineOf(ptrdiff_t offset) {
         if (offset < 0) {
             return 0;
         }
-        size_t end = std::min(static_cast<size_t>(offset), m_xml.size());
-        return 1 +
-               static_cast<int>(std::count(m_xml.begin(), m_xml.begin() + static_cast<ptrdiff_t>(end), '\n'));
+        if (!m_newlinesFound) {
+            for (size_t at = m_xml.find('\n'); at != std::string_view::npos; at = m_xml.find('\n', at + 1)) {
+                m_newlines.push_back(at);
+            }
+            m_newlinesFound = true;
+        }
+        const size_t end = std::min(static_cast<size_t>(offset), m_xml.size());
+        return 1 + static_cast<int>(std::lower_bound(m_newlines.begin(), m_newlines.end(), end) -
+                                    m_newlines.begin());
     }
 
     std::nullopt_t fail(pugi::xml_node node, const std::string& problem) {
@@ -333,6 +420,10 @@ private:
 
     std::string_view m_xml;
     const std::string& m_source;
+    std::vector<size_t> m_newlines;
+    bool m_newlinesFound = false;
+    // Keys pieced together from several runs (CDATA, entities between runs); a deque keeps them in place.
+    std::deque<std::string> m_keptKeys;
     std::string m_error;
 };
 

@@ -47,9 +47,9 @@ std::string usageText() {
            "  --resources DIR    where F5 reloads the running chapter or dialogue from (default:\n"
            "                     the source tree's Resources/ when run from a build)\n"
            "  --chapter N        start the story at chapter N (0 prologue to 11 epilogue) ...\n"
-           "  --page P           ... at page P (default 0, the title card); nothing is saved until a page "
-           "turns\n"
+           "  --page P           ... at page P (default 0, the title card)\n"
            "  --meditation N     open the meditation part after chapter N (1 to 10)\n"
+           "                     (both play on a scratch copy of the save: the progress stays as it was)\n"
            "  --help             show this text\n"
            "  --version          show the version\n";
 }

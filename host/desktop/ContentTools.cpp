@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #ifndef SORAHAMI_SOURCE_RESOURCES
 #define SORAHAMI_SOURCE_RESOURCES ""
@@ -45,15 +46,34 @@ template <typename T> T* layerIn(engine::Scene* scene) {
     return nullptr;
 }
 
-void searchFirst(const std::string& resources) {
-    engine::FileUtils& files = engine::FileUtils::instance();
-    std::vector<std::string> paths = files.searchPaths();
-    if (paths.empty() || paths.front() != resources) {
-        paths.erase(std::remove(paths.begin(), paths.end(), resources), paths.end());
-        paths.insert(paths.begin(), resources);
-        files.setSearchPaths(std::move(paths));
-    }
+// A directory named on the command line, made absolute: the game's reader looks relative names up
+// through its search paths (under the asset tree), not from the working directory.
+std::string absoluteDirectory(const std::string& directory) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(directory, error);
+    return error ? directory : absolute.lexically_normal().string();
 }
+
+// The files a reload may read from the writer's tree: those the check passed, and only while the
+// scene reads them again. Everything else (choices, pictures, the next chapter) comes from the game's
+// own tree as before.
+class CheckedFiles {
+public:
+    CheckedFiles(const std::string& resources, const std::vector<std::string>& names) {
+        std::unordered_map<std::string, std::string> overrides;
+        for (const std::string& name : names) {
+            std::error_code error;
+            const std::filesystem::path path = std::filesystem::path(resources) / name;
+            if (std::filesystem::is_regular_file(path, error)) {
+                overrides.emplace(name, path.string());
+            }
+        }
+        engine::FileUtils::instance().setOverrides(std::move(overrides));
+    }
+    ~CheckedFiles() { engine::FileUtils::instance().setOverrides({}); }
+    CheckedFiles(const CheckedFiles&) = delete;
+    CheckedFiles& operator=(const CheckedFiles&) = delete;
+};
 
 // Every chapter through the story scene's own loader and every dialogue through the meditation
 // dialogue's, as the content tests load them; what they report is a fault too. The scenes are made
@@ -98,9 +118,13 @@ std::vector<std::string> loaderFaults(const std::string& resources, const Conten
     };
     // Files the rules found missing are named already; the loaders would only say so again.
     const auto missing = [&](const std::string& file) {
-        const std::vector<ContentFault> faults = checker.faultsOf("file");
-        return std::any_of(faults.begin(), faults.end(),
-                           [&](const ContentFault& f) { return f.file == file; });
+        for (const char* rule : {"file", "file-bounds"}) {
+            const std::vector<ContentFault> faults = checker.faultsOf(rule);
+            if (std::any_of(faults.begin(), faults.end(),
+                            [&](const ContentFault& f) { return f.file == file; }))
+                return true;
+        }
+        return false;
     };
     engine::clearAssertReports();
     for (int chapter = 0; chapter <= DataManager::LastChapter; ++chapter) {
@@ -145,8 +169,9 @@ std::string defaultResources() {
                : "";
 }
 
-int check(const std::string& resources, std::FILE* out) {
+int check(const std::string& named, std::FILE* out) {
     std::error_code error;
+    const std::string resources = named.empty() ? named : absoluteDirectory(named);
     if (resources.empty() || !std::filesystem::is_directory(resources, error)) {
         std::fprintf(out, "%s: no such directory\n",
                      resources.empty() ? "(no resource directory)" : resources.c_str());
@@ -174,8 +199,9 @@ int check(const std::string& resources, std::FILE* out) {
     return faults == 0 ? 0 : 1;
 }
 
-ReloadResult reloadRunning(const std::string& resources) {
+ReloadResult reloadRunning(const std::string& named) {
     ReloadResult result;
+    const std::string resources = named.empty() ? named : absoluteDirectory(named);
     engine::Director& director = engine::Director::instance();
     std::error_code error;
     if (resources.empty() || !std::filesystem::is_directory(resources, error)) {
@@ -211,7 +237,13 @@ ReloadResult reloadRunning(const std::string& resources) {
         }
         return result;
     }
-    searchFirst(resources);
+    const std::string n = std::to_string(chapter);
+    const CheckedFiles checked(
+        resources,
+        story
+            ? std::vector<std::string>{"chapter/message_" + n + ".plist", "chapter/script_" + n + ".plist",
+                                       "chapter/en/message_" + n + ".plist"}
+            : std::vector<std::string>{"chapter/meiso_" + n + ".plist", "chapter/en/meiso_" + n + ".plist"});
     if (story) {
         story->reloadChapter();
         result.messages.push_back("再読み込みしました: " + chapterFiles(chapter));

@@ -24,8 +24,9 @@ struct ReloadResult {
 };
 
 // Checks the running chapter's story files (or the open meditation dialogue) under `resources`; when
-// clean, puts `resources` first in the search paths and has the scene read them again and stage its
-// page anew. A file with faults is refused (each fault logged) and the old content stays.
+// clean, has the scene read exactly those files from `resources` again and stage its page anew; every
+// other file, and every later load, comes from the game's own tree. A file with faults is refused (each
+// fault logged) and the old content stays.
 ReloadResult reloadRunning(const std::string& resources);
 
 } // namespace contenttools

@@ -1,6 +1,7 @@
 #include "DesktopApp.h"
 
 #include "ContentTools.h"
+#include "DataLock.h"
 #include "DesktopHostServices.h"
 #include "DesktopInput.h"
 #include "Notice.h"
@@ -24,14 +25,18 @@
 #include "text/UiText.h"
 
 #include <SDL.h>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -59,14 +64,86 @@ engine::Size defaultWindowFrame() {
     return {static_cast<float>(height * 9 / 16), static_cast<float>(height)};
 }
 
-// $XDG_PICTURES_DIR, else ~/Pictures, with the program's own folder.
+std::string homeDirectory() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? home : ".";
+}
+
+// XDG_PICTURES_DIR as ~/.config/user-dirs.dirs (or $XDG_CONFIG_HOME's) names it: a line
+// XDG_PICTURES_DIR="$HOME/..." or "/...", the shell's backslash escapes inside the quotes. "" when
+// the file or the line is missing or is written some other way. The file is read as a few KiB at most.
+std::string picturesFromUserDirs() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::filesystem::path file =
+        config && config[0] == '/' ? std::filesystem::path(config) / "user-dirs.dirs"
+                                   : std::filesystem::path(homeDirectory()) / ".config" / "user-dirs.dirs";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error) ||
+        std::filesystem::file_size(file, error) > 64 * 1024 || error) {
+        return "";
+    }
+    std::ifstream in(file);
+    std::string found;
+    for (std::string line; std::getline(in, line);) {
+        const std::string key = "XDG_PICTURES_DIR=\"";
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, key.size(), key) != 0) {
+            continue;
+        }
+        std::string value;
+        bool closed = false;
+        for (size_t i = start + key.size(); i < line.size(); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) {
+                value += line[++i];
+            } else if (line[i] == '"') {
+                closed = true;
+                break;
+            } else {
+                value += line[i];
+            }
+        }
+        if (!closed) {
+            continue;
+        }
+        if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/')) {
+            found = homeDirectory() + value.substr(5);
+        } else if (!value.empty() && value[0] == '/') {
+            found = value;
+        }
+    }
+    return found;
+}
+
+// The pictures folder as xdg-user-dir names it (user-dirs.dirs, else $XDG_PICTURES_DIR), else
+// ~/Pictures, with the program's own folder.
 std::filesystem::path screenshotFolder() {
+    const std::string fromUserDirs = picturesFromUserDirs();
+    if (!fromUserDirs.empty()) {
+        return std::filesystem::path(fromUserDirs) / "sorahami";
+    }
     const char* pictures = std::getenv("XDG_PICTURES_DIR");
     if (pictures && *pictures) {
         return std::filesystem::path(pictures) / "sorahami";
     }
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && *home ? home : ".") / "Pictures" / "sorahami";
+    return std::filesystem::path(homeDirectory()) / "Pictures" / "sorahami";
+}
+
+// The borders SDL knows of around the window's client area; none where it knows none (yet).
+WindowState::Borders bordersOf(SDL_Window* window) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
+        return {};
+    }
+    return {top, left};
+}
+
+// The frame's top left, which is what the window's place means here (WindowState).
+void framePosition(SDL_Window* window, int& x, int& y) {
+    WindowState::Point client;
+    SDL_GetWindowPosition(window, &client.x, &client.y);
+    const WindowState::Point frame = WindowState::frameOf(client, bordersOf(window));
+    x = frame.x;
+    y = frame.y;
 }
 
 } // namespace
@@ -109,7 +186,14 @@ bool DesktopApp::setUp() {
         files.setWritablePath(m_options.dataDirectory);
     }
     files.setResourceRoot(m_options.assetDirectory);
-    engine::Store::setShared(engine::Store::open(files.writablePath()));
+    if (!lockDataDirectory(files.writablePath())) {
+        return false;
+    }
+    const std::optional<std::string> saveDirectory = openSaveDirectory(files.writablePath());
+    if (!saveDirectory) {
+        return false;
+    }
+    engine::Store::setShared(engine::Store::open(*saveDirectory));
 
     m_screen = Screen::open(m_options.headless, frame, "Sorahami");
     if (!m_screen) {
@@ -164,6 +248,65 @@ bool DesktopApp::setUp() {
     return true;
 }
 
+bool DesktopApp::lockDataDirectory(const std::string& directory) {
+    DataLock::Outcome outcome = DataLock::Outcome::Unavailable;
+    std::string why;
+    m_lock = DataLock::take(directory, outcome, why);
+    if (outcome == DataLock::Outcome::Unavailable) {
+        engine::logWarning("sorahami: the data directory cannot be locked (%s); the game goes on",
+                           why.c_str());
+    }
+    if (outcome != DataLock::Outcome::HeldElsewhere) {
+        return true;
+    }
+    // Nothing of this save is opened: the running program keeps it. The player's language is in that
+    // save, so the desktop's locale picks the message's.
+    Language::setSystemLanguage(localeLanguage());
+    const std::string text = UiText::table(Language::systemDefault()).alreadyRunning;
+    std::fprintf(stderr, "sorahami: %s (%s)\n", text.c_str(), directory.c_str());
+    if (m_options.headless) {
+        engine::MessageBox::setShared(std::make_unique<engine::RecordingMessageBox>());
+    } else {
+        engine::MessageBox::setShared(engine::createDialogMessageBox(nullptr));
+    }
+    engine::MessageBox::shared().show(text, "");
+    engine::MessageBox::setShared(nullptr);
+    return false;
+}
+
+std::optional<std::string> DesktopApp::openSaveDirectory(const std::string& dataDirectory) {
+    if (!m_options.chapter && !m_options.meditation) {
+        return dataDirectory;
+    }
+    // A writer's jump plays on a copy of the save in a scratch directory, removed at the end: the
+    // pages and parts it reaches never become the player's progress.
+    char pattern[] = "/tmp/sorahami-jump-XXXXXX";
+    const char* scratch = mkdtemp(pattern);
+    if (!scratch) {
+        std::fprintf(stderr,
+                     "sorahami: no scratch directory for the save's copy (%s); the jump is not made\n",
+                     std::strerror(errno));
+        return std::nullopt;
+    }
+    m_scratchSave = scratch;
+    for (const char* name : {"save.sqlite3", "save.sqlite3-wal"}) {
+        std::error_code error;
+        const std::filesystem::path from = std::filesystem::path(dataDirectory) / name;
+        if (std::filesystem::is_regular_file(from, error)) {
+            std::filesystem::copy_file(from, m_scratchSave / name, error);
+            if (error) {
+                engine::logWarning("sorahami: cannot copy %s for the jump: %s", from.c_str(),
+                                   error.message().c_str());
+            }
+        }
+    }
+    m_jumpNotice = "書き手の起動: セーブの写しで遊んでいます。進行状況は保存されません";
+    std::fprintf(stderr, "sorahami: %s plays on a copy of the save in %s; the save in %s stays as it was\n",
+                 m_options.chapter ? "--chapter" : "--meditation", m_scratchSave.c_str(),
+                 dataDirectory.c_str());
+    return m_scratchSave.string() + "/";
+}
+
 void DesktopApp::startWhereAsked() {
     if (!m_options.chapter && !m_options.meditation) {
         return;
@@ -181,6 +324,7 @@ void DesktopApp::startWhereAsked() {
     }
     if (scene) {
         engine::Director::instance().replaceScene(scene);
+        m_showJumpNotice = true;
     } else {
         engine::logError("sorahami: the asked scene could not be built; the game starts as usual");
     }
@@ -191,7 +335,7 @@ void DesktopApp::restoreWindow() {
     if (!window) {
         return;
     }
-    SDL_GetWindowPosition(window, &m_windowX, &m_windowY);
+    framePosition(window, m_windowX, m_windowY);
     SDL_GetWindowSize(window, &m_windowWidth, &m_windowHeight);
     const auto saved = WindowState::load(WindowState::fileIn(engine::FileUtils::instance().writablePath()));
     if (!saved) {
@@ -202,7 +346,8 @@ void DesktopApp::restoreWindow() {
     SDL_GetDisplayUsableBounds(display, &usable);
     const WindowState fitted = saved->fittedTo({usable.x, usable.y, usable.w, usable.h});
     SDL_SetWindowSize(window, fitted.width, fitted.height);
-    SDL_SetWindowPosition(window, fitted.x, fitted.y);
+    const WindowState::Point request = WindowState::requestFor({fitted.x, fitted.y}, bordersOf(window));
+    SDL_SetWindowPosition(window, request.x, request.y);
     m_windowX = fitted.x;
     m_windowY = fitted.y;
     m_windowWidth = fitted.width;
@@ -220,7 +365,7 @@ void DesktopApp::rememberWindow() {
     WindowState state;
     state.fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (!state.fullscreen) {
-        SDL_GetWindowPosition(window, &m_windowX, &m_windowY);
+        framePosition(window, m_windowX, m_windowY);
         SDL_GetWindowSize(window, &m_windowWidth, &m_windowHeight);
     }
     state.x = m_windowX;
@@ -266,9 +411,10 @@ void DesktopApp::saveScreenshot() {
         file = folder / (std::string("sorahami-") + stamp + "-" + std::to_string(n) + ".png");
     }
     // The frame is written before the notice joins it.
-    const bool saved = m_screen->saveLastFrame(file.string());
-    const std::string notice =
-        (saved ? UiText::current().screenshotSaved : UiText::current().screenshotFailed) + file.string();
+    std::string why;
+    const bool saved = m_screen->saveLastFrame(file.string(), why);
+    const std::string notice = saved ? UiText::current().screenshotSaved + file.string()
+                                     : UiText::current().screenshotFailed + file.string() + " (" + why + ")";
     engine::log(saved ? engine::LogLevel::Info : engine::LogLevel::Warning, "sorahami: %s", notice.c_str());
     showNotice({notice}, 2.0f);
 }
@@ -289,6 +435,12 @@ void DesktopApp::leave() {
 void DesktopApp::tearDown() {
     rememberWindow();
     m_game.end(); // flushes the store
+    if (!m_scratchSave.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(m_scratchSave, error);
+        m_scratchSave.clear();
+    }
+    m_lock.reset();
     HostServices::setShared(nullptr);
     engine::Audio::setShared(nullptr);
     m_audio = nullptr;
@@ -341,6 +493,12 @@ void DesktopApp::frame() {
         m_audio = nullptr;
     }
     engine::Director& director = engine::Director::instance();
+    if (m_showJumpNotice && !director.isInTransition() && director.runningScene()) {
+        // Once the asked scene runs: a scene change takes a notice away.
+        m_showJumpNotice = false;
+        showNotice({m_jumpNotice}, 4.0f);
+        engine::logInfo("sorahami: %s", m_jumpNotice.c_str());
+    }
     if (!m_game.frame()) {
         // The game ended itself (the back key on the title): the program ends as the app would.
         m_running = false;
@@ -374,7 +532,7 @@ void DesktopApp::toggleFullscreen() {
     const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (!fullscreen) {
         // Where the window goes back to, also at the next start.
-        SDL_GetWindowPosition(window, &m_windowX, &m_windowY);
+        framePosition(window, m_windowX, m_windowY);
         SDL_GetWindowSize(window, &m_windowWidth, &m_windowHeight);
     }
     if (SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
@@ -529,8 +687,9 @@ bool DesktopApp::runCommand(const ScriptCommand& c) {
         if (engine::Director::instance().drawing() == engine::Director::Drawing::OnRequest) {
             engine::Director::instance().drawNow();
         }
-        if (!m_screen->saveLastFrame(c.file)) {
-            std::fprintf(stderr, "sorahami: cannot write the screenshot %s\n", c.file.c_str());
+        if (std::string why; !m_screen->saveLastFrame(c.file, why)) {
+            std::fprintf(stderr, "sorahami: cannot write the screenshot %s: %s\n", c.file.c_str(),
+                         why.c_str());
             return false;
         }
         return true;

@@ -7,13 +7,16 @@
 #include "Script.h"
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
 class BackgroundAudio;
 }
 class Screen;
+class DataLock;
 
 // The sorahami program: sets up the engine's services for the desktop, runs the game's
 // application hooks, and drives frames from the window's events or from a script.
@@ -41,6 +44,11 @@ private:
     void reloadContent();
     // The writers' start: a story page or a meditation part instead of the first scene.
     void startWhereAsked();
+    // False, after telling the player, when another program plays on this data directory.
+    bool lockDataDirectory(const std::string& directory);
+    // Where the store opens: the data directory, or for a writer's jump a scratch copy of its save.
+    // Nothing when no copy can be made: the jump is not made.
+    std::optional<std::string> openSaveDirectory(const std::string& dataDirectory);
     void restoreWindow();
     void rememberWindow();
     bool runScript(const std::vector<ScriptCommand>& commands);
@@ -62,4 +70,9 @@ private:
     int m_scriptTouchId = 1000;
     // The window's place and size out of fullscreen, for the next start.
     int m_windowX = 0, m_windowY = 0, m_windowWidth = 0, m_windowHeight = 0;
+    std::unique_ptr<DataLock> m_lock;
+    // A writer's jump: the scratch copy of the save it plays on, and the notice that says so.
+    std::filesystem::path m_scratchSave;
+    std::string m_jumpNotice;
+    bool m_showJumpNotice = false;
 };

@@ -12,25 +12,46 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/wait.h>
 #include <thread>
 
 namespace {
 
-// "share-20260101-093000", or with "-2", "-3"... when a share of that second exists already.
-std::string freeShareName(const std::filesystem::path& folder) {
+// Whether anything at all is at `path`, a link (even one that leads nowhere or in a loop) included:
+// a share never writes through a name that is taken. nullopt, with `error` set, when it cannot be told.
+std::optional<bool> taken(const std::filesystem::path& path, std::error_code& error) {
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    if (error == std::errc::no_such_file_or_directory) {
+        error.clear();
+        return false;
+    }
+    if (error) {
+        return std::nullopt;
+    }
+    return status.type() != std::filesystem::file_type::not_found;
+}
+
+// "share-20260101-093000", or with "-2", "-3"... when a share of that second exists already; "" (and
+// `error` set) when the folder cannot be looked into.
+std::string freeShareName(const std::filesystem::path& folder, std::error_code& error) {
     const std::time_t now = static_cast<std::time_t>(engine::Clock::now());
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "share-%Y%m%d-%H%M%S", &local);
     std::string name = stamp;
-    for (int n = 2; std::filesystem::exists(folder / (name + ".jpg")) ||
-                    std::filesystem::exists(folder / (name + ".txt"));
-         ++n) {
+    for (int n = 2;; ++n) {
+        const std::optional<bool> picture = taken(folder / (name + ".jpg"), error);
+        const std::optional<bool> words = picture ? taken(folder / (name + ".txt"), error) : std::nullopt;
+        if (!picture || !words) {
+            return "";
+        }
+        if (!*picture && !*words) {
+            return name;
+        }
         name = std::string(stamp) + "-" + std::to_string(n);
     }
-    return name;
 }
 
 } // namespace
@@ -120,7 +141,13 @@ void DesktopHostServices::sendSocial(const std::string& text, const std::string&
                          error.message().c_str());
         return;
     }
-    const std::filesystem::path stem = folder / freeShareName(folder);
+    const std::string name = freeShareName(folder, error);
+    if (name.empty()) {
+        engine::logError("host: cannot look into %s: %s; nothing is shared", folder.c_str(),
+                         error.message().c_str());
+        return;
+    }
+    const std::filesystem::path stem = folder / name;
     std::filesystem::path picture = stem;
     picture += ".jpg";
     std::filesystem::path words = stem;

@@ -5,10 +5,11 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME sorahami)
 set(CPACK_PACKAGE_VENDOR "Sorahami")
 set(CPACK_PACKAGE_CONTACT "Sorahami developers <developers@sorahami.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Japanese visual novel joined with an idle meditation game")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "visual novel joined with an idle meditation game")
 # Debian shows the extended description as it is: lines of at most 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION "Read a story through twelve chapters and, between them, quiet the thoughts\n\
-around a meditating figure. The story is told in Japanese.")
+around a meditating figure. The story is told in Japanese, and in an English\n\
+edition.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

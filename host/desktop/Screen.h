@@ -22,8 +22,8 @@ public:
     // The window lost what it showed (uncovered, resized): the next present shows the frame again.
     void presentAgain() { m_renderer->presentAgain(); }
     // Writes the last frame: JPEG for ".jpg"/".jpeg", PNG otherwise. A relative path is relative to the
-    // working directory.
-    bool saveLastFrame(const std::string& path) const;
+    // working directory. The file is whole or not there: on failure `why` says what failed.
+    bool saveLastFrame(const std::string& path, std::string& why) const;
 
 private:
     Screen() = default;

@@ -3,10 +3,16 @@
 #include "engine/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 std::string WindowState::fileIn(const std::string& dataDirectory) {
     if (dataDirectory.empty() || dataDirectory.back() == '/') {
@@ -15,11 +21,62 @@ std::string WindowState::fileIn(const std::string& dataDirectory) {
     return dataDirectory + "/window.ini";
 }
 
-std::optional<WindowState> WindowState::load(const std::string& file) {
-    std::ifstream in(file);
-    if (!in) {
+namespace {
+
+// The file holds five short lines; anything longer is not ours.
+constexpr size_t kMostBytes = 4096;
+
+// The text of a regular file of at most kMostBytes; nullopt for none, and (logged) for anything else
+// at that name: a FIFO would block the open, a device like /dev/zero would never end.
+std::optional<std::string> readSmallRegularFile(const std::string& file) {
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) {
+            engine::logWarning("%s: cannot be opened (%s); the window opens at its default size",
+                               file.c_str(), std::strerror(errno));
+        }
         return std::nullopt;
     }
+    std::optional<std::string> text;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        engine::logWarning("%s: not a regular file; the window opens at its default size", file.c_str());
+    } else if (info.st_size > static_cast<off_t>(kMostBytes)) {
+        engine::logWarning("%s: %lld bytes, more than a window's state; the window opens at its default size",
+                           file.c_str(), static_cast<long long>(info.st_size));
+    } else {
+        std::string bytes(kMostBytes, '\0');
+        size_t got = 0;
+        ssize_t n = 0;
+        while (got < bytes.size() && (n = read(fd, bytes.data() + got, bytes.size() - got)) != 0) {
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+        if (n < 0) {
+            engine::logWarning("%s: cannot be read (%s); the window opens at its default size", file.c_str(),
+                               std::strerror(errno));
+        } else {
+            bytes.resize(got);
+            text = std::move(bytes);
+        }
+    }
+    close(fd);
+    return text;
+}
+
+} // namespace
+
+std::optional<WindowState> WindowState::load(const std::string& file) {
+    const std::optional<std::string> text = readSmallRegularFile(file);
+    if (!text) {
+        return std::nullopt;
+    }
+    std::istringstream in(*text);
     WindowState state;
     int found = 0;
     for (std::string line; std::getline(in, line);) {
@@ -58,12 +115,16 @@ std::optional<WindowState> WindowState::load(const std::string& file) {
 }
 
 bool WindowState::save(const std::string& file) const {
-    std::ofstream out(file, std::ios::trunc);
+    // Written beside and renamed over: whatever stood at the name (a FIFO, a link to a device) is
+    // replaced rather than opened, and a cut write never leaves half a file.
+    const std::string fresh = file + ".new";
+    std::ofstream out(fresh, std::ios::trunc);
     out << "# The sorahami window as it was left; deleting this file restores the default.\n"
         << "x = " << x << "\ny = " << y << "\nwidth = " << width << "\nheight = " << height
         << "\nfullscreen = " << (fullscreen ? 1 : 0) << "\n";
-    out.flush();
-    if (!out) {
+    out.close();
+    if (!out || std::rename(fresh.c_str(), file.c_str()) != 0) {
+        std::remove(fresh.c_str());
         engine::logWarning("%s: cannot be written; the window's size is not remembered", file.c_str());
         return false;
     }

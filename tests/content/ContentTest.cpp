@@ -222,30 +222,30 @@ TEST(ContentChecker, NamesEveryFaultOfABrokenChapter) {
         const char* rule;
     };
     const Expected expected[] = {
-        {"chapter/message_3.plist", "line 1 (page 1)", "line-bytes"},
-        {"chapter/message_3.plist", "line 5 (page 2)", "lines-per-page"},
-        {"chapter/message_3.plist", "line 6 (page 3)", "required-key"},
+        {"chapter/message_3.plist", "line 8 (page 1)", "line-bytes"},
+        {"chapter/message_3.plist", "line 13 (page 2)", "lines-per-page"},
+        {"chapter/message_3.plist", "line 15 (page 3)", "required-key"},
         {"chapter/message_3.plist", "page 3", "page-consistent"},
-        {"chapter/message_3.plist", "line 14", "last-break"},
+        {"chapter/message_3.plist", "line 26 (the last line)", "last-break"},
         {"chapter/message_3.plist", "file", "chapter-length"},
         {"chapter/script_3.plist", "file", "script-entries"},
-        {"chapter/script_3.plist", "page 1", "known-value"}, // bg 99
-        {"chapter/script_3.plist", "page 1", "known-value"}, // se 112
-        {"chapter/script_3.plist", "page 2", "known-value"}, // chara 9
-        {"chapter/script_3.plist", "page 4", "known-value"}, // bgm 14 on pages 4 to 7
-        {"chapter/script_3.plist", "page 5", "known-value"},
-        {"chapter/script_3.plist", "page 6", "known-value"},
-        {"chapter/script_3.plist", "page 7", "known-value"},
-        {"chapter/script_3.plist", "page 3", "face-without-chara"},
-        {"chapter/script_3.plist", "page 4", "page-label"},
+        {"chapter/script_3.plist", "line 7 (page 1)", "known-value"},  // bg 99
+        {"chapter/script_3.plist", "line 7 (page 1)", "known-value"},  // se 112
+        {"chapter/script_3.plist", "line 9 (page 2)", "known-value"},  // chara 9
+        {"chapter/script_3.plist", "line 13 (page 4)", "known-value"}, // bgm 14 on pages 4 to 7
+        {"chapter/script_3.plist", "line 15 (page 5)", "known-value"},
+        {"chapter/script_3.plist", "line 16 (page 6)", "known-value"},
+        {"chapter/script_3.plist", "line 17 (page 7)", "known-value"},
+        {"chapter/script_3.plist", "line 11 (page 3)", "face-without-chara"},
+        {"chapter/script_3.plist", "line 13 (page 4)", "page-label"},
         {"chapter/script_3.plist", "page 6", "branch-ends"},
         {"chapter/script_3.plist", "page 5", "branch-ends"},
         {"chapter/meiso_3.plist", "page 0", "decision-pages"},
-        {"chapter/meiso_3.plist", "line 1 (page 1)", "line-bytes"},
-        {"chapter/meiso_3.plist", "line 2 (page 2)", "known-value"},
-        {"chapter/meiso_3.plist", "line 3", "last-break"},
-        {"chapter/choices.plist", "entry 1", "choice-rewards"},
-        {"chapter/choices.plist", "entry 3", "required-key"},
+        {"chapter/meiso_3.plist", "line 8 (page 1)", "line-bytes"},
+        {"chapter/meiso_3.plist", "line 10 (page 2)", "known-value"},
+        {"chapter/meiso_3.plist", "line 12 (the last line)", "last-break"},
+        {"chapter/choices.plist", "line 7 (entry 1)", "choice-rewards"},
+        {"chapter/choices.plist", "line 9 (entry 3)", "required-key"},
         {"chapter/choices.plist", "chapter 3", "choice-rewards"},
     };
     std::vector<ContentFault> unexplained = checker.faults();
@@ -262,7 +262,7 @@ TEST(ContentChecker, NamesEveryFaultOfABrokenChapter) {
     }
     EXPECT_TRUE(unexplained.empty()) << "reported beyond the fixture's faults:\n" << describe(unexplained);
     for (const ContentFault& f : checker.faultsOf("line-bytes"))
-        EXPECT_NE(f.entry, "line 0 (page 0)") << "a line of exactly 60 bytes is allowed";
+        EXPECT_EQ(f.entry.find("(page 0)"), std::string::npos) << "a line of exactly 60 bytes is allowed";
 }
 
 TEST(ContentChecker, ReportsAMissingFileWithoutStopping) {
@@ -314,4 +314,123 @@ TEST(ContentChecker, NamesBrokenVerseJoinPictureTextsAndCoverage) {
     // Chapter 9's own branch is well formed; only the verse rule objects to it.
     EXPECT_TRUE(checker.faultsOf("branch-layout").empty()) << checker.report();
     EXPECT_TRUE(checker.faultsOf("branch-ends").empty()) << checker.report();
+}
+
+namespace {
+
+// A scratch tree of the shipped chapters with one file replaced; removed with the test.
+struct TreeWithFile {
+    std::filesystem::path root;
+    TreeWithFile(const std::string& file, const std::string& text) {
+        char pattern[] = "/tmp/sorahami-content-XXXXXX";
+        root = mkdtemp(pattern);
+        std::filesystem::copy(std::string(SORAHAMI_RESOURCES) + "/chapter", root / "chapter",
+                              std::filesystem::copy_options::recursive);
+        std::ofstream(root / "chapter" / file, std::ios::trunc) << text;
+    }
+    ~TreeWithFile() { std::filesystem::remove_all(root); }
+};
+
+std::string plistArrayOf(const std::string& entry, int count) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n";
+    for (int i = 0; i < count; ++i)
+        xml += entry + "\n";
+    return xml + "</array>\n</plist>\n";
+}
+
+} // namespace
+
+// A file the game could never hold is refused before it is read (bytes) or once read (entries, keys),
+// under its own rule, and the checks go on with the other files.
+TEST(ContentChecker, RefusesFilesBeyondTheBoundsOfAContentFile) {
+    std::string manyKeys = "<dict>";
+    for (int k = 0; k < 33; ++k)
+        manyKeys += "<key>k" + std::to_string(k) + "</key><integer>0</integer>";
+    manyKeys += "</dict>";
+    const std::string line =
+        "<dict><key>message</key><string>x</string><key>speaker</key><integer>0</integer>"
+        "<key>break</key><integer>1</integer></dict>";
+    struct Case {
+        std::string text;
+        std::string detail;
+    };
+    const Case cases[] = {
+        {plistArrayOf(line, 5000) + std::string(200000, ' '), "bytes; the file is not read (at most 524288)"},
+        {plistArrayOf("<dict/>", 1001), "1001 entries (at most 1000)"},
+        {plistArrayOf(manyKeys, 1), "33 keys in one entry (at most 32)"},
+    };
+    for (const Case& c : cases) {
+        TreeWithFile tree("meiso_4.plist", c.text);
+        ContentChecker checker(tree.root);
+        checker.checkDialogue(4);
+        checker.checkDialogue(5);
+        const std::vector<ContentFault> bounds = checker.faultsOf("file-bounds");
+        ASSERT_EQ(bounds.size(), 1u) << checker.report();
+        EXPECT_EQ(bounds[0].file, "chapter/meiso_4.plist");
+        EXPECT_NE(bounds[0].detail.find(c.detail), std::string::npos) << bounds[0].detail;
+        EXPECT_EQ(checker.faults().size(), 1u) << "nothing else, and meiso_5 is clean:\n" << checker.report();
+    }
+}
+
+// An integer beyond what the game reads is named with its own value, not a wrapped one.
+TEST(ContentChecker, NamesIntegersBeyondTheGamesRangeAsWritten) {
+    for (const char* value : {"-2147483649", "2147483648", "9223372036854775807"}) {
+        TreeWithFile tree("meiso_6.plist",
+                          plistArrayOf("<dict><key>message</key><string>x</string><key>chara</key><integer>" +
+                                           std::string(value) +
+                                           "</integer><key>speaker</key><integer>0</integer><key>break</key>"
+                                           "<integer>1</integer></dict>",
+                                       1));
+        ContentChecker checker(tree.root);
+        checker.checkDialogue(6);
+        bool named = false;
+        for (const ContentFault& f : checker.faultsOf("known-value"))
+            named = named || f.detail.find(std::string("\"chara\" is ") + value + ",") != std::string::npos;
+        EXPECT_TRUE(named) << value << "\n" << checker.report();
+    }
+}
+
+// The common faults carry a hint of what to write instead, naming the file's lines.
+TEST(ContentChecker, CommonFaultsCarryAHintOfWhatToWrite) {
+    const auto entry = [](const std::string& keys) { return "<dict>" + keys + "</dict>"; };
+    const std::string text = "<key>message</key><string>x</string>";
+    const std::string lines =
+        entry(text + "<key>chara</key><integer>0</integer><key>speker</key><integer>0</integer>"
+                     "<key>break</key><integer>1</integer>") +
+        "\n" +
+        entry(text + "<key>chara</key><integer>45</integer><key>speaker</key><integer>0</integer>"
+                     "<key>break</key><integer>1</integer>") +
+        "\n";
+    std::string run;
+    for (int i = 0; i < 4; ++i)
+        run += entry(text +
+                     "<key>chara</key><integer>0</integer><key>speaker</key><integer>0</integer>"
+                     "<key>break</key><integer>" +
+                     std::string(i == 3 ? "1" : "0") + "</integer>") +
+               "\n";
+    TreeWithFile tree("meiso_6.plist", plistArrayOf(lines + run, 1));
+    ContentChecker checker(tree.root);
+    checker.checkDialogue(6);
+    struct Case {
+        const char* rule;
+        const char* entry;
+        const char* hint;
+    };
+    // The array starts on line 3 of the file, one entry a line; the entry without a speaker makes no page.
+    const Case cases[] = {
+        {"required-key", "line 4 (page 0)",
+         "\"speker\" (line 4) looks like a misspelling: write <key>speaker</key>"},
+        {"known-value", "line 5 (page 0)",
+         "write chara + 10 x face: chara 5 has faces 0 to 2, so 5, 15 or 25"},
+        {"lines-per-page", "line 9 (page 1)",
+         "end the page with <key>break</key><integer>1</integer> in the entry at line 8"},
+    };
+    for (const Case& c : cases) {
+        bool found = false;
+        for (const ContentFault& f : checker.faultsOf(c.rule))
+            found = found || (f.entry == c.entry &&
+                              f.detail.find(std::string("; hint: ") + c.hint) != std::string::npos);
+        EXPECT_TRUE(found) << c.rule << " at " << c.entry << " with: " << c.hint << "\n" << checker.report();
+    }
+    EXPECT_TRUE(checker.faultsOf("last-break").empty()) << checker.report();
 }

@@ -108,8 +108,14 @@ TEST(Plist, BrokenFilesGiveAnErrorNamingFileLineAndProblem) {
         const char* problem;
     };
     const Case cases[] = {
-        {"plist_unclosed_dict.plist", 6, "malformed XML: Start-end tags mismatch"},
-        {"plist_mismatched_close_tag.plist", 5, "malformed XML: Start-end tags mismatch"},
+        // An element without its end tag is named where it begins, not where the parser stopped.
+        {"plist_unclosed_dict.plist", 3,
+         "malformed XML: Start-end tags mismatch: <dict> has no matching end tag "
+         "(the parser stopped at line 6)"},
+        {"plist_dict_unclosed_mid_array.plist", 8,
+         "<dict> has no matching end tag (the parser stopped at line 19)"},
+        {"plist_mismatched_close_tag.plist", 5,
+         "malformed XML: Start-end tags mismatch: <string> has no matching"},
         {"plist_empty_file.plist", 1, "malformed XML: No document element found"},
         {"plist_key_without_value.plist", 6, "key \"face\" has no value"},
         {"plist_key_followed_by_key.plist", 4, "key \"face\" has no value"},

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -21,6 +22,10 @@ public:
     // it to the asset tree; the game then names only "resources-large" and the like.
     void setResourceRoot(const std::string& directory);
     const std::string& resourceRoot() const { return m_resourceRoot; }
+
+    // Names that are read from the given files instead of through the search paths, until replaced
+    // (an empty map ends it): a writer's checked copies of a few files, and nothing else of the tree.
+    void setOverrides(std::unordered_map<std::string, std::string> nameToPath);
 
     // The first search path holding a regular file of that name, joined with it; an absolute name as is.
     // "" when not found: the name is then logged (once per name, as a warning) and kept in missingNames().
@@ -53,6 +58,7 @@ private:
     mutable bool m_writableCreated = false;
     mutable std::vector<std::string> m_missingNames;
     mutable std::unordered_set<std::string> m_missingSet;
+    std::unordered_map<std::string, std::string> m_overrides;
 };
 
 } // namespace engine

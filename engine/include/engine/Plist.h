@@ -48,6 +48,10 @@ public:
     std::optional<double> number() const;
     // Entries of a dict or elements of an array; 0 otherwise.
     size_t size() const;
+    // The line of the text where the value's element begins (1 for the first); 0 for a value that was
+    // not read from text.
+    int line() const { return m_line; }
+    void setLine(int line) { m_line = line; }
 
     // Building (used by the reader; handy in tests).
     void insert(std::string key, PlistValue value);
@@ -57,6 +61,7 @@ private:
     explicit PlistValue(Type type) : m_type(type) {}
 
     Type m_type;
+    int m_line = 0;
     bool m_bool = false;
     int64_t m_integer = 0;
     double m_real = 0.0;

@@ -4,6 +4,7 @@
 #include "Harness.h"
 #include "app/DataManager.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
 #include "meditation/GameScene.h"
@@ -118,6 +119,16 @@ TEST(ContentReloadTest, AFixedStoryFileIsReadAgainAndABrokenOneIsRefused) {
     h.advanceSeconds(4);
     EXPECT_EQ(harness::layerOf<AdvScene>(h)->pageNum(), 4) << "the old content plays on";
     EXPECT_TRUE(h.asserts().empty());
+
+    // What F5 read belonged to the scene it was read for: the chapter opened anew reads the game's own
+    // files again, none of the writer's tree (whose last state F5 refused).
+    const std::vector<std::string> paths = FileUtils::instance().searchPaths();
+    EXPECT_EQ(paths, std::vector<std::string>{assetOptions().searchPaths[0] + "/"});
+    Director::instance().replaceScene(AdvScene::createScene());
+    h.advanceSeconds(4);
+    story = harness::layerOf<AdvScene>(h);
+    ASSERT_NE(story, nullptr);
+    EXPECT_EQ(story->text(3, 0), before);
 }
 
 TEST(ContentReloadTest, TheMeditationDialogueIsReadAgainAndOtherScreensHaveNothingToReload) {

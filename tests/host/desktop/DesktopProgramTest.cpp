@@ -393,18 +393,19 @@ TEST_F(WritersToolsTest, CheckPassesTheShippedFilesAndNamesEveryFaultOfTheBroken
     };
     const Case cases[] = {
         {"broken_chapter_3",
-         {"chapter/message_3.plist: line 1 (page 1): [line-bytes]",
-          "chapter/message_3.plist: line 5 (page 2): [lines-per-page]",
-          "chapter/message_3.plist: line 6 (page 3): [required-key]",
+         {"chapter/message_3.plist: line 8 (page 1): [line-bytes]",
+          "chapter/message_3.plist: line 13 (page 2): [lines-per-page]",
+          "chapter/message_3.plist: line 15 (page 3): [required-key]",
           "chapter/message_3.plist: page 3: [page-consistent]",
-          "chapter/message_3.plist: line 14: [last-break]", "chapter/message_3.plist: file: [chapter-length]",
-          "chapter/script_3.plist: file: [script-entries]", "chapter/script_3.plist: page 1: [known-value]",
-          "chapter/script_3.plist: page 3: [face-without-chara]",
-          "chapter/script_3.plist: page 4: [page-label]", "chapter/script_3.plist: page 6: [branch-ends]",
-          "chapter/meiso_3.plist: page 0: [decision-pages]",
-          "chapter/meiso_3.plist: line 2 (page 2): [known-value]",
-          "chapter/choices.plist: entry 1: [choice-rewards]",
-          "chapter/choices.plist: entry 3: [required-key]", "chapter/message_4.plist: file: [file]",
+          "chapter/message_3.plist: line 26 (the last line): [last-break]",
+          "chapter/message_3.plist: file: [chapter-length]", "chapter/script_3.plist: file: [script-entries]",
+          "chapter/script_3.plist: line 7 (page 1): [known-value]",
+          "chapter/script_3.plist: line 11 (page 3): [face-without-chara]",
+          "chapter/script_3.plist: line 13 (page 4): [page-label]",
+          "chapter/script_3.plist: page 6: [branch-ends]", "chapter/meiso_3.plist: page 0: [decision-pages]",
+          "chapter/meiso_3.plist: line 10 (page 2): [known-value]",
+          "chapter/choices.plist: line 7 (entry 1): [choice-rewards]",
+          "chapter/choices.plist: line 9 (entry 3): [required-key]", "chapter/message_4.plist: file: [file]",
           // The story scene's and the dialogue's own loaders read the same files.
           "chapter/message_3.plist: [loader] the game's loader reports: entry 1 (page 1) is 61 bytes long",
           "chapter/meiso_3.plist: [loader]", "picture_texts.plist: file: [file]"}},
@@ -439,7 +440,8 @@ TEST_F(WritersToolsTest, ChapterAndPageStartThereWithoutSavingUntilPlayedOn) {
     EXPECT_NE(look.output.find("StoryChapter = 0"), std::string::npos) << "nothing saved:\n" << look.output;
     EXPECT_NE(look.output.find("StoryPage = 0"), std::string::npos) << look.output;
 
-    // Played on: the page turned to is saved, with its chapter.
+    // Played on: the page turned to is saved, with its chapter, in the jump's copy of the save (the
+    // player's own save is left as it was: BadFilesTest).
     const ProgramRun played = runProgram(
         common + " --script " + writeScript("wait 4\ntap 0.5 0.2\nwait 1\ntap 0.5 0.2\nwait 3\nquit\n"));
     ASSERT_EQ(played.exitCode, 0) << played.output;
@@ -467,10 +469,10 @@ TEST_F(WritersToolsTest, ChapterAndPageStartThereWithoutSavingUntilPlayedOn) {
 
 TEST_F(WritersToolsTest, TheScreenshotKeyWritesThePictureIntoThePicturesFolder) {
     const std::string pictures = (dir / "pictures").string();
-    const ProgramRun run =
-        runShell("XDG_PICTURES_DIR=" + pictures + " " + std::string(SORAHAMI_EXECUTABLE) +
-                 " --headless --frame-size 360x640 --clock 1767225600 --data-dir " + dir.string() +
-                 " --script " + writeScript("wait 2\nkey S\nkey PrintScreen\nframes 2\ntree\nquit\n"));
+    const ProgramRun run = runShell(
+        "XDG_CONFIG_HOME=" + (dir / "no-config").string() + " XDG_PICTURES_DIR=" + pictures + " " +
+        std::string(SORAHAMI_EXECUTABLE) + " --headless --frame-size 360x640 --clock 1767225600 --data-dir " +
+        dir.string() + " --script " + writeScript("wait 2\nkey S\nkey PrintScreen\nframes 2\ntree\nquit\n"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::vector<std::filesystem::path> shots;
     for (const auto& entry :
@@ -490,6 +492,20 @@ TEST_F(WritersToolsTest, TheScreenshotKeyWritesThePictureIntoThePicturesFolder) 
     EXPECT_NE(run.output.find("スクリーンショット: " + pictures + "/sorahami/"), std::string::npos)
         << "the player is told where:\n"
         << run.output;
+
+    // The folder that ~/.config/user-dirs.dirs names comes first, as xdg-user-dir PICTURES says.
+    const std::filesystem::path home = dir / "home";
+    std::filesystem::create_directories(home / ".config");
+    std::ofstream(home / ".config" / "user-dirs.dirs")
+        << "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+        << "XDG_PICTURES_DIR=\"$HOME/Bilder \\\"neu\\\"\"\n";
+    const ProgramRun named =
+        runShell("env -u XDG_CONFIG_HOME HOME=" + home.string() + " XDG_PICTURES_DIR=" + pictures + " " +
+                 std::string(SORAHAMI_EXECUTABLE) + " --headless --data-dir " + dir.string() + " --script " +
+                 writeScript("wait 1\nkey S\nquit\n"));
+    ASSERT_EQ(named.exitCode, 0) << named.output;
+    const std::filesystem::path folder = home / "Bilder \"neu\"" / "sorahami";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << named.output;
 }
 
 // F5 through the program's own keys: a writer's copy with a fixed line is read, a broken one refused.
@@ -523,7 +539,7 @@ TEST_F(WritersToolsTest, F5ReloadsFromTheResourcesDirectoryOrRefusesWithTheCheck
     rewrite("一二三四五六七八九十一二三四五六七八九十超");
     const ProgramRun broken = runProgram(command);
     ASSERT_EQ(broken.exitCode, 0) << "the game goes on:\n" << broken.output;
-    EXPECT_NE(broken.output.find("reload: chapter/message_0.plist: line 2 (page 1): [line-bytes]"),
+    EXPECT_NE(broken.output.find("reload: chapter/message_0.plist: line 7 (page 1): [line-bytes]"),
               std::string::npos)
         << broken.output;
     EXPECT_EQ(broken.output.find("再読み込みしました"), std::string::npos);
@@ -567,6 +583,23 @@ TEST(WindowStateTest, SavedStateRoundTripsAndIsFittedToTheScreen) {
         EXPECT_FALSE(WindowState::load(file)) << damaged;
     }
     std::filesystem::remove_all(dir);
+}
+
+// Starts under a window manager with a 1 px side and a 20 px title bar, which places the frame
+// where it is asked and reports the client area inside it: the window stays where it was left,
+// whether SDL knows the borders when the place is asked for (it subtracts them) or not yet.
+TEST(WindowStateTest, TheWindowStaysPutOverManyStartsUnderAWindowManager) {
+    const WindowState::Borders decoration{20, 1};
+    for (const WindowState::Borders known : {WindowState::Borders{}, decoration}) {
+        WindowState::Point saved{300, 200};
+        for (int start = 0; start < 5; ++start) {
+            const WindowState::Point asked = WindowState::requestFor(saved, known);
+            const WindowState::Point frame{asked.x - known.left, asked.y - known.top}; // what SDL sends on
+            const WindowState::Point client{frame.x + decoration.left, frame.y + decoration.top};
+            saved = WindowState::frameOf(client, decoration);
+        }
+        EXPECT_EQ(saved, (WindowState::Point{300, 200})) << "borders known at start: " << known.top;
+    }
 }
 
 TEST_F(WritersToolsTest, TheWindowOpensAsItWasLeftFittedToTheScreen) {
