@@ -352,8 +352,12 @@ void ContentChecker::checkEnglishMessages(const std::string& file, const engine:
 
 void ContentChecker::checkEnglishText() {
     const std::string pictures = "en/picture_texts.plist";
-    if (!std::filesystem::exists(m_Resources / pictures))
+    std::error_code error;
+    if (!std::filesystem::exists(m_Resources / pictures, error)) {
+        if (error && error != std::errc::no_such_file_or_directory)
+            fault(pictures, "file", "file", "cannot be looked at: " + error.message());
         return;
+    }
     const engine::PlistLoad load = engine::loadPlistFile((m_Resources / pictures).string());
     if (!load)
         return;
