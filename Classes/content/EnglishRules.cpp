@@ -87,11 +87,13 @@ std::vector<std::string> EnglishRules::typographyFaults(const std::string& text)
     if (text.find('\'') != std::string::npos) {
         faults.push_back("a straight apostrophe or single quote: write ’ (or ‘ and ’)");
     }
-    if (text.find("...") != std::string::npos) {
-        faults.push_back("three dots: write the ellipsis …");
+    // The game's font sets the ellipsis character as Japanese does, centred between the lines: in English
+    // it would float above the baseline, so English writes its one ellipsis as three full stops.
+    if (text.find("…") != std::string::npos) {
+        faults.push_back("the ellipsis character …, which the game's font draws centred: write three full stops ...");
     }
-    if (text.find("……") != std::string::npos) {
-        faults.push_back("a doubled ellipsis copied from the Japanese: write one …");
+    if (text.find("....") != std::string::npos) {
+        faults.push_back("more than three dots: write one ellipsis ...");
     }
     // A line that opens on a mark copied from the Japanese (……, ――) rather than on its word; a line
     // that is nothing but a silence ("…") is left alone.

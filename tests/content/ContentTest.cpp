@@ -74,7 +74,7 @@ TEST(ContentChecker, RefusesAnEnglishTwinWhosePagesDiffer) {
         << tall[0].detail;
 }
 
-// English text with straight quotes, three dots, lines opening on marks copied from the Japanese, a
+// English text with straight quotes, the ellipsis character, lines opening on marks copied from the Japanese, a
 // Japanese dash, a Sanskrit term, the demon under another name and Japanese left behind: each named where it
 // is, and the clean line passes.
 TEST(ContentChecker, RefusesEnglishTextAgainstTheTypographyAndTheGlossary) {
@@ -90,8 +90,8 @@ TEST(ContentChecker, RefusesEnglishTextAgainstTheTypographyAndTheGlossary) {
     const Expected expected[] = {
         {"chapter/en/message_0.plist", "entry 0", "english-typography", "straight double quote"},
         {"chapter/en/message_0.plist", "entry 0", "english-typography", "straight apostrophe"},
-        {"chapter/en/message_0.plist", "entry 1", "english-typography", "three dots"},
-        {"chapter/en/message_0.plist", "entry 1", "english-typography", "opens with ..."},
+        {"chapter/en/message_0.plist", "entry 1", "english-typography", "the ellipsis character"},
+        {"chapter/en/message_0.plist", "entry 1", "english-typography", "opens with …"},
         {"chapter/en/message_0.plist", "entry 2", "english-typography", "opens with ―"},
         {"chapter/en/message_0.plist", "entry 2", "english-typography", "the Japanese bar"},
         {"chapter/en/message_0.plist", "entry 2", "glossary", "“Abhidharma”: write “Abhidhamma”"},
