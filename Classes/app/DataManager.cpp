@@ -172,6 +172,7 @@ void DataManager::firstPlayProcess() {
     Language::apply();
 
     m_ReplayMode = false;
+    m_ReplayOtherAnswer = false;
     m_InSelectScene = false;
     m_StopEffectsFlag = false;
     m_CurrentChapter = repairedStoryChapter();

@@ -113,6 +113,7 @@ bool SelectScene::init() {
     createBackground();
     createAdBand();
     createPlates();
+    createOtherAnswerButtons();
     createScrollBar();
     createTutorialRow();
     addTitleBackButton(TitleBackMenuTag, TitleBackButtonTag,
@@ -220,6 +221,70 @@ void SelectScene::createPlates() {
             subtitle->setPosition(0.5f * size.width, 0.3f * size.height);
             fitToPlate(*subtitle, size.width);
             sprite->addChild(subtitle, PlateSubtitleTag + i, PlateSubtitleTag + i);
+        }
+    }
+}
+
+void SelectScene::createOtherAnswerButtons() {
+    Node* layer = list();
+    Menu* menu = layer ? Menu::create() : nullptr;
+    if (!menu) {
+        return;
+    }
+    menu->setPosition(0, 0);
+    layer->addChild(menu, OtherAnswerMenuTag, OtherAnswerMenuTag);
+    // Every open chapter has been read to its end, so a chapter that asks has its answer saved.
+    for (int i = 0; i < std::min(m_ClearChapter, ChapterCount); ++i) {
+        Sprite* plateSprite = plate(i);
+        if (!plateSprite || !AdvScene::chapterAsks(i)) {
+            continue;
+        }
+        Sprite* normal = Sprite::create("box_btn_base.png");
+        Sprite* selected = Sprite::create("box_btn_base.png");
+        if (!normal || !selected) {
+            logError("SelectScene: box_btn_base.png is missing; chapter %d has no other-answer button", i);
+            return;
+        }
+        // The caption buttons of the overlay's menu: faint white, gold while pressed.
+        normal->setOpacity(110);
+        selected->setOpacity(204);
+        selected->setColor({255, 191, 17});
+        MenuItemSprite* button =
+            MenuItemSprite::create(normal, selected, [this, i](Node*) { callbackOtherAnswer(i); });
+        if (!button) {
+            continue;
+        }
+        // Right-aligned under its plate, in the gap before the next one.
+        const Size plateSize{plateSprite->contentSize().width * plateSprite->scaleX(),
+                             plateSprite->contentSize().height * plateSprite->scaleY()};
+        const Size own = button->contentSize();
+        const float scale = own.height > 0 ? 0.32f * plateSize.height / own.height : 1.0f;
+        button->setScale(scale);
+        button->setPosition(plateSprite->positionX() + plateSize.width / 2 - own.width * scale / 2,
+                            plateSprite->positionY() - plateSize.height * 0.5f - plateSize.height * 0.25f);
+        if (Label* caption = blackLabel(UiText::current().otherAnswer)) {
+            const Size text = caption->contentSize();
+            if (text.width > 0 && text.height > 0) {
+                caption->setScale(std::min(0.7f * own.height / text.height, 0.9f * own.width / text.width));
+            }
+            caption->setPosition(own.width / 2, own.height / 2);
+            button->addChild(caption, 1);
+        }
+        menu->addChild(button, OtherAnswerButtonTag + i, OtherAnswerButtonTag + i);
+    }
+}
+
+void SelectScene::updateOtherAnswerButtons() {
+    Node* layer = list();
+    Node* menu = layer ? layer->getChildByTag(OtherAnswerMenuTag) : nullptr;
+    if (!menu) {
+        return;
+    }
+    for (Node* child : menu->children()) {
+        if (auto* button = dynamic_cast<MenuItemSprite*>(child)) {
+            const Rect area = button->worldRect();
+            const Vec2 centre{area.origin.x + area.size.width / 2, area.origin.y + area.size.height / 2};
+            button->setEnabled(!isListCovered(convertToNodeSpace(centre)));
         }
     }
 }
@@ -420,6 +485,7 @@ void SelectScene::onTouchCancelled() {
 void SelectScene::update(float) {
     m_TouchFrame += 1;
     moveScrollLayer();
+    updateOtherAnswerButtons();
 }
 
 void SelectScene::moveScrollLayer() {
@@ -444,12 +510,21 @@ void SelectScene::moveScrollLayer() {
 // --- Leaving ----------------------------------------------------------------------------------
 
 void SelectScene::callbackSelectMenu(int chapter) {
+    openReplay(chapter, false);
+}
+
+void SelectScene::callbackOtherAnswer(int chapter) {
+    openReplay(chapter, true);
+}
+
+void SelectScene::openReplay(int chapter, bool otherAnswer) {
     if (isLeaving()) {
         return;
     }
     DataManager* data = DataManager::sharedDataManager();
     data->m_ReplayMode = true;
     data->m_ReplayPage = 0;
+    data->m_ReplayOtherAnswer = otherAnswer;
     if (chapter >= 0 && chapter < m_ClearChapter) {
         data->stopBGM();
         Audio::shared().playEffect("se_select.mp3");

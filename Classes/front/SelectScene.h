@@ -36,6 +36,9 @@ public:
     static constexpr int TitleBackButtonTag = 801;
     static constexpr int OverlayTag = 1000;
     static constexpr int AdBandTag = 1100;
+    // The buttons that replay a chapter with the answer not given, in the list, under their plates.
+    static constexpr int OtherAnswerMenuTag = 230;
+    static constexpr int OtherAnswerButtonTag = 240; // + chapter index, in that menu
 
     // Touches shorter than this many frames end in a flick; inertia stops at this speed or below.
     static constexpr int FlickMaxFrames = 19;
@@ -51,6 +54,9 @@ public:
 
     // Replays chapter 0-11, or refuses a locked one with the buzzer and a message.
     void callbackSelectMenu(int chapter);
+    // Replays an open chapter whose question was answered along the branch the answer passed over;
+    // like every replay it writes nothing and grants nothing.
+    void callbackOtherAnswer(int chapter);
     // Reopens tutorial page (sender tag - 602) when it has been seen; refuses it otherwise.
     void callbackTutorial(engine::Node* sender);
     // Back to the title; the back key calls it with no sender.
@@ -83,6 +89,10 @@ private:
     void createPlates();
     void createScrollBar();
     void createTutorialRow();
+    void createOtherAnswerButtons();
+    // A button under a frame drawn over the list takes no touch, as a plate there does not.
+    void updateOtherAnswerButtons();
+    void openReplay(int chapter, bool otherAnswer);
     void setListener();
 
     bool onTouchBegan(const engine::Touch& touch);

@@ -117,6 +117,10 @@ void AdvScene::initVariable() {
         logInfo("指定ページから開始:%d-%d", m_SelectChapter, m_PageNum);
     }
     m_ChoiceResult = store().getBool(DataManager::numberedKey("ChoiceResult", m_SelectChapter));
+    // The other answer's replay reads the branch the saved answer passed over; it writes no answer.
+    if (data->m_ReplayMode && data->m_ReplayOtherAnswer) {
+        m_ChoiceResult = !m_ChoiceResult;
+    }
 }
 
 void AdvScene::onEnterTransitionDidFinish() {

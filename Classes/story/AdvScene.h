@@ -67,7 +67,8 @@ public:
         TagTutorialInfo = 260,
         TagTutorialButton = 261,
         TagBarLayer = 300,
-        TagReaderMode = 350, // the skip or auto-advance sign, above the bar and below the overlay
+        TagReaderMode = 350,   // the skip or auto-advance sign, above the bar and below the overlay
+        TagRollbackSign = 351, // the short sign of a rollback refused at the floor
         TagBarBase = 301,
         TagBarMenu = 302,
         TagNextOff = 303,
@@ -126,6 +127,11 @@ public:
     void showChoice();
     void callbackChoice(engine::Node* sender);
     void showTutorial(engine::Node* sender);
+    // The question's buttons are on screen, waiting for an answer.
+    bool isQuestionOpen() const;
+    // Whether the chapter's script asks a question (a page of the common flow followed by a yes
+    // page); read from its file, false when it cannot be read.
+    static bool chapterAsks(int chapter);
 
     // --- Title card, verse, chapter end --------------------------------------------------
     void showChapterTitle();
@@ -269,6 +275,9 @@ private:
     // Still, and under the reader: its window shows, and it reveals or waits for a tap.
     bool isPageAtRest() const;
     bool rollBack();
+    // From an open question back to the page before it; the question is asked again on the way forward.
+    bool rollBackFromQuestion();
+    void showRollbackRefused();
     bool rollForward();
     // Stages `page` at once as it stands when its fades are over: background, character and face, the
     // mask or dimming of its production, its music, and its text complete. Saves it as the page read.

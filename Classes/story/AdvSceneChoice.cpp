@@ -233,6 +233,12 @@ void AdvScene::payChoiceReward(Node* answer, int feathers) {
     DataManager::addToCount("FeatherNum", feathers);
 }
 
+bool AdvScene::isQuestionOpen() const {
+    // The chosen answer takes the same tag while it blinks: only the question's menu counts.
+    const Node* layer = textLayer();
+    return layer && dynamic_cast<const Menu*>(layer->getChildByTag(TagChoice));
+}
+
 void AdvScene::showTutorial(Node*) {
     store().setBool("FirstChoice", true);
     store().flush();

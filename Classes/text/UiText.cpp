@@ -7,6 +7,8 @@ namespace {
 const UiTextTable Japanese = {
     .skipSign = "スキップ中",
     .autoSign = "オート",
+    .rollbackFloor = "これより前には戻れません",
+    .otherAnswer = "別の答えで読む",
     .verse = {"アニッチャー　ヴァタ　サンカーラー", "ウッパーダヴァヤ　ダンミノー",
               "もろもろの作られしものは", "無常であり、生滅するものである",
               "ウパッジトヴァー　ニルッジャンティ", "テーサム　ヴーパサモー　スコー", "生じては滅びる",
@@ -112,6 +114,8 @@ const UiTextTable Japanese = {
 const UiTextTable English = {
     .skipSign = "Skipping",
     .autoSign = "Auto",
+    .rollbackFloor = "You cannot go back any further",
+    .otherAnswer = "The other answer",
     .verse = {"Anicca vata sankhara", "uppada-vaya-dhammino", "All made things are impermanent;",
               "they arise and they pass away.", "Uppajjitva nirujjhanti", "tesam vupasamo sukho",
               "Having arisen, they cease;", "where they are stilled, there is peace."},

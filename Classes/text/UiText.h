@@ -11,6 +11,10 @@ struct UiTextTable {
     // Story scene.
     const char* skipSign;
     const char* autoSign;
+    // A rollback refused at the first page it may reach; the chapter select's way into the branch
+    // not taken.
+    const char* rollbackFloor;
+    const char* otherAnswer;
     // The verse of chapter 9 page 11, line by line.
     const char* verse[8];
 

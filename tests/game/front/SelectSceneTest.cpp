@@ -12,6 +12,7 @@
 #include "overlay/MenuLayer.h"
 #include "story/AdvScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -470,6 +471,53 @@ TEST(SelectSceneTest, ReplayedChapterChangesNoSavedKeyAndComesBackToTheSelect) {
     h.advanceSeconds(2.5);
     EXPECT_EQ(h.audio().currentMusic(), "bgm_title.mp3") << "the title music again once the select is in";
     EXPECT_TRUE(h.audio().isMusicPlaying());
+}
+
+// The other answer's way in: chapter 1 was answered yes; its replay reads the no branch, asks
+// nothing, grants nothing and writes nothing, and the plain replay still follows the saved answer.
+TEST(SelectSceneTest, TheOtherAnswerReadsTheBranchNotTakenAndSavesNothing) {
+    harness::Harness::Options options;
+    options.searchPaths = {std::string(SORAHAMI_TEST_DATA) + "/story/story_flow",
+                           std::string(SORAHAMI_ASSET_DIR) + "/resources-large"};
+    harness::Harness h(options);
+    saveProgress(h, {4, true, false, {true, false, false}});
+    h.store().setBool("ChoiceResult1", false);
+    h.store().setInt("FeatherNum", 3);
+    h.store().flush();
+    for (bool other : {true, false}) {
+        SCOPED_TRACE(other ? "the other answer" : "the plain replay");
+        SelectScene* select = runSelect(h);
+        Node* buttons = listOf(select)->getChildByTag(SelectScene::OtherAnswerMenuTag);
+        ASSERT_NE(buttons, nullptr);
+        // Chapter 0 asks nothing; chapters 4 and later are not open.
+        EXPECT_EQ(buttons->getChildByTag(SelectScene::OtherAnswerButtonTag + 0), nullptr);
+        EXPECT_EQ(buttons->getChildByTag(SelectScene::OtherAnswerButtonTag + 5), nullptr);
+        Node* button = buttons->getChildByTag(SelectScene::OtherAnswerButtonTag + 1);
+        ASSERT_NE(button, nullptr);
+        const std::vector<std::string> before = storeContents(h.store());
+
+        front::tapNode(h, other ? button : plateOf(select, 1));
+        h.advanceSeconds(1.0);
+        ASSERT_NE(layerOf<AdvScene>(h), nullptr);
+        std::vector<int> pages;
+        for (int taps = 0; taps < 200 && !layerOf<SelectScene>(h); ++taps) {
+            if (const AdvScene* story = layerOf<AdvScene>(h);
+                story && (pages.empty() || pages.back() != story->pageNum())) {
+                pages.push_back(story->pageNum());
+                EXPECT_EQ(story->getChildByTag(AdvScene::TagTextLayer)->getChildByTag(AdvScene::TagChoice),
+                          nullptr);
+            }
+            h.tap(0.5f, 0.92f);
+            h.advanceSeconds(0.5);
+        }
+        ASSERT_NE(layerOf<SelectScene>(h), nullptr);
+        const bool readYes = std::find(pages.begin(), pages.end(), 2) != pages.end();
+        const bool readNo = std::find(pages.begin(), pages.end(), 4) != pages.end();
+        EXPECT_EQ(readNo, other);
+        EXPECT_EQ(readYes, !other);
+        EXPECT_EQ(pages.back(), 7);
+        EXPECT_EQ(storeContents(h.store()), before);
+    }
 }
 
 // Reading a replayed chapter again from its beginning restarts the replay alone: the story's saved

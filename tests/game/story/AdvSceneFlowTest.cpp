@@ -561,6 +561,53 @@ TEST(AdvSceneFlowTest, LastChapterClearsTheGameAndPlaysTheEnding) {
     EXPECT_NE(layerOf<EndingScene>(h), nullptr);
 }
 
+// While the question waits, a rollback takes it down and goes back to the page before it; the way
+// forward asks it again. Once answered the answer stands, and a rollback refused there says so.
+TEST(AdvSceneFlowTest, RollbackBeforeAnOpenQuestionAsksItAgainAndStopsAtTheAnswer) {
+    harness::Harness h(flowOptions());
+    start(h, 1, 1);
+    turnPage(h);
+    h.advanceSeconds(0.3);
+    ASSERT_TRUE(story(h)->isQuestionOpen());
+    const auto roll = [&](AdvScene::ReaderCommand command) {
+        story(h)->readerCommand(command);
+        h.stepFrames(2);
+    };
+    roll(AdvScene::ReaderCommand::RollBack);
+    EXPECT_FALSE(story(h)->isQuestionOpen());
+    EXPECT_EQ(inStory(h, {AdvScene::TagTextLayer, AdvScene::TagTutorialInfo}), nullptr);
+    EXPECT_EQ(story(h)->pageNum(), 0);
+    EXPECT_EQ(lineText(h, 0), "零の頁");
+    EXPECT_FALSE(h.store().getBool("ChoiceFlag"));
+    EXPECT_EQ(inStory(h, {AdvScene::TagRollbackSign}), nullptr);
+    // At the chapter's first page there is nothing before: the sign shows, and fades away.
+    ASSERT_TRUE(waitReady(h));
+    roll(AdvScene::ReaderCommand::RollBack);
+    EXPECT_EQ(story(h)->pageNum(), 0);
+    EXPECT_NE(inStory(h, {AdvScene::TagRollbackSign}), nullptr);
+    h.advanceSeconds(2.0);
+    EXPECT_EQ(inStory(h, {AdvScene::TagRollbackSign}), nullptr);
+
+    roll(AdvScene::ReaderCommand::RollForward);
+    EXPECT_EQ(story(h)->pageNum(), 1);
+    EXPECT_FALSE(story(h)->isQuestionOpen());
+    ASSERT_TRUE(waitReady(h));
+    roll(AdvScene::ReaderCommand::RollForward); // past the page reached: as a tap, which asks
+    EXPECT_TRUE(story(h)->isQuestionOpen());
+    EXPECT_EQ(played(h, "se_open_choice.mp3"), 2);
+    EXPECT_NE(inStory(h, {AdvScene::TagTextLayer, AdvScene::TagTutorialInfo}), nullptr);
+    h.advanceSeconds(0.3);
+
+    tapNode(h, inStory(h, {AdvScene::TagTextLayer, AdvScene::TagChoice})->getChildByTag(1));
+    h.advanceSeconds(2.5);
+    ASSERT_EQ(story(h)->pageNum(), 4);
+    ASSERT_TRUE(waitReady(h));
+    roll(AdvScene::ReaderCommand::RollBack);
+    EXPECT_EQ(story(h)->pageNum(), 4) << "the answer stands";
+    EXPECT_NE(inStory(h, {AdvScene::TagRollbackSign}), nullptr);
+    EXPECT_TRUE(h.store().getBool("ChoiceResult1"));
+}
+
 #endif
 
 TEST(AdvSceneFlowTest, MissingPicturesOnlyLogAndTheChapterStillEnds) {

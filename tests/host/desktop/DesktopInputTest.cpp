@@ -529,9 +529,20 @@ TEST(DesktopInputTest, RollbackStopsAtAnAnsweredChoiceAndAfterAScreenChange) {
     send(h, input, Input::Space);
     Node* choice = story(h)->getChildByTag(AdvScene::TagTextLayer)->getChildByTag(AdvScene::TagChoice);
     ASSERT_NE(choice, nullptr) << "the question";
+    // While it is asked, PageUp takes the question down and goes back to the page before it; the way
+    // forward asks it again.
     input.handle(key(SDL_KEYDOWN, SDLK_PAGEUP));
     h.stepFrames(2);
-    EXPECT_EQ(story(h)->pageNum(), 1) << "no rollback while the question is asked";
+    EXPECT_EQ(story(h)->pageNum(), 0) << "back to the page before the question";
+    EXPECT_FALSE(story(h)->isQuestionOpen());
+    settle(h);
+    input.handle(key(SDL_KEYDOWN, SDLK_PAGEDOWN));
+    settle(h);
+    EXPECT_EQ(story(h)->pageNum(), 1);
+    send(h, input, Input::Space);
+    choice = story(h)->getChildByTag(AdvScene::TagTextLayer)->getChildByTag(AdvScene::TagChoice);
+    ASSERT_NE(choice, nullptr) << "the question again";
+    ASSERT_TRUE(story(h)->isQuestionOpen());
     story(h)->callbackChoice(choice->getChildByTag(0) ? choice->getChildByTag(0) : choice);
     for (int frame = 0; frame < 500 && story(h)->pageNum() == 1; ++frame) {
         if (story(h)->isNextReady()) {
