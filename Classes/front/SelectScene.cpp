@@ -358,6 +358,13 @@ void SelectScene::setListener() {
     touch->onTouchCancelled = [this](Touch&) { onTouchCancelled(); };
     events.addTouchListener(touch, this);
 
+    ScrollListener* scroll = ScrollListener::create();
+    scroll->onScroll = [this](ScrollStep step, float amount) {
+        scrollList(step, amount);
+        return true;
+    };
+    events.addScrollListener(scroll, this);
+
     KeyListener* keys = KeyListener::create();
     keys->onKeyReleased = [this](KeyCode key) {
         if (key != KeyCode::Back) {
@@ -416,6 +423,37 @@ int SelectScene::checkTouchSprite(Vec2 point) {
 
 float SelectScene::draggedListY(float touchY) const {
     return std::clamp(m_LayerStart.y + (touchY - m_TouchStart.y), m_ScrollMin, m_ScrollMax);
+}
+
+void SelectScene::scrollList(ScrollStep step, float amount) {
+    if (isLeaving() || m_Touching) {
+        return;
+    }
+    // A line is a third of a plate's pitch, a page half the screen; the list moves up as it goes on.
+    float pitch = 0;
+    if (const Sprite* first = plate(0)) {
+        pitch = first->contentSize().height * first->scaleY() * 1.5f;
+    }
+    const float line = pitch > 0 ? pitch / 3 : 0.05f * m_VisibleSize.height;
+    float y = m_LayerPos.y;
+    switch (step) {
+    case ScrollStep::Lines:
+        y += amount * line;
+        break;
+    case ScrollStep::Pages:
+        y += amount * 0.5f * m_VisibleSize.height;
+        break;
+    case ScrollStep::ToStart:
+        y = m_ScrollMin;
+        break;
+    case ScrollStep::ToEnd:
+        y = m_ScrollMax;
+        break;
+    }
+    m_ScrollSpeed = 0;
+    moveListTo(std::clamp(y, m_ScrollMin, m_ScrollMax));
+    DataManager::sharedDataManager()->m_SelectScroll = m_LayerPos.y;
+    moveScrollLayer();
 }
 
 void SelectScene::moveListTo(float y) {

@@ -7,6 +7,7 @@
 namespace engine {
 class Sprite;
 struct Touch;
+enum class ScrollStep;
 } // namespace engine
 
 // The chapter select: twelve chapter plates in a list that scrolls by dragging (with inertia and a
@@ -105,6 +106,8 @@ private:
     // The list's y for a drag that has moved from m_TouchStart to touchY, kept inside the limits.
     float draggedListY(float touchY) const;
     void moveListTo(float y);
+    // The wheel and the scrolling keys move the list as a drag would, within its limits.
+    void scrollList(engine::ScrollStep step, float amount);
     engine::Node* list() const;
     engine::Node* scrollBar() const;
     engine::Sprite* plate(int index) const;

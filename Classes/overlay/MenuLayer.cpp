@@ -63,7 +63,17 @@ bool MenuLayer::init() {
             close();
         }
     };
+    // A drag moves the history, when one is shown.
+    listener->onTouchMoved = [this](Touch& touch) {
+        if (!m_HistoryRows.empty() && m_HistoryPitch > 0) {
+            moveHistoryTo(m_HistoryOffset + touch.delta().y / m_HistoryPitch);
+        }
+    };
     Director::instance().eventDispatcher().addTouchListener(listener, this);
+    ScrollListener* scroll = ScrollListener::create();
+    scroll->onScroll = [this](ScrollStep step, float amount) { return scrollBy(step, amount); };
+    Director::instance().eventDispatcher().addScrollListener(scroll, this);
+    m_CloseTop = m_VisibleOrigin.y + 0.1f * m_VisibleSize.height;
     return true;
 }
 
@@ -151,6 +161,7 @@ void MenuLayer::addCloseButton(float y, bool mirrored) {
     Menu* menu = Menu::create({button});
     menu->setPosition(0, 0);
     addChild(menu, 0);
+    m_CloseTop = y + 0.5f * button->contentSize().height * scale;
 }
 
 void MenuLayer::callbackClose(Node*) {
@@ -253,6 +264,10 @@ void MenuLayer::showLog() {
         frameTop->setAnchorPoint({0.5f, 1.0f});
         frameTop->setPosition(headerPoint);
         addChild(frameTop, 0);
+    }
+    if (!m_History.empty()) {
+        showHistory();
+        return;
     }
 
     int row = 0;

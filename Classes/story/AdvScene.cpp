@@ -23,6 +23,10 @@
 #include "front/TitleScene.h"
 #include "meditation/GameScene.h"
 #include "overlay/MenuLayer.h"
+#include "text/UiText.h"
+
+#include <algorithm>
+#include <iterator>
 
 using namespace engine;
 
@@ -536,7 +540,28 @@ void AdvScene::callbackLog(Node*) {
         }
         --row;
     }
+    // And the whole chapter read so far, oldest first, which the log scrolls back through.
+    std::vector<MenuLayer::LogPage> history;
+    for (int page = 0; page <= std::min(m_PageNum, m_EndPageNum); ++page) {
+        if (pageValue(page, Flow) == skipped) {
+            continue;
+        }
+        MenuLayer::LogPage entry;
+        entry.speaker = speakerName(pageValue(page, Speaker));
+        for (int line = 0; line < MaxLines; ++line) {
+            entry.lines[static_cast<size_t>(line)] = text(page, line);
+        }
+        history.push_back(std::move(entry));
+    }
+    overlay->setHistory(std::move(history));
     overlay->showLog();
+}
+
+std::string AdvScene::speakerName(int speaker) {
+    constexpr int firstNamed = 2;
+    const auto& names = UiText::current().speakerName;
+    const int index = speaker - firstNamed;
+    return index >= 0 && index < static_cast<int>(std::size(names)) ? names[index] : "";
 }
 
 void AdvScene::onKeyReleased(KeyCode key) {

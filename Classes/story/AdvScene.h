@@ -145,6 +145,8 @@ public:
     MenuLayer* openOverlay();
     void callbackMenu(engine::Node* sender);
     void callbackLog(engine::Node* sender);
+    // The speaker's name as the history shows it: "" for speakers without a plate.
+    static std::string speakerName(int speaker);
     void closeBox();
     void selectedMenu();
     void selectedRestart();

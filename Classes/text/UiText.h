@@ -15,6 +15,8 @@ struct UiTextTable {
     // not taken.
     const char* rollbackFloor;
     const char* otherAnswer;
+    // The speakers' names as their plates show them, for speakers 2 to 8 (the history's names).
+    const char* speakerName[7];
     // The verse of chapter 9 page 11, line by line.
     const char* verse[8];
 

@@ -105,6 +105,11 @@ DesktopInput::Request DesktopInput::handle(const SDL_Event& event) {
             event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         AdvScene* story = storyPage();
         const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+        // A list on screen (the history, the chapter select, the book) takes the wheel first.
+        if (towardsScreen != 0 && !shift &&
+            events.scroll(engine::ScrollStep::Lines, towardsScreen < 0 ? WheelLines : -WheelLines)) {
+            break;
+        }
         if (story && towardsScreen < 0) {
             story->readerCommand(Command::Advance);
         } else if (story && towardsScreen > 0) {
@@ -189,6 +194,9 @@ void DesktopInput::onKey(const SDL_Event& event, Request& request) {
         stopSkipping();
         return;
     }
+    if (down && scrollKey(key)) {
+        return;
+    }
     AdvScene* story = storyPage();
     if (!story) {
         return;
@@ -210,5 +218,25 @@ void DesktopInput::onKey(const SDL_Event& event, Request& request) {
         story->readerCommand(Command::ToggleAutoAdvance);
     } else if (key == SDLK_h) {
         story->readerCommand(Command::HideWindow);
+    }
+}
+
+bool DesktopInput::scrollKey(int key) {
+    engine::EventDispatcher& events = Director::instance().eventDispatcher();
+    switch (key) {
+    case SDLK_UP:
+        return events.scroll(engine::ScrollStep::Lines, -1);
+    case SDLK_DOWN:
+        return events.scroll(engine::ScrollStep::Lines, 1);
+    case SDLK_PAGEUP:
+        return events.scroll(engine::ScrollStep::Pages, -1);
+    case SDLK_PAGEDOWN:
+        return events.scroll(engine::ScrollStep::Pages, 1);
+    case SDLK_HOME:
+        return events.scroll(engine::ScrollStep::ToStart);
+    case SDLK_END:
+        return events.scroll(engine::ScrollStep::ToEnd);
+    default:
+        return false;
     }
 }

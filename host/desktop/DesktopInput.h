@@ -30,6 +30,8 @@ public:
     engine::Size windowSize() const { return m_windowSize; }
 
     static constexpr int MouseTouchId = 0;
+    // Rows a notch of the wheel scrolls a list by.
+    static constexpr float WheelLines = 3;
 
 private:
     // The frame pixel under a window point, clamped to the frame when `clamp` is set.
@@ -40,6 +42,8 @@ private:
     // The story page of the running scene; null on any other screen and during a scene change.
     static AdvScene* storyPage();
     static void stopSkipping();
+    // Up, Down, PageUp, PageDown, Home and End scroll a list on screen; false when none took the key.
+    static bool scrollKey(int key);
 
     engine::Size m_framePixels;
     engine::Size m_windowSize;

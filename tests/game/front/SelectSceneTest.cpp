@@ -2,6 +2,7 @@
 
 #include "FrontSceneSupport.h"
 #include "app/Notifications.h"
+#include "engine/EventDispatcher.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/NotificationCenter.h"
@@ -471,6 +472,34 @@ TEST(SelectSceneTest, ReplayedChapterChangesNoSavedKeyAndComesBackToTheSelect) {
     h.advanceSeconds(2.5);
     EXPECT_EQ(h.audio().currentMusic(), "bgm_title.mp3") << "the title music again once the select is in";
     EXPECT_TRUE(h.audio().isMusicPlaying());
+}
+
+// The wheel's and the keys' steps move the list within its limits, and not under a tutorial page.
+TEST(SelectSceneTest, WheelAndKeysScrollTheListWithinItsLimits) {
+    harness::Harness h(largeAssetOptions());
+    saveProgress(h, {3, true, false, {true, false, false}});
+    SelectScene* select = runSelect(h);
+    EventDispatcher& events = Director::instance().eventDispatcher();
+    const Sprite* first = plateOf(select, 0);
+    ASSERT_NE(first, nullptr);
+    const float pitch = first->contentSize().height * first->scaleY() * 1.5f;
+    ASSERT_TRUE(events.scroll(ScrollStep::Lines, 3));
+    EXPECT_FLOAT_EQ(listY(select), pitch) << "three lines: one plate on";
+    EXPECT_FLOAT_EQ(DataManager::sharedDataManager()->m_SelectScroll, pitch);
+    ASSERT_TRUE(events.scroll(ScrollStep::Lines, -100));
+    EXPECT_FLOAT_EQ(listY(select), select->scrollMin());
+    ASSERT_TRUE(events.scroll(ScrollStep::ToEnd));
+    EXPECT_FLOAT_EQ(listY(select), select->scrollMax());
+    ASSERT_TRUE(events.scroll(ScrollStep::Pages, -1));
+    EXPECT_FLOAT_EQ(listY(select), select->scrollMax() - 0.5f * Director::instance().visibleSize().height);
+    ASSERT_TRUE(events.scroll(ScrollStep::ToStart));
+    EXPECT_FLOAT_EQ(listY(select), 0.0f);
+    select->callbackTutorial(
+        select->getChildByTag(SelectScene::TutorialMenuTag)->getChildByTag(SelectScene::TutorialButtonTag));
+    h.stepFrames(1);
+    ASSERT_NE(select->getChildByTag(SelectScene::OverlayTag), nullptr);
+    EXPECT_TRUE(events.scroll(ScrollStep::Lines, 3)) << "the page takes the step";
+    EXPECT_FLOAT_EQ(listY(select), 0.0f);
 }
 
 // The other answer's way in: chapter 1 was answered yes; its replay reads the no branch, asks

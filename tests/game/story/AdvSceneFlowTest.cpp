@@ -359,6 +359,14 @@ TEST(AdvSceneFlowTest, ChoiceAnswerRewardBranchAndLog) {
         for (int row = 0; row < 5; ++row) {
             EXPECT_EQ(log->logText(row, 0), expected[row]) << row;
         }
+        // Its history holds the same pages, here the whole chapter so far, with the speakers' names.
+        ASSERT_EQ(log->history().size(), 5u);
+        for (size_t page = 0; page < 5; ++page) {
+            EXPECT_EQ(log->history()[page].lines[0], expected[page]) << page;
+            const int speaker = page == 0 ? 0 : page == 4 ? 3 : 2; // the fixture's speakers
+            EXPECT_EQ(log->history()[page].speaker, AdvScene::speakerName(speaker)) << page;
+        }
+        EXPECT_EQ(log->history()[0].speaker, "");
         h.pressBack(); // closes the log
         h.stepFrames(1);
         if (answer == 0) {

@@ -12,6 +12,7 @@
 #include "front/TitleScene.h"
 #include "meditation/GameScene.h"
 #include "meditation/TextLayer.h"
+#include "overlay/MenuLayer.h"
 #include "story/AdvScene.h"
 #include "text/UiText.h"
 
@@ -556,6 +557,40 @@ TEST(DesktopInputTest, RollbackStopsAtAnAnsweredChoiceAndAfterAScreenChange) {
     input.handle(key(SDL_KEYDOWN, SDLK_PAGEUP));
     settle(h);
     EXPECT_EQ(story(h)->pageNum(), answered) << "not back past the answer";
+}
+
+// With the log open, the wheel and the scrolling keys move its history; they neither roll back nor
+// turn a page under it.
+TEST(DesktopInputTest, WheelAndKeysScrollTheOpenHistoryInsteadOfThePage) {
+    harness::Harness h(rollbackOptions());
+    ASSERT_NE(openStory(h, 4, 1), nullptr);
+    DesktopInput input = inputFor(h);
+    for (int turn = 0; turn < 6; ++turn) {
+        settle(h);
+        send(h, input, Input::Space);
+    }
+    settle(h);
+    const int page = story(h)->pageNum();
+    input.handle(wheel(1)); // up: opens the log
+    h.stepFrames(1);
+    auto* log = dynamic_cast<MenuLayer*>(story(h)->getChildByTag(AdvScene::TagOverlay));
+    ASSERT_NE(log, nullptr);
+    const float end = log->historyOffset();
+    ASSERT_GT(log->historyMaxOffset(), 0.0f) << "a history longer than the log shows";
+    input.handle(wheel(1));
+    EXPECT_FLOAT_EQ(log->historyOffset(), end - DesktopInput::WheelLines);
+    input.handle(key(SDL_KEYDOWN, SDLK_HOME));
+    EXPECT_FLOAT_EQ(log->historyOffset(), 0.0f);
+    input.handle(key(SDL_KEYDOWN, SDLK_DOWN));
+    input.handle(key(SDL_KEYDOWN, SDLK_DOWN, KMOD_NONE, true)); // held: repeats
+    EXPECT_FLOAT_EQ(log->historyOffset(), 2.0f);
+    input.handle(key(SDL_KEYDOWN, SDLK_PAGEUP));
+    input.handle(wheel(-1));
+    input.handle(key(SDL_KEYDOWN, SDLK_END));
+    EXPECT_FLOAT_EQ(log->historyOffset(), end);
+    h.stepFrames(5);
+    EXPECT_EQ(story(h)->pageNum(), page);
+    EXPECT_EQ(story(h)->rollbackFurthest(), -1);
 }
 
 TEST(DesktopInputTest, HidingTheWindowShowsThePictureUntilAnyInput) {
