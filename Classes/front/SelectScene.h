@@ -37,7 +37,7 @@ public:
     static constexpr int TitleBackButtonTag = 801;
     static constexpr int OverlayTag = 1000;
     static constexpr int AdBandTag = 1100;
-    // The buttons that replay a chapter with the answer not given, in the list, under their plates.
+    // The button that replays a chapter with the answer not given, under its plate: a menu in the plate.
     static constexpr int OtherAnswerMenuTag = 230;
     static constexpr int OtherAnswerButtonTag = 240; // + chapter index, in that menu
 
@@ -73,6 +73,8 @@ public:
     void onEnterTransitionDidFinish() override;
 
     int clearChapter() const { return m_ClearChapter; }
+    // The other-answer button of a chapter; null where it has none.
+    engine::MenuItemSprite* otherAnswerButton(int index) const;
     float scrollSpeed() const { return m_ScrollSpeed; }
     float scrollMin() const { return m_ScrollMin; }
     float scrollMax() const { return m_ScrollMax; }
@@ -108,6 +110,8 @@ private:
     void moveListTo(float y);
     // The wheel and the scrolling keys move the list as a drag would, within its limits.
     void scrollList(engine::ScrollStep step, float amount);
+    // Scrolls the list (within its limits) until the plate and the button below it are clear of the frames.
+    void revealPlate(int index);
     engine::Node* list() const;
     engine::Node* scrollBar() const;
     engine::Sprite* plate(int index) const;

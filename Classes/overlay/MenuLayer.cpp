@@ -5,6 +5,7 @@
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
+#include "engine/Focus.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
@@ -73,6 +74,8 @@ bool MenuLayer::init() {
     ScrollListener* scroll = ScrollListener::create();
     scroll->onScroll = [this](ScrollStep step, float amount) { return scrollBy(step, amount); };
     Director::instance().eventDispatcher().addScrollListener(scroll, this);
+    // Modal for the keyboard too: the focus stays on the overlay's own buttons.
+    FocusNavigator::instance().addScope(this);
     m_CloseTop = m_VisibleOrigin.y + 0.1f * m_VisibleSize.height;
     return true;
 }

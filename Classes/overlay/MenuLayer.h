@@ -106,7 +106,8 @@ public:
     int historyRowsShown() const { return m_HistoryRowsShown; }
     // The texts of the rows shown, top to bottom (a name, a line or "" for the gap between pages).
     std::vector<std::string> shownHistoryRows() const;
-    // Moves the history or turns the book's page; true (the overlay is modal) whatever it shows.
+    // Moves the history or turns the book's page; true (the overlay is modal) whatever it shows, but
+    // for the arrows' rows where it has no history: they move the focus among its buttons.
     bool scrollBy(engine::ScrollStep step, float amount);
 
     // A tutorial page 0 (choices), 1 (meditation) or 2 (Mara); raised while the chapter select is open.

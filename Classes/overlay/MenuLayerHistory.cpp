@@ -152,10 +152,15 @@ std::vector<std::string> MenuLayer::shownHistoryRows() const {
 }
 
 bool MenuLayer::scrollBy(ScrollStep step, float amount) {
+    // The arrows move the focus among buttons, and scroll only the history, which has none to move to.
+    if (step == ScrollStep::Rows && !getChildByTag(HistoryContentTag)) {
+        return false;
+    }
     if (getChildByTag(HistoryContentTag)) {
         const float page = static_cast<float>(std::max(1, m_HistoryRowsShown - 1));
         switch (step) {
         case ScrollStep::Lines:
+        case ScrollStep::Rows:
             moveHistoryTo(m_HistoryOffset + amount);
             break;
         case ScrollStep::Pages:
@@ -170,6 +175,9 @@ bool MenuLayer::scrollBy(ScrollStep step, float amount) {
         }
     } else if (getChildByTag(BookPageTag)) {
         int page = m_BookPageNum;
+        if (step == ScrollStep::Rows) {
+            return false;
+        }
         if (step == ScrollStep::ToStart) {
             page = 0;
         } else if (step == ScrollStep::ToEnd) {

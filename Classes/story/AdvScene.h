@@ -163,6 +163,12 @@ public:
         RollForward, // after a rollback, the next page again at once; otherwise as Advance
     };
     void readerCommand(ReaderCommand command);
+    // The page is the reader's: no question, menu, log or title card over it (the keys read on).
+    bool isReading() const;
+    // Answers the open question as its button would: 0 yes, 1 no; false when none is open.
+    bool answerQuestion(int answer);
+    // The open question's button of an answer (0 yes, 1 no); null when no question is open.
+    engine::Node* answerButton(int answer) const;
     bool isSkipping() const { return m_Skipping; }
     bool isAutoAdvancing() const { return m_AutoAdvance; }
     bool isWindowHidden() const { return m_WindowHidden; }

@@ -72,6 +72,11 @@ bool AdvScene::isPageStill() const {
            !(layer && layer->getChildByTag(TagChoice));
 }
 
+bool AdvScene::isReading() const {
+    return m_FrameBuilt && !getChildByTag(TagOverlay) && !isQuestionOpen() &&
+           !(m_PageNum == 0 && !m_TitleClosed);
+}
+
 bool AdvScene::isPageAtRest() const {
     return isPageStill() && isTextLayerVisible() && (m_NextReady || getActionByTag(RevealActionTag)) &&
            !Director::instance().isInTransition();

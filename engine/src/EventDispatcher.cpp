@@ -1,6 +1,7 @@
 #include "engine/EventDispatcher.h"
 
 #include "engine/Director.h"
+#include "engine/Focus.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 
@@ -117,6 +118,7 @@ void EventDispatcher::removeListenersForTarget(Node* node) {
     std::erase_if(m_touchListeners, [&](const auto& l) { return l->node() == node; });
     std::erase_if(m_keyListeners, [&](const auto& l) { return l->node() == node; });
     std::erase_if(m_scrollListeners, [&](const auto& l) { return l->node() == node; });
+    FocusNavigator::instance().removeNode(node);
 }
 
 void EventDispatcher::removeAll() {
@@ -124,6 +126,7 @@ void EventDispatcher::removeAll() {
     m_keyListeners.clear();
     m_scrollListeners.clear();
     m_activeTouches.clear();
+    FocusNavigator::instance().reset();
 }
 
 std::vector<RefPtr<TouchListener>> EventDispatcher::touchListenersByPriority() const {

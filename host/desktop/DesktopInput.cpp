@@ -2,6 +2,7 @@
 
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
+#include "engine/Focus.h"
 #include "engine/Scene.h"
 #include "engine/SdlRenderer.h"
 #include "story/AdvScene.h"
@@ -151,6 +152,8 @@ void DesktopInput::onMouseButton(const SDL_Event& event) {
     const float x = static_cast<float>(event.button.x);
     const float y = static_cast<float>(event.button.y);
     if (down) {
+        // The pointer takes over from the keyboard: the focus ring goes.
+        engine::FocusNavigator::instance().clear();
         // A press on the bars is outside the game.
         if (auto point = windowToDesign(x, y)) {
             m_mouseDown = true;
@@ -194,25 +197,76 @@ void DesktopInput::onKey(const SDL_Event& event, Request& request) {
         stopSkipping();
         return;
     }
-    if (down && scrollKey(key)) {
+    if (!down) {
         return;
     }
     AdvScene* story = storyPage();
-    if (!story) {
+    // On the story page itself the reading keys keep their meaning; elsewhere (and over the page's
+    // question, menu or log) the arrows, Tab and Enter move and press the focus.
+    const bool reading = story && story->isReading();
+    if (story && story->isWindowHidden()) {
+        if (fresh) {
+            story->readerCommand(Command::Advance); // any key only shows the window again
+        }
         return;
+    }
+    if (scrollKey(key)) {
+        return;
+    }
+    engine::FocusNavigator& focus = engine::FocusNavigator::instance();
+    const bool shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+    switch (key) {
+    case SDLK_UP:
+    case SDLK_DOWN:
+        // Over the question, up is the upper answer of its picture (yes), down the lower (no).
+        if (story && story->isQuestionOpen() && focus.focus(story->answerButton(key == SDLK_UP ? 0 : 1))) {
+            return;
+        }
+        focus.move(key == SDLK_UP ? engine::FocusNavigator::Move::Up : engine::FocusNavigator::Move::Down);
+        return;
+    case SDLK_LEFT:
+    case SDLK_RIGHT:
+        if (!reading) {
+            focus.move(key == SDLK_LEFT ? engine::FocusNavigator::Move::Left
+                                        : engine::FocusNavigator::Move::Right);
+            return;
+        }
+        break;
+    case SDLK_TAB:
+        if (!reading) {
+            focus.move(shift ? engine::FocusNavigator::Move::Previous : engine::FocusNavigator::Move::Next);
+            return;
+        }
+        break;
+    default:
+        break;
     }
     if (!fresh) {
         return;
     }
-    if (story->isWindowHidden()) {
-        story->readerCommand(Command::Advance); // any key only shows the window again
-    } else if (key == SDLK_LCTRL || key == SDLK_RCTRL) {
+    if (enter && focus.press()) {
+        return;
+    }
+    if (story && story->isQuestionOpen() &&
+        (key == SDLK_1 || key == SDLK_KP_1 || key == SDLK_2 || key == SDLK_KP_2)) {
+        story->answerQuestion(key == SDLK_1 || key == SDLK_KP_1 ? 0 : 1);
+        return;
+    }
+    if (!story) {
+        return;
+    }
+    if (key == SDLK_LCTRL || key == SDLK_RCTRL) {
         story->readerCommand(Command::SkipStart);
+    } else if (key == SDLK_TAB) {
+        story->readerCommand(story->isSkipping() ? Command::SkipStop : Command::SkipStart);
     } else if (enter || key == SDLK_SPACE) {
+        focus.clear();
         story->readerCommand(Command::Advance);
     } else if (key == SDLK_RIGHT || key == SDLK_PAGEDOWN) {
+        focus.clear();
         story->readerCommand(Command::RollForward);
     } else if (key == SDLK_LEFT || key == SDLK_PAGEUP) {
+        focus.clear();
         story->readerCommand(Command::RollBack);
     } else if (key == SDLK_a) {
         story->readerCommand(Command::ToggleAutoAdvance);
@@ -225,9 +279,9 @@ bool DesktopInput::scrollKey(int key) {
     engine::EventDispatcher& events = Director::instance().eventDispatcher();
     switch (key) {
     case SDLK_UP:
-        return events.scroll(engine::ScrollStep::Lines, -1);
+        return events.scroll(engine::ScrollStep::Rows, -1);
     case SDLK_DOWN:
-        return events.scroll(engine::ScrollStep::Lines, 1);
+        return events.scroll(engine::ScrollStep::Rows, 1);
     case SDLK_PAGEUP:
         return events.scroll(engine::ScrollStep::Pages, -1);
     case SDLK_PAGEDOWN:

@@ -62,8 +62,9 @@ private:
 };
 
 // What a wheel or a scrolling key asks of a list: a number of lines or pages (positive towards its
-// end: later entries, further down), or straight to its start or end.
-enum class ScrollStep { Lines, Pages, ToStart, ToEnd };
+// end: later entries, further down), or straight to its start or end. Rows come from the up and down
+// arrows, which move the focus instead wherever a list holds buttons: only a list of text takes them.
+enum class ScrollStep { Lines, Pages, ToStart, ToEnd, Rows };
 
 // A list that scrolls. The top-most one whose handler returns true takes the step; a modal layer
 // returns true with nothing to scroll, so that a list below it does not move.

@@ -516,12 +516,10 @@ TEST(SelectSceneTest, TheOtherAnswerReadsTheBranchNotTakenAndSavesNothing) {
     for (bool other : {true, false}) {
         SCOPED_TRACE(other ? "the other answer" : "the plain replay");
         SelectScene* select = runSelect(h);
-        Node* buttons = listOf(select)->getChildByTag(SelectScene::OtherAnswerMenuTag);
-        ASSERT_NE(buttons, nullptr);
         // Chapter 0 asks nothing; chapters 4 and later are not open.
-        EXPECT_EQ(buttons->getChildByTag(SelectScene::OtherAnswerButtonTag + 0), nullptr);
-        EXPECT_EQ(buttons->getChildByTag(SelectScene::OtherAnswerButtonTag + 5), nullptr);
-        Node* button = buttons->getChildByTag(SelectScene::OtherAnswerButtonTag + 1);
+        EXPECT_EQ(select->otherAnswerButton(0), nullptr);
+        EXPECT_EQ(select->otherAnswerButton(5), nullptr);
+        Node* button = select->otherAnswerButton(1);
         ASSERT_NE(button, nullptr);
         const std::vector<std::string> before = storeContents(h.store());
 

@@ -616,6 +616,29 @@ TEST(AdvSceneFlowTest, RollbackBeforeAnOpenQuestionAsksItAgainAndStopsAtTheAnswe
     EXPECT_TRUE(h.store().getBool("ChoiceResult1"));
 }
 
+// The skip stops at the first unread page, unless the player has asked it to skip unread pages too;
+// either way it stops at the question.
+TEST(AdvSceneFlowTest, SkipUnreadPagesTooRunsToTheQuestion) {
+    for (bool unreadToo : {false, true}) {
+        SCOPED_TRACE(unreadToo ? "unread too" : "read pages only");
+        harness::Harness h(flowOptions());
+        DataManager::sharedDataManager()->firstPlayProcess();
+        h.store().setBool("SkipUnread", unreadToo);
+        h.store().flush();
+        DataManager::sharedDataManager()->m_CurrentChapter = 1;
+        h.store().setInt("StoryPage", 0);
+        Director::instance().runWithScene(AdvScene::createScene());
+        h.stepFrames(1);
+        tapScreen(h); // the title card
+        ASSERT_TRUE(waitReady(h));
+        story(h)->readerCommand(AdvScene::ReaderCommand::SkipStart);
+        h.advanceSeconds(3);
+        EXPECT_FALSE(story(h)->isSkipping());
+        EXPECT_EQ(story(h)->pageNum(), unreadToo ? 1 : 0);
+        EXPECT_EQ(story(h)->isQuestionOpen(), unreadToo);
+    }
+}
+
 #endif
 
 TEST(AdvSceneFlowTest, MissingPicturesOnlyLogAndTheChapterStillEnds) {

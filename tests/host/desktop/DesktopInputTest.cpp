@@ -6,9 +6,11 @@
 #include "app/DataManager.h"
 #include "app/ReadPages.h"
 #include "engine/Director.h"
+#include "engine/Focus.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
+#include "front/OptionScene.h"
 #include "front/TitleScene.h"
 #include "meditation/GameScene.h"
 #include "meditation/TextLayer.h"
@@ -591,6 +593,72 @@ TEST(DesktopInputTest, WheelAndKeysScrollTheOpenHistoryInsteadOfThePage) {
     h.stepFrames(5);
     EXPECT_EQ(story(h)->pageNum(), page);
     EXPECT_EQ(story(h)->rollbackFurthest(), -1);
+}
+
+// The keyboard everywhere: on the title the arrows and Tab move the focus and Enter presses it; on
+// the story page Tab toggles the skip; a question is answered with the arrows and Enter, or 1 and 2.
+TEST(DesktopInputTest, ArrowsTabAndEnterPressButtonsAndAnswerTheQuestion) {
+    {
+        harness::Harness h(storyOptions());
+        DataManager::sharedDataManager()->firstPlayProcess();
+        Director::instance().runWithScene(TitleScene::createScene());
+        h.stepFrames(1);
+        DesktopInput input = inputFor(h);
+        FocusNavigator& focus = FocusNavigator::instance();
+        input.handle(key(SDL_KEYDOWN, SDLK_DOWN));
+        ASSERT_NE(focus.focused(), nullptr);
+        EXPECT_EQ(focus.focused()->tag(), TitleScene::StartButtonTag);
+        input.handle(key(SDL_KEYDOWN, SDLK_TAB));
+        input.handle(key(SDL_KEYDOWN, SDLK_TAB));
+        input.handle(key(SDL_KEYDOWN, SDLK_TAB, KMOD_LSHIFT));
+        EXPECT_EQ(focus.focused()->tag(), TitleScene::StartButtonTag + 1);
+        input.handle(key(SDL_KEYDOWN, SDLK_DOWN));
+        EXPECT_EQ(focus.focused()->tag(), TitleScene::OptionButtonTag);
+        // A click takes over from the keyboard: the ring goes until the next key.
+        input.handle(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1));
+        input.handle(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 1));
+        EXPECT_EQ(focus.focused(), nullptr);
+        EXPECT_EQ(focus.ring(), nullptr);
+        input.handle(key(SDL_KEYDOWN, SDLK_UP)); // from nothing: the last entry
+        EXPECT_EQ(focus.focused()->tag(), TitleScene::OptionButtonTag);
+        input.handle(key(SDL_KEYDOWN, SDLK_RETURN));
+        h.advanceSeconds(1.5);
+        EXPECT_NE(harness::layerOf<OptionScene>(h), nullptr) << "Enter pressed the options entry";
+    }
+    for (bool byNumber : {false, true}) {
+        SCOPED_TRACE(byNumber ? "1 and 2" : "arrows and Enter");
+        harness::Harness h(storyOptions());
+        ASSERT_NE(openStory(h, 1, 1), nullptr);
+        DesktopInput input = inputFor(h);
+        ASSERT_TRUE(waitReady(h));
+        input.handle(key(SDL_KEYDOWN, SDLK_TAB));
+        EXPECT_TRUE(story(h)->isSkipping()) << "Tab starts the skip";
+        input.handle(key(SDL_KEYDOWN, SDLK_TAB));
+        EXPECT_FALSE(story(h)->isSkipping()) << "and stops it";
+        send(h, input, Input::Space);
+        ASSERT_TRUE(story(h)->isQuestionOpen());
+        h.advanceSeconds(0.3);
+        if (byNumber) {
+            input.handle(key(SDL_KEYDOWN, SDLK_2));
+        } else {
+            // Up is the question's upper answer (yes), down its lower (no); Enter answers.
+            const auto answer = [&](int which) {
+                return story(h)
+                    ->getChildByTag(AdvScene::TagTextLayer)
+                    ->getChildByTag(AdvScene::TagChoice)
+                    ->getChildByTag(which);
+            };
+            input.handle(key(SDL_KEYDOWN, SDLK_UP));
+            EXPECT_EQ(FocusNavigator::instance().focused(), answer(0));
+            input.handle(key(SDL_KEYDOWN, SDLK_DOWN));
+            ASSERT_EQ(FocusNavigator::instance().focused(), answer(1));
+            input.handle(key(SDL_KEYDOWN, SDLK_RETURN));
+        }
+        EXPECT_TRUE(h.store().getBool("ChoiceFlag"));
+        EXPECT_TRUE(h.store().getBool("ChoiceResult1")) << "no";
+        h.advanceSeconds(2.5);
+        EXPECT_EQ(story(h)->pageNum(), 4);
+    }
 }
 
 TEST(DesktopInputTest, HidingTheWindowShowsThePictureUntilAnyInput) {
