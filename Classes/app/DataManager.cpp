@@ -175,6 +175,7 @@ void DataManager::firstPlayProcess() {
 
     m_ReplayMode = false;
     m_ReplayOtherAnswer = false;
+    m_OptionsCaller = 0;
     m_InSelectScene = false;
     m_StopEffectsFlag = false;
     m_CurrentChapter = repairedStoryChapter();

@@ -73,6 +73,8 @@ public:
     // A replay from the chapter select that reads the answer not given: the branch the saved answer
     // passed over. Set by the select at every replay; read only in replay mode.
     bool m_ReplayOtherAnswer = false;
+    // Where the options go back to: 0 the title, 1 the story, 2 the meditation (OptionScene::Caller).
+    int m_OptionsCaller = 0;
 
     // A saved count ("FeatherNum", "PresentFeather") as the game may use it: a value outside the
     // count's range (a damaged save; a float key reads as its truncation, an infinity as the int's

@@ -12,6 +12,7 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 #include "engine/Store.h"
+#include "text/UiText.h"
 
 using namespace engine;
 
@@ -215,6 +216,53 @@ void MenuLayer::showMenu(bool replay) {
         }
         menu->addItem(button);
     }
+    // Third, the options, which lead back to this page.
+    if (MenuItemSprite* options = captionButton(UiText::current().optionsEntry, scale)) {
+        options->setTag(OptionsButtonTag);
+        const Size size = options->contentSize();
+        options->setPosition(m_VisibleOrigin.x + 0.5f * m_VisibleSize.width,
+                             m_VisibleOrigin.y + 0.65f * m_VisibleSize.height -
+                                 2.0f * (size.height * scale * 1.1f));
+        menu->addItem(options);
+    }
+}
+
+MenuItemSprite* MenuLayer::captionButton(const char* caption, float scale) {
+    Sprite* normal = Sprite::create("box_btn_base.png");
+    Sprite* selected = Sprite::create("box_btn_base.png");
+    if (!normal || !selected) {
+        logError("MenuLayer: box_btn_base.png is missing; the options entry is not shown");
+        return nullptr;
+    }
+    normal->setOpacity(CaptionButtonOpacity);
+    normal->setColor(Color3B::white());
+    selected->setOpacity(CaptionButtonPressedOpacity);
+    selected->setColor(CaptionButtonPressedColor);
+    MenuItemSprite* button =
+        MenuItemSprite::create(normal, selected, [this](Node* sender) { callbackOptions(sender); });
+    if (!button) {
+        return nullptr;
+    }
+    button->setScale(scale);
+    const Size size = button->contentSize();
+    // White on the faint plate, edged like the pictures' captions; within the plate whatever the language.
+    if (Label* label = Label::createWithSystemFont(caption, "", 34)) {
+        label->setTextColor({255, 255, 255, 255});
+        label->enableOutline({30, 30, 60, 255}, 3);
+        const Size text = label->contentSize();
+        if (text.width > 0.9f * size.width) {
+            label->setScale(0.9f * size.width / text.width);
+        }
+        label->setPosition(0.5f * size.width, 0.5f * size.height);
+        button->addChild(label, 1);
+    }
+    return button;
+}
+
+void MenuLayer::callbackOptions(Node*) {
+    playSound("se_select.mp3");
+    // The scene's observer replaces the whole scene, this overlay with it.
+    NotificationCenter::instance().postNotification(Notification::SelectedOptions);
 }
 
 void MenuLayer::callbackMenuBox(Node* sender) {

@@ -11,6 +11,7 @@
 namespace engine {
 class Label;
 class Menu;
+class MenuItemSprite;
 enum class ScrollStep;
 } // namespace engine
 
@@ -32,6 +33,8 @@ public:
     static constexpr int StoryMenuTag = 400;
     static constexpr int RestartButtonTag = 401;
     static constexpr int ReturnButtonTag = 402;
+    // The options entry: of the story menu (in its menu), and under the meditation's leave box.
+    static constexpr int OptionsButtonTag = 413;
     static constexpr int TutorialBackdropTag = 600;
     static constexpr int TutorialPictureTag = 601;
     static constexpr int TutorialCloseTag = 301;
@@ -168,6 +171,9 @@ protected:
 
 private:
     void addCloseButton(float y, bool mirrored);
+    // A caption button in the look of the story menu's, its caption drawn in code; null without its picture.
+    engine::MenuItemSprite* captionButton(const char* caption, float scale);
+    void callbackOptions(engine::Node* sender);
     // Mask, opening sound and the box picture (tag 100); null when the picture is missing.
     engine::Node* addBox(const char* picture, bool dark);
     // YES (firstTag) left and NO (firstTag + 1) right below the box, in the menu tagged 110;

@@ -19,6 +19,7 @@
 #include "engine/TextureCache.h"
 #include "engine/Transition.h"
 #include "front/EndingScene.h"
+#include "front/OptionScene.h"
 #include "front/SelectScene.h"
 #include "front/TitleScene.h"
 #include "meditation/GameScene.h"
@@ -51,6 +52,7 @@ AdvScene::AdvScene() : LayerGradient(kBlack, kBlack) {
     center.addObserver(this, &AdvScene::closeBox, Notification::CloseBox);
     center.addObserver(this, &AdvScene::selectedMenu, Notification::SelectedMenu);
     center.addObserver(this, &AdvScene::selectedRestart, Notification::SelectedRestart);
+    center.addObserver(this, &AdvScene::selectedOptions, Notification::SelectedOptions);
 }
 
 AdvScene::~AdvScene() {
@@ -604,4 +606,17 @@ void AdvScene::selectedRestart() {
     DataManager::sharedDataManager()->stopBGM();
     Audio::shared().playEffect("se_decision.mp3");
     changeScene(AdvScene::createScene(), 0.8f);
+}
+
+void AdvScene::selectedOptions() {
+    // The page is saved already ("StoryPage", or the replay's page): the new story scene opens on it.
+    DataManager::sharedDataManager()->stopBGM();
+    Audio::shared().playEffect("se_decision.mp3");
+    Scene* options = OptionScene::createScene();
+    if (!options) {
+        logError("AdvScene: the options could not be opened; the story stays");
+        return;
+    }
+    OptionScene::openFrom(OptionScene::Caller::Story);
+    changeScene(options, 0.8f);
 }

@@ -150,6 +150,8 @@ public:
     void closeBox();
     void selectedMenu();
     void selectedRestart();
+    // The menu's options entry: the options open, and lead back to this page.
+    void selectedOptions();
 
     // --- Reader commands: what a keyboard and a mouse wheel ask of the page ------------------
     enum class ReaderCommand {
