@@ -92,6 +92,8 @@ void DataManager::writeFirstRunDefaults() {
     s.setInt("SoundVolume", 3);
     s.setInt("TextSpeed", TextNormal);
     s.setInt("AutoAdvanceWait", AutoNormal);
+    // The reader's skip stops at unread pages unless the player asks otherwise.
+    s.setBool("SkipUnread", false);
     s.flush();
 }
 
@@ -172,6 +174,8 @@ void DataManager::firstPlayProcess() {
     Language::apply();
 
     m_ReplayMode = false;
+    m_ReplayOtherAnswer = false;
+    m_OptionsCaller = 0;
     m_InSelectScene = false;
     m_StopEffectsFlag = false;
     m_CurrentChapter = repairedStoryChapter();

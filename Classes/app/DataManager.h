@@ -70,6 +70,11 @@ public:
     // A writer's start at a story page (the desktop's --page): the next story scene opens there and
     // saves nothing until a page is turned. -1 when none; used once.
     int m_StartPage = -1;
+    // A replay from the chapter select that reads the answer not given: the branch the saved answer
+    // passed over. Set by the select at every replay; read only in replay mode.
+    bool m_ReplayOtherAnswer = false;
+    // Where the options go back to: 0 the title, 1 the story, 2 the meditation (OptionScene::Caller).
+    int m_OptionsCaller = 0;
 
     // A saved count ("FeatherNum", "PresentFeather") as the game may use it: a value outside the
     // count's range (a damaged save; a float key reads as its truncation, an infinity as the int's

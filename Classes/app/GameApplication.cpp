@@ -4,6 +4,7 @@
 #include "app/NativeLauncher.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Focus.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Store.h"
@@ -86,6 +87,8 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     director.setDisplayStats(false);
     director.setAnimationInterval(0.02f);
+    // The keyboard's focus ring in the gold of the game's pressed captions, edged in dark brown.
+    engine::FocusNavigator::instance().setRingColors({255, 191, 17, 255}, {40, 24, 0, 200});
 
     DataManager* data = DataManager::sharedDataManager();
     data->m_SizeCorrection = sizeCorrection(frame.width, frame.height);

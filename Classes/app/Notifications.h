@@ -34,16 +34,18 @@ inline constexpr const char* SelectedReview = "SelectedReview";
 inline constexpr const char* DataAllInit = "DataAllInit";
 // YES in the title's box that asks before the game ends (where the back key is Escape).
 inline constexpr const char* SelectedQuit = "SelectedQuit";
+// The options entry of the story's menu or the meditation's: the options open over the scene.
+inline constexpr const char* SelectedOptions = "SelectedOptions";
 
 // The names each scene observes, in the order it registers them.
-inline constexpr const char* AdvSceneObserves[] = {CloseBox, SelectedMenu, SelectedRestart};
+inline constexpr const char* AdvSceneObserves[] = {CloseBox, SelectedMenu, SelectedRestart, SelectedOptions};
 inline constexpr const char* GameSceneObserves[] = {
     SaveSatiStatus, CalcuSamadhiMaxTime, CalcuMaraAppearTime, ProcessPassageTime,
     AddGaugeRing,   RedTintMara,         ResetTintMara,       AddGaugeSati0,
     AddGaugeSati1,  AddGaugeSati2,       AddGaugeSati3,       SelectedMenu,
     SelectedMovie,  SelectedShare,       SelectedReview,      LvupIcon,
     CloseBox,       CheckScenario,       KilledMara,          EndText,
-    PostedSocial,   MovieResult,         MovieCancel};
+    PostedSocial,   MovieResult,         MovieCancel,         SelectedOptions};
 inline constexpr const char* OptionSceneObserves[] = {DataAllInit};
 inline constexpr const char* TitleSceneObserves[] = {SelectedQuit};
 

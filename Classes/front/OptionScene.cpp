@@ -17,6 +17,8 @@
 #include "engine/Texture.h"
 #include "engine/TextureCache.h"
 #include "front/TitleScene.h"
+#include "meditation/GameScene.h"
+#include "story/AdvScene.h"
 #include "text/Language.h"
 #include "text/UiText.h"
 
@@ -28,6 +30,9 @@ using namespace engine;
 namespace {
 
 constexpr int PlateOpacity = 180;
+// A volume's speaker takes this share of its usual size, raised by this share of the plate's height.
+constexpr float VolumeIconShare = 0.72f;
+constexpr float VolumeIconRise = 0.1f;
 constexpr int VolumeStepCount = 4;
 
 constexpr const char* NameBandFile = "option_icon_name.png";
@@ -55,6 +60,17 @@ int readVolumeStep(const Store& store, const char* key) {
         return VolumeStepCount - 1;
     }
     return step;
+}
+
+// A name drawn in code in the look of the names' picture: bold white with a dark edge. Its height
+// matches a band of that picture, so the grid's scaling treats it alike.
+Label* codeDrawnName(const char* text) {
+    Label* label = Label::createWithSystemFont(text, "", 22);
+    if (label) {
+        label->setTextColor({255, 255, 255, 255});
+        label->enableOutline({30, 30, 60, 255}, 2);
+    }
+    return label;
 }
 
 std::string formatted(const char* pattern, int value) {
@@ -127,6 +143,7 @@ void OptionScene::readSettings() {
     m_English = Language::current() == GameLanguage::English;
     m_TextSpeed = DataManager::textSpeedStep();
     m_AutoWait = DataManager::autoWaitStep();
+    m_SkipUnread = m_Store->getBool("SkipUnread");
 }
 
 void OptionScene::createBackground() {
@@ -165,8 +182,13 @@ void OptionScene::createPlates() {
                          : n == LanguageEntry              ? LanguageBand
                          : n == BonusEntry && !m_GameClear ? LockedBonusBand
                                                            : n;
-        Sprite* name = reader ? pictureBand(ReaderNameBandFile, band, ReaderNameBandCount)
-                              : pictureBand(NameBandFile, band, NameBandCount);
+        Node* name = nullptr;
+        if (n == SkipUnreadEntry) {
+            name = codeDrawnName(UiText::current().skipUnreadName);
+        } else {
+            name = reader ? pictureBand(ReaderNameBandFile, band, ReaderNameBandCount)
+                          : pictureBand(NameBandFile, band, NameBandCount);
+        }
         if (n == 0) {
             // A row (its plate and the name below it) takes at most nine tenths of the pitch: where
             // rows close up, the whole grid shrinks alike.
@@ -223,6 +245,8 @@ std::string OptionScene::iconFile(int entry) const {
         return formatted("option_auto_wait_%d.png", m_AutoWait);
     case LanguageEntry:
         return formatted("option_language_%d.png", m_English ? 1 : 0);
+    case SkipUnreadEntry:
+        return formatted("option_icon_skip_%d.png", m_SkipUnread ? 1 : 0);
     default:
         return m_GameClear ? formatted("option_icon_anime_%d.png", m_AnimeTone ? 1 : 0) : "option_hatena.png";
     }
@@ -241,8 +265,47 @@ void OptionScene::createIcons() {
         icon->setColor(Color3B::black());
         icon->setScale(scale);
         icon->setPosition(plate->position());
+        if (n == BgmVolumeEntry || n == SoundVolumeEntry) {
+            // Smaller and raised, to leave the plate's foot to the level, as the reader's entries do.
+            icon->setScale(scale * VolumeIconShare);
+            icon->setPosition(plate->positionX(),
+                              plate->positionY() + VolumeIconRise * plate->contentSize().height * scale);
+        }
         addChild(icon, IconTag + n, IconTag + n);
     }
+    showVolumeLevel(BgmVolumeEntry);
+    showVolumeLevel(SoundVolumeEntry);
+}
+
+std::string OptionScene::volumeLevelText(int step) {
+    std::string dots;
+    for (int dot = 1; dot < VolumeStepCount; ++dot) {
+        dots += dot <= step ? "●" : "○";
+    }
+    return dots;
+}
+
+void OptionScene::showVolumeLevel(int entry) {
+    const Node* menu = getChildByTag(IconMenuTag);
+    const Node* plate = menu ? menu->getChildByTag(PlateTag + entry) : nullptr;
+    if (!plate) {
+        return;
+    }
+    const std::string text = volumeLevelText(entry == BgmVolumeEntry ? m_BgmStep : m_SoundStep);
+    if (auto* level = dynamic_cast<Label*>(getChildByTag(VolumeLevelTag + entry))) {
+        level->setString(text);
+        return;
+    }
+    // At the plate's foot, under the speaker, as the reader's entries show their step.
+    Label* level = Label::createWithSystemFont(text, "", 20);
+    if (!level) {
+        return;
+    }
+    level->setTextColor({0, 0, 0, 255});
+    level->setScale(m_GridScale);
+    level->setPosition(plate->positionX(),
+                       plate->positionY() - 0.3f * plate->contentSize().height * plate->scaleY());
+    addChild(level, VolumeLevelTag + entry, VolumeLevelTag + entry);
 }
 
 void OptionScene::refreshIcon(int entry) {
@@ -300,6 +363,7 @@ void OptionScene::callbackIconMenu(Node* sender) {
         // Heard at once: both volumes follow the saved steps.
         DataManager::sharedDataManager()->setVolume();
         refreshIcon(entry);
+        showVolumeLevel(entry);
         break;
     }
     case NotificationEntry:
@@ -346,6 +410,11 @@ void OptionScene::callbackIconMenu(Node* sender) {
     case LanguageEntry:
         switchLanguage();
         return;
+    case SkipUnreadEntry:
+        m_SkipUnread = !m_SkipUnread;
+        m_Store->setBool("SkipUnread", m_SkipUnread);
+        refreshIcon(entry);
+        break;
     default:
         logError("OptionScene: no entry for tag %d", sender->tag());
         return;
@@ -371,15 +440,31 @@ void OptionScene::callbackLongBarMenu(Node* sender) {
 void OptionScene::dataAllInit() {
     logInfo("オプション: データを初期化します");
     DataManager::sharedDataManager()->resetAllData();
+    // The story or meditation the options were opened over is no more: they lead back to the title.
+    DataManager::sharedDataManager()->m_OptionsCaller = static_cast<int>(Caller::Title);
     // A confirmation that arrives while leaving still resets; the screen that is on its way stays.
     if (!isLeaving()) {
         fadeTo(OptionScene::createScene());
     }
 }
 
+void OptionScene::openFrom(Caller caller) {
+    DataManager::sharedDataManager()->m_OptionsCaller = static_cast<int>(caller);
+}
+
 void OptionScene::callbackTitleBack(Node*) {
     Audio::shared().playEffect("se_select.mp3");
-    if (!isLeaving()) {
-        fadeTo(TitleScene::createScene());
+    if (isLeaving()) {
+        return;
+    }
+    // The story comes back at the page it was left on (saved, or the replay's), the meditation as
+    // after any time away; the caller is forgotten once the way back is under way.
+    DataManager* data = DataManager::sharedDataManager();
+    const auto caller = static_cast<Caller>(data->m_OptionsCaller);
+    Scene* next = caller == Caller::Story        ? AdvScene::createScene()
+                  : caller == Caller::Meditation ? GameScene::createScene()
+                                                 : TitleScene::createScene();
+    if (fadeTo(next)) {
+        data->m_OptionsCaller = static_cast<int>(Caller::Title);
     }
 }

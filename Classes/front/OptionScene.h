@@ -16,7 +16,7 @@ class OptionScene : public FrontScene {
 public:
     friend struct engine::Construct;
 
-    static constexpr int EntryCount = 12;
+    static constexpr int EntryCount = 13;
 
     // The entries, row by row from the top left: three a row; the reader's two, then the language.
     enum Entry {
@@ -33,10 +33,12 @@ public:
         AutoWaitEntry = 10,
         // Japanese or English: the screen is built again at once in the new language.
         LanguageEntry = 11,
+        // The skip also runs through pages not read yet ("SkipUnread"); its name is drawn in code.
+        SkipUnreadEntry = 12,
     };
     // How many entries each row of the grid holds, from the top; a shorter row is centred. A new
     // row of entries is one more number here: the grid closes up and shrinks to keep its place.
-    static constexpr int RowSizes[] = {3, 3, 3, 3};
+    static constexpr int RowSizes[] = {3, 3, 3, 3, 1};
     static constexpr int RowCount = static_cast<int>(std::size(RowSizes));
 
     // Where an entry's plate sits, in fractions of the visible area from its bottom left.
@@ -55,6 +57,7 @@ public:
     static constexpr int DataResetTag = 501;
     static constexpr int DataResetCaptionTag = 503;
     static constexpr int AdBandTag = 1000;
+    static constexpr int VolumeLevelTag = 320; // + entry: the level shown on a volume's plate
     // Bands of "option_icon_name.png": one per entry up to the bonus entry, the bonus entry's locked
     // name, then the language's.
     static constexpr int NameBandCount = 11;
@@ -76,8 +79,14 @@ public:
     void callbackLongBarMenu(engine::Node* sender);
     // The host's confirmation: every saved default back, both reminders cancelled, a fresh options screen.
     void dataAllInit();
-    // Back to the title; the back key calls it with no sender.
+    // Back to where the options were opened from (the title, or the story or meditation they were
+    // opened over); the back key calls it with no sender.
     void callbackTitleBack(engine::Node* sender);
+    // The options opened from the story's or the meditation's menu: leaving them goes back there.
+    enum class Caller { Title, Story, Meditation };
+    static void openFrom(Caller caller);
+    // A volume's level as its plate shows it: one filled dot a step, out of three.
+    static std::string volumeLevelText(int step);
 
     std::string typeName() const override { return "OptionScene"; }
 
@@ -97,6 +106,7 @@ private:
     // The picture entry n shows for the current settings.
     std::string iconFile(int entry) const;
     void refreshIcon(int entry);
+    void showVolumeLevel(int entry);
     void switchLanguage();
 
     engine::Store* m_Store = nullptr;
@@ -112,4 +122,5 @@ private:
     int m_TextSpeed = 1;
     int m_AutoWait = 1;
     bool m_English = false;
+    bool m_SkipUnread = false;
 };

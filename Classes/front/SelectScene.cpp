@@ -5,6 +5,7 @@
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
+#include "engine/Focus.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
@@ -113,6 +114,7 @@ bool SelectScene::init() {
     createBackground();
     createAdBand();
     createPlates();
+    createOtherAnswerButtons();
     createScrollBar();
     createTutorialRow();
     addTitleBackButton(TitleBackMenuTag, TitleBackButtonTag,
@@ -209,6 +211,9 @@ void SelectScene::createPlates() {
                             m_VisibleOrigin.y + 0.85f * m_VisibleSize.height -
                                 static_cast<float>(i) * (size.height * scale * 1.5f));
         layer->addChild(sprite, PlateTag + i, PlateTag + i);
+        // The keyboard reaches the plates as buttons; the list scrolls to show the one focused.
+        FocusNavigator::instance().addTarget(
+            sprite, [this, i] { callbackSelectMenu(i); }, [this, i] { revealPlate(i); });
 
         if (Label* title = blackLabel(chapterTitle(i))) {
             title->setPosition(0.5f * size.width, 0.7f * size.height);
@@ -220,6 +225,70 @@ void SelectScene::createPlates() {
             subtitle->setPosition(0.5f * size.width, 0.3f * size.height);
             fitToPlate(*subtitle, size.width);
             sprite->addChild(subtitle, PlateSubtitleTag + i, PlateSubtitleTag + i);
+        }
+    }
+}
+
+void SelectScene::createOtherAnswerButtons() {
+    // Every open chapter has been read to its end, so a chapter that asks has its answer saved. Each
+    // button hangs under its plate, in a menu of the plate's own: it scrolls with it, and the keyboard
+    // reaches it right after it.
+    for (int i = 0; i < std::min(m_ClearChapter, ChapterCount); ++i) {
+        Sprite* plateSprite = plate(i);
+        if (!plateSprite || !AdvScene::chapterAsks(i)) {
+            continue;
+        }
+        Sprite* normal = Sprite::create("box_btn_base.png");
+        Sprite* selected = Sprite::create("box_btn_base.png");
+        Menu* menu = Menu::create();
+        if (!normal || !selected || !menu) {
+            logError("SelectScene: box_btn_base.png is missing; chapter %d has no other-answer button", i);
+            return;
+        }
+        // The caption buttons of the overlay's menu: faint white, gold while pressed.
+        normal->setOpacity(110);
+        selected->setOpacity(204);
+        selected->setColor({255, 191, 17});
+        MenuItemSprite* button =
+            MenuItemSprite::create(normal, selected, [this, i](Node*) { callbackOtherAnswer(i); });
+        if (!button) {
+            continue;
+        }
+        // Right-aligned under its plate, in the gap before the next one, a third of a plate high.
+        const Size plateSize = plateSprite->contentSize();
+        const Size own = button->contentSize();
+        const float scale = own.height > 0 ? 0.32f * plateSize.height / own.height : 1.0f;
+        button->setScale(scale);
+        button->setPosition(plateSize.width - own.width * scale / 2, -0.25f * plateSize.height);
+        if (Label* caption = blackLabel(UiText::current().otherAnswer)) {
+            const Size text = caption->contentSize();
+            if (text.width > 0 && text.height > 0) {
+                caption->setScale(std::min(0.7f * own.height / text.height, 0.9f * own.width / text.width));
+            }
+            caption->setPosition(own.width / 2, own.height / 2);
+            button->addChild(caption, 1);
+        }
+        menu->setPosition(0, 0);
+        menu->addChild(button, OtherAnswerButtonTag + i, OtherAnswerButtonTag + i);
+        plateSprite->addChild(menu, OtherAnswerMenuTag, OtherAnswerMenuTag);
+        // A button under a frame takes no touch, but the keyboard still reaches it: the list shows it.
+        FocusNavigator::instance().addTarget(
+            button, [this, i] { callbackOtherAnswer(i); }, [this, i] { revealPlate(i); });
+    }
+}
+
+MenuItemSprite* SelectScene::otherAnswerButton(int index) const {
+    Node* sprite = plate(index);
+    Node* menu = sprite ? sprite->getChildByTag(OtherAnswerMenuTag) : nullptr;
+    return menu ? dynamic_cast<MenuItemSprite*>(menu->getChildByTag(OtherAnswerButtonTag + index)) : nullptr;
+}
+
+void SelectScene::updateOtherAnswerButtons() {
+    for (int i = 0; i < ChapterCount; ++i) {
+        if (MenuItemSprite* button = otherAnswerButton(i)) {
+            const Rect area = button->worldRect();
+            const Vec2 centre{area.origin.x + area.size.width / 2, area.origin.y + area.size.height / 2};
+            button->setEnabled(!isListCovered(convertToNodeSpace(centre)));
         }
     }
 }
@@ -293,6 +362,17 @@ void SelectScene::setListener() {
     touch->onTouchCancelled = [this](Touch&) { onTouchCancelled(); };
     events.addTouchListener(touch, this);
 
+    ScrollListener* scroll = ScrollListener::create();
+    scroll->onScroll = [this](ScrollStep step, float amount) {
+        // The arrows move the focus from plate to plate, and the list follows it.
+        if (step == ScrollStep::Rows) {
+            return false;
+        }
+        scrollList(step, amount);
+        return true;
+    };
+    events.addScrollListener(scroll, this);
+
     KeyListener* keys = KeyListener::create();
     keys->onKeyReleased = [this](KeyCode key) {
         if (key != KeyCode::Back) {
@@ -351,6 +431,72 @@ int SelectScene::checkTouchSprite(Vec2 point) {
 
 float SelectScene::draggedListY(float touchY) const {
     return std::clamp(m_LayerStart.y + (touchY - m_TouchStart.y), m_ScrollMin, m_ScrollMax);
+}
+
+void SelectScene::scrollList(ScrollStep step, float amount) {
+    if (isLeaving() || m_Touching) {
+        return;
+    }
+    // A line is a third of a plate's pitch, a page half the screen; the list moves up as it goes on.
+    float pitch = 0;
+    if (const Sprite* first = plate(0)) {
+        pitch = first->contentSize().height * first->scaleY() * 1.5f;
+    }
+    const float line = pitch > 0 ? pitch / 3 : 0.05f * m_VisibleSize.height;
+    float y = m_LayerPos.y;
+    switch (step) {
+    case ScrollStep::Lines:
+    case ScrollStep::Rows:
+        y += amount * line;
+        break;
+    case ScrollStep::Pages:
+        y += amount * 0.5f * m_VisibleSize.height;
+        break;
+    case ScrollStep::ToStart:
+        y = m_ScrollMin;
+        break;
+    case ScrollStep::ToEnd:
+        y = m_ScrollMax;
+        break;
+    }
+    m_ScrollSpeed = 0;
+    moveListTo(std::clamp(y, m_ScrollMin, m_ScrollMax));
+    DataManager::sharedDataManager()->m_SelectScroll = m_LayerPos.y;
+    moveScrollLayer();
+}
+
+void SelectScene::revealPlate(int index) {
+    const Sprite* sprite = plate(index);
+    const Node* layer = list();
+    if (!sprite || !layer) {
+        return;
+    }
+    // Clear of the frames drawn over the list: below the upper frame, above the lower one.
+    float top = m_VisibleOrigin.y + m_VisibleSize.height;
+    float bottom = m_VisibleOrigin.y;
+    if (const Node* upper = getChildByTag(BgTopTag)) {
+        top = std::min(top, upper->boundingBox().origin.y);
+    }
+    if (const Node* lower = getChildByTag(BgUnderTag)) {
+        bottom = std::max(bottom, lower->boundingBox().origin.y + lower->boundingBox().size.height);
+    }
+    const float half = 0.5f * sprite->contentSize().height * sprite->scaleY();
+    // The other-answer button hangs below its plate: it is shown too.
+    const float below = half * 2.0f;
+    const float y = layer->positionY() + sprite->positionY();
+    float shift = 0;
+    if (y + half > top) {
+        shift = top - (y + half);
+    } else if (y - below < bottom) {
+        shift = bottom - (y - below);
+    }
+    if (shift != 0) {
+        m_ScrollSpeed = 0;
+        moveListTo(std::clamp(m_LayerPos.y + shift, m_ScrollMin, m_ScrollMax));
+        DataManager::sharedDataManager()->m_SelectScroll = m_LayerPos.y;
+        moveScrollLayer();
+        updateOtherAnswerButtons();
+    }
 }
 
 void SelectScene::moveListTo(float y) {
@@ -420,6 +566,7 @@ void SelectScene::onTouchCancelled() {
 void SelectScene::update(float) {
     m_TouchFrame += 1;
     moveScrollLayer();
+    updateOtherAnswerButtons();
 }
 
 void SelectScene::moveScrollLayer() {
@@ -444,12 +591,21 @@ void SelectScene::moveScrollLayer() {
 // --- Leaving ----------------------------------------------------------------------------------
 
 void SelectScene::callbackSelectMenu(int chapter) {
+    openReplay(chapter, false);
+}
+
+void SelectScene::callbackOtherAnswer(int chapter) {
+    openReplay(chapter, true);
+}
+
+void SelectScene::openReplay(int chapter, bool otherAnswer) {
     if (isLeaving()) {
         return;
     }
     DataManager* data = DataManager::sharedDataManager();
     data->m_ReplayMode = true;
     data->m_ReplayPage = 0;
+    data->m_ReplayOtherAnswer = otherAnswer;
     if (chapter >= 0 && chapter < m_ClearChapter) {
         data->stopBGM();
         Audio::shared().playEffect("se_select.mp3");

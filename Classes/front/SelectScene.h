@@ -7,6 +7,7 @@
 namespace engine {
 class Sprite;
 struct Touch;
+enum class ScrollStep;
 } // namespace engine
 
 // The chapter select: twelve chapter plates in a list that scrolls by dragging (with inertia and a
@@ -36,6 +37,9 @@ public:
     static constexpr int TitleBackButtonTag = 801;
     static constexpr int OverlayTag = 1000;
     static constexpr int AdBandTag = 1100;
+    // The button that replays a chapter with the answer not given, under its plate: a menu in the plate.
+    static constexpr int OtherAnswerMenuTag = 230;
+    static constexpr int OtherAnswerButtonTag = 240; // + chapter index, in that menu
 
     // Touches shorter than this many frames end in a flick; inertia stops at this speed or below.
     static constexpr int FlickMaxFrames = 19;
@@ -51,6 +55,9 @@ public:
 
     // Replays chapter 0-11, or refuses a locked one with the buzzer and a message.
     void callbackSelectMenu(int chapter);
+    // Replays an open chapter whose question was answered along the branch the answer passed over;
+    // like every replay it writes nothing and grants nothing.
+    void callbackOtherAnswer(int chapter);
     // Reopens tutorial page (sender tag - 602) when it has been seen; refuses it otherwise.
     void callbackTutorial(engine::Node* sender);
     // Back to the title; the back key calls it with no sender.
@@ -66,6 +73,8 @@ public:
     void onEnterTransitionDidFinish() override;
 
     int clearChapter() const { return m_ClearChapter; }
+    // The other-answer button of a chapter; null where it has none.
+    engine::MenuItemSprite* otherAnswerButton(int index) const;
     float scrollSpeed() const { return m_ScrollSpeed; }
     float scrollMin() const { return m_ScrollMin; }
     float scrollMax() const { return m_ScrollMax; }
@@ -83,6 +92,10 @@ private:
     void createPlates();
     void createScrollBar();
     void createTutorialRow();
+    void createOtherAnswerButtons();
+    // A button under a frame drawn over the list takes no touch, as a plate there does not.
+    void updateOtherAnswerButtons();
+    void openReplay(int chapter, bool otherAnswer);
     void setListener();
 
     bool onTouchBegan(const engine::Touch& touch);
@@ -95,6 +108,10 @@ private:
     // The list's y for a drag that has moved from m_TouchStart to touchY, kept inside the limits.
     float draggedListY(float touchY) const;
     void moveListTo(float y);
+    // The wheel and the scrolling keys move the list as a drag would, within its limits.
+    void scrollList(engine::ScrollStep step, float amount);
+    // Scrolls the list (within its limits) until the plate and the button below it are clear of the frames.
+    void revealPlate(int index);
     engine::Node* list() const;
     engine::Node* scrollBar() const;
     engine::Sprite* plate(int index) const;

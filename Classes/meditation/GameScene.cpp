@@ -81,7 +81,8 @@ GameScene::GameScene() : LayerGradient(kBlack, kBlack) {
                                 &GameScene::endText,
                                 &GameScene::postedSocial,
                                 &GameScene::movieResult,
-                                &GameScene::movieCancel};
+                                &GameScene::movieCancel,
+                                &GameScene::selectedOptions};
     static_assert(std::size(handlers) == std::size(Notification::GameSceneObserves));
     for (size_t i = 0; i < std::size(handlers); ++i) {
         center.addObserver(this, handlers[i], Notification::GameSceneObserves[i]);

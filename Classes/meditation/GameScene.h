@@ -130,6 +130,8 @@ public:
     // --- Menu, boxes and bonuses ------------------------------------------------------------------
     void callBackMenu(engine::Node* sender);
     void selectedMenu();
+    // The menu box's options entry: leaves as for the title, and the options lead back here.
+    void selectedOptions();
     void closeBox();
     void selectedMovie();
     void movieResult();

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Store.h"
 #include "engine/Transition.h"
+#include "front/OptionScene.h"
 #include "front/TitleScene.h"
 #include "meditation/GameScene.h"
 #include "meditation/SatiLayer.h"
@@ -53,6 +54,29 @@ void GameScene::selectedMenu() {
     }
     Director::instance().replaceScene(
         TransitionScene::create(TransitionStyle::FadeThroughBlack, 2.0f, title));
+}
+
+void GameScene::selectedOptions() {
+    if (m_SceneChanging) {
+        return;
+    }
+    // Left as for the title, so that coming back is as after any time away.
+    m_SceneChanging = true;
+    DataManager* data = DataManager::sharedDataManager();
+    data->processBackground();
+    store().setBool("GameFlag", false);
+    store().flush();
+    data->m_StopEffectsFlag = true;
+    data->stopBGM();
+    Scene* options = OptionScene::createScene();
+    if (!options) {
+        logError("GameScene: the options could not be opened");
+        m_SceneChanging = false;
+        return;
+    }
+    OptionScene::openFrom(OptionScene::Caller::Meditation);
+    Director::instance().replaceScene(
+        TransitionScene::create(TransitionStyle::FadeThroughBlack, 0.8f, options));
 }
 
 void GameScene::closeBox() {

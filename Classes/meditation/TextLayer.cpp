@@ -8,6 +8,7 @@
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
+#include "engine/Focus.h"
 #include "engine/Log.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
@@ -75,6 +76,8 @@ void TextLayer::setListener() {
     touch->onTouchBegan = [this](Touch& t) { return onTouchBegan(t); };
     touch->onTouchEnded = [this](Touch& t) { onTouchEnded(t); };
     Director::instance().eventDispatcher().addTouchListener(touch, this);
+    // The talk takes every tap while shown: the keyboard's focus does not reach the buttons under it.
+    FocusNavigator::instance().addScope(this);
 }
 
 LayerColor* TextLayer::screenFill(Color4B color) const {

@@ -5,12 +5,14 @@
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
+#include "engine/Focus.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 #include "engine/Store.h"
+#include "text/UiText.h"
 
 using namespace engine;
 
@@ -63,7 +65,19 @@ bool MenuLayer::init() {
             close();
         }
     };
+    // A drag moves the history, when one is shown.
+    listener->onTouchMoved = [this](Touch& touch) {
+        if (!m_HistoryRows.empty() && m_HistoryPitch > 0) {
+            moveHistoryTo(m_HistoryOffset + touch.delta().y / m_HistoryPitch);
+        }
+    };
     Director::instance().eventDispatcher().addTouchListener(listener, this);
+    ScrollListener* scroll = ScrollListener::create();
+    scroll->onScroll = [this](ScrollStep step, float amount) { return scrollBy(step, amount); };
+    Director::instance().eventDispatcher().addScrollListener(scroll, this);
+    // Modal for the keyboard too: the focus stays on the overlay's own buttons.
+    FocusNavigator::instance().addScope(this);
+    m_CloseTop = m_VisibleOrigin.y + 0.1f * m_VisibleSize.height;
     return true;
 }
 
@@ -151,6 +165,7 @@ void MenuLayer::addCloseButton(float y, bool mirrored) {
     Menu* menu = Menu::create({button});
     menu->setPosition(0, 0);
     addChild(menu, 0);
+    m_CloseTop = y + 0.5f * button->contentSize().height * scale;
 }
 
 void MenuLayer::callbackClose(Node*) {
@@ -201,6 +216,53 @@ void MenuLayer::showMenu(bool replay) {
         }
         menu->addItem(button);
     }
+    // Third, the options, which lead back to this page.
+    if (MenuItemSprite* options = captionButton(UiText::current().optionsEntry, scale)) {
+        options->setTag(OptionsButtonTag);
+        const Size size = options->contentSize();
+        options->setPosition(m_VisibleOrigin.x + 0.5f * m_VisibleSize.width,
+                             m_VisibleOrigin.y + 0.65f * m_VisibleSize.height -
+                                 2.0f * (size.height * scale * 1.1f));
+        menu->addItem(options);
+    }
+}
+
+MenuItemSprite* MenuLayer::captionButton(const char* caption, float scale) {
+    Sprite* normal = Sprite::create("box_btn_base.png");
+    Sprite* selected = Sprite::create("box_btn_base.png");
+    if (!normal || !selected) {
+        logError("MenuLayer: box_btn_base.png is missing; the options entry is not shown");
+        return nullptr;
+    }
+    normal->setOpacity(CaptionButtonOpacity);
+    normal->setColor(Color3B::white());
+    selected->setOpacity(CaptionButtonPressedOpacity);
+    selected->setColor(CaptionButtonPressedColor);
+    MenuItemSprite* button =
+        MenuItemSprite::create(normal, selected, [this](Node* sender) { callbackOptions(sender); });
+    if (!button) {
+        return nullptr;
+    }
+    button->setScale(scale);
+    const Size size = button->contentSize();
+    // White on the faint plate, edged like the pictures' captions; within the plate whatever the language.
+    if (Label* label = Label::createWithSystemFont(caption, "", 34)) {
+        label->setTextColor({255, 255, 255, 255});
+        label->enableOutline({30, 30, 60, 255}, 3);
+        const Size text = label->contentSize();
+        if (text.width > 0.9f * size.width) {
+            label->setScale(0.9f * size.width / text.width);
+        }
+        label->setPosition(0.5f * size.width, 0.5f * size.height);
+        button->addChild(label, 1);
+    }
+    return button;
+}
+
+void MenuLayer::callbackOptions(Node*) {
+    playSound("se_select.mp3");
+    // The scene's observer replaces the whole scene, this overlay with it.
+    NotificationCenter::instance().postNotification(Notification::SelectedOptions);
 }
 
 void MenuLayer::callbackMenuBox(Node* sender) {
@@ -253,6 +315,10 @@ void MenuLayer::showLog() {
         frameTop->setAnchorPoint({0.5f, 1.0f});
         frameTop->setPosition(headerPoint);
         addChild(frameTop, 0);
+    }
+    if (!m_History.empty()) {
+        showHistory();
+        return;
     }
 
     int row = 0;

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "engine/Ref.h"
 #include "engine/Scene.h"
 
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
+class Label;
 class Menu;
-}
+class MenuItemSprite;
+enum class ScrollStep;
+} // namespace engine
 
 // The modal overlay: one instance shows one kind (the story menu, the message log, a tutorial
 // page; the meditation's boxes and book build on the same frame). While it is in the scene it
@@ -28,6 +33,8 @@ public:
     static constexpr int StoryMenuTag = 400;
     static constexpr int RestartButtonTag = 401;
     static constexpr int ReturnButtonTag = 402;
+    // The options entry: of the story menu (in its menu), and under the meditation's leave box.
+    static constexpr int OptionsButtonTag = 413;
     static constexpr int TutorialBackdropTag = 600;
     static constexpr int TutorialPictureTag = 601;
     static constexpr int TutorialCloseTag = 301;
@@ -84,6 +91,27 @@ public:
     const std::string& logText(int entry, int line) const;
     // Draws the stored lines, oldest at the top, one blank row after each page once text has begun.
     void showLog();
+
+    // A page of the history: its speaker's name ("" for none) and its lines ("" for none).
+    struct LogPage {
+        std::string speaker;
+        std::array<std::string, LogLineCount> lines{};
+    };
+    static constexpr int HistoryContentTag = 430;
+    static constexpr int HistoryBarTag = 431;
+    // The whole chapter read so far, oldest first. With it, showLog draws a list that scrolls (wheel,
+    // drag, keys), each page under its speaker's name, opened where the last five pages begin.
+    void setHistory(std::vector<LogPage> pages);
+    const std::vector<LogPage>& history() const { return m_History; }
+    // Rows scrolled past at the top, the most the list scrolls, and the rows it shows at once.
+    float historyOffset() const { return m_HistoryOffset; }
+    float historyMaxOffset() const { return m_HistoryMaxOffset; }
+    int historyRowsShown() const { return m_HistoryRowsShown; }
+    // The texts of the rows shown, top to bottom (a name, a line or "" for the gap between pages).
+    std::vector<std::string> shownHistoryRows() const;
+    // Moves the history or turns the book's page; true (the overlay is modal) whatever it shows, but
+    // for the arrows' rows where it has no history: they move the focus among its buttons.
+    bool scrollBy(engine::ScrollStep step, float amount);
 
     // A tutorial page 0 (choices), 1 (meditation) or 2 (Mara); raised while the chapter select is open.
     void showTutorial(int kind);
@@ -143,6 +171,9 @@ protected:
 
 private:
     void addCloseButton(float y, bool mirrored);
+    // A caption button in the look of the story menu's, its caption drawn in code; null without its picture.
+    engine::MenuItemSprite* captionButton(const char* caption, float scale);
+    void callbackOptions(engine::Node* sender);
     // Mask, opening sound and the box picture (tag 100); null when the picture is missing.
     engine::Node* addBox(const char* picture, bool dark);
     // YES (firstTag) left and NO (firstTag + 1) right below the box, in the menu tagged 110;
@@ -152,4 +183,21 @@ private:
     void addBookArrows(engine::Node* base, engine::Menu* menu, int page);
     void addBookSati(engine::Node* base, engine::Menu* menu, int page, int i);
     std::function<void()> m_FallbackClose;
+
+    void showHistory();
+    void moveHistoryTo(float offset);
+    struct HistoryRow {
+        std::string text;
+        bool name = false;
+    };
+    std::vector<LogPage> m_History;
+    std::vector<HistoryRow> m_HistoryRows;
+    std::vector<engine::RefPtr<engine::Label>> m_HistoryLabels;
+    float m_HistoryOffset = 0;
+    float m_HistoryMaxOffset = 0;
+    float m_HistoryPitch = 0;
+    float m_HistoryTop = 0;
+    int m_HistoryRowsShown = 0;
+    // The top of the close button over the bar: the history ends above it.
+    float m_CloseTop = 0;
 };

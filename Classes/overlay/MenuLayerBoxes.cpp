@@ -142,6 +142,18 @@ void MenuLayer::showConfiBox(int kind) {
     if (!addBoxButtons(box, 0.3f, ConfiButtonTag + 10 * kind, &MenuLayer::callbackConfiBox)) {
         closeOnAnyTap([this] { callbackConfiBox(nullptr); });
     }
+    // The meditation's menu (the box that leaves for the title) also opens the options.
+    if (kind == 0) {
+        if (MenuItemSprite* options = captionButton(texts.optionsEntry, fittedScale())) {
+            options->setTag(OptionsButtonTag);
+            const Rect area = box->boundingBox();
+            const float height = options->contentSize().height * options->scaleY();
+            options->setPosition(area.origin.x + 0.5f * area.size.width, area.origin.y - 0.7f * height);
+            Menu* menu = Menu::create({options});
+            menu->setPosition(0, 0);
+            addChild(menu, 1);
+        }
+    }
 }
 
 // A null sender (the fallback of a box that could not be drawn) answers NO.

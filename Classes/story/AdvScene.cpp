@@ -19,10 +19,15 @@
 #include "engine/TextureCache.h"
 #include "engine/Transition.h"
 #include "front/EndingScene.h"
+#include "front/OptionScene.h"
 #include "front/SelectScene.h"
 #include "front/TitleScene.h"
 #include "meditation/GameScene.h"
 #include "overlay/MenuLayer.h"
+#include "text/UiText.h"
+
+#include <algorithm>
+#include <iterator>
 
 using namespace engine;
 
@@ -47,6 +52,7 @@ AdvScene::AdvScene() : LayerGradient(kBlack, kBlack) {
     center.addObserver(this, &AdvScene::closeBox, Notification::CloseBox);
     center.addObserver(this, &AdvScene::selectedMenu, Notification::SelectedMenu);
     center.addObserver(this, &AdvScene::selectedRestart, Notification::SelectedRestart);
+    center.addObserver(this, &AdvScene::selectedOptions, Notification::SelectedOptions);
 }
 
 AdvScene::~AdvScene() {
@@ -117,6 +123,10 @@ void AdvScene::initVariable() {
         logInfo("指定ページから開始:%d-%d", m_SelectChapter, m_PageNum);
     }
     m_ChoiceResult = store().getBool(DataManager::numberedKey("ChoiceResult", m_SelectChapter));
+    // The other answer's replay reads the branch the saved answer passed over; it writes no answer.
+    if (data->m_ReplayMode && data->m_ReplayOtherAnswer) {
+        m_ChoiceResult = !m_ChoiceResult;
+    }
 }
 
 void AdvScene::onEnterTransitionDidFinish() {
@@ -532,7 +542,28 @@ void AdvScene::callbackLog(Node*) {
         }
         --row;
     }
+    // And the whole chapter read so far, oldest first, which the log scrolls back through.
+    std::vector<MenuLayer::LogPage> history;
+    for (int page = 0; page <= std::min(m_PageNum, m_EndPageNum); ++page) {
+        if (pageValue(page, Flow) == skipped) {
+            continue;
+        }
+        MenuLayer::LogPage entry;
+        entry.speaker = speakerName(pageValue(page, Speaker));
+        for (int line = 0; line < MaxLines; ++line) {
+            entry.lines[static_cast<size_t>(line)] = text(page, line);
+        }
+        history.push_back(std::move(entry));
+    }
+    overlay->setHistory(std::move(history));
     overlay->showLog();
+}
+
+std::string AdvScene::speakerName(int speaker) {
+    constexpr int firstNamed = 2;
+    const auto& names = UiText::current().speakerName;
+    const int index = speaker - firstNamed;
+    return index >= 0 && index < static_cast<int>(std::size(names)) ? names[index] : "";
 }
 
 void AdvScene::onKeyReleased(KeyCode key) {
@@ -575,4 +606,17 @@ void AdvScene::selectedRestart() {
     DataManager::sharedDataManager()->stopBGM();
     Audio::shared().playEffect("se_decision.mp3");
     changeScene(AdvScene::createScene(), 0.8f);
+}
+
+void AdvScene::selectedOptions() {
+    // The page is saved already ("StoryPage", or the replay's page): the new story scene opens on it.
+    DataManager::sharedDataManager()->stopBGM();
+    Audio::shared().playEffect("se_decision.mp3");
+    Scene* options = OptionScene::createScene();
+    if (!options) {
+        logError("AdvScene: the options could not be opened; the story stays");
+        return;
+    }
+    OptionScene::openFrom(OptionScene::Caller::Story);
+    changeScene(options, 0.8f);
 }

@@ -67,7 +67,8 @@ public:
         TagTutorialInfo = 260,
         TagTutorialButton = 261,
         TagBarLayer = 300,
-        TagReaderMode = 350, // the skip or auto-advance sign, above the bar and below the overlay
+        TagReaderMode = 350,   // the skip or auto-advance sign, above the bar and below the overlay
+        TagRollbackSign = 351, // the short sign of a rollback refused at the floor
         TagBarBase = 301,
         TagBarMenu = 302,
         TagNextOff = 303,
@@ -128,6 +129,11 @@ public:
     void showChoice();
     void callbackChoice(engine::Node* sender);
     void showTutorial(engine::Node* sender);
+    // The question's buttons are on screen, waiting for an answer.
+    bool isQuestionOpen() const;
+    // Whether the chapter's script asks a question (a page of the common flow followed by a yes
+    // page); read from its file, false when it cannot be read.
+    static bool chapterAsks(int chapter);
 
     // --- Title card, verse, chapter end --------------------------------------------------
     void showChapterTitle();
@@ -141,9 +147,13 @@ public:
     MenuLayer* openOverlay();
     void callbackMenu(engine::Node* sender);
     void callbackLog(engine::Node* sender);
+    // The speaker's name as the history shows it: "" for speakers without a plate.
+    static std::string speakerName(int speaker);
     void closeBox();
     void selectedMenu();
     void selectedRestart();
+    // The menu's options entry: the options open, and lead back to this page.
+    void selectedOptions();
 
     // --- Reader commands: what a keyboard and a mouse wheel ask of the page ------------------
     enum class ReaderCommand {
@@ -157,6 +167,12 @@ public:
         RollForward, // after a rollback, the next page again at once; otherwise as Advance
     };
     void readerCommand(ReaderCommand command);
+    // The page is the reader's: no question, menu, log or title card over it (the keys read on).
+    bool isReading() const;
+    // Answers the open question as its button would: 0 yes, 1 no; false when none is open.
+    bool answerQuestion(int answer);
+    // The open question's button of an answer (0 yes, 1 no); null when no question is open.
+    engine::Node* answerButton(int answer) const;
     bool isSkipping() const { return m_Skipping; }
     bool isAutoAdvancing() const { return m_AutoAdvance; }
     bool isWindowHidden() const { return m_WindowHidden; }
@@ -271,6 +287,9 @@ private:
     // Still, and under the reader: its window shows, and it reveals or waits for a tap.
     bool isPageAtRest() const;
     bool rollBack();
+    // From an open question back to the page before it; the question is asked again on the way forward.
+    bool rollBackFromQuestion();
+    void showRollbackRefused();
     bool rollForward();
     // Stages `page` at once as it stands when its fades are over: background, character and face, the
     // mask or dimming of its production, its music, and its text complete. Saves it as the page read.

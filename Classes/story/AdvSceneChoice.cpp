@@ -233,6 +233,27 @@ void AdvScene::payChoiceReward(Node* answer, int feathers) {
     DataManager::addToCount("FeatherNum", feathers);
 }
 
+bool AdvScene::isQuestionOpen() const {
+    // The chosen answer takes the same tag while it blinks: only the question's menu counts.
+    const Node* layer = textLayer();
+    return layer && dynamic_cast<const Menu*>(layer->getChildByTag(TagChoice));
+}
+
+Node* AdvScene::answerButton(int answer) const {
+    const Node* menu = isQuestionOpen() ? textLayer()->getChildByTag(TagChoice) : nullptr;
+    return menu ? menu->getChildByTag(answer) : nullptr;
+}
+
+bool AdvScene::answerQuestion(int answer) {
+    Node* button = answerButton(answer);
+    if (!button || getChildByTag(TagOverlay)) {
+        return false;
+    }
+    RefPtr<Node> keep(button);
+    callbackChoice(button);
+    return true;
+}
+
 void AdvScene::showTutorial(Node*) {
     store().setBool("FirstChoice", true);
     store().flush();

@@ -375,3 +375,21 @@ void AdvScene::loadTextData() {
         }
     }
 }
+
+bool AdvScene::chapterAsks(int chapter) {
+    const engine::PlistLoad load =
+        engine::loadPlistFile(Language::chapterFile("script", chapter, GameLanguage::Japanese));
+    if (!load || !load.root->isArray()) {
+        return false;
+    }
+    int previousFlow = -1;
+    for (const engine::PlistValue& entry : load.root->array()) {
+        const engine::PlistValue* flow = entry.find("flow");
+        const int64_t value = flow && flow->isInteger() ? flow->integer() : -1;
+        if (previousFlow == FlowOrdinary && value == FlowYes) {
+            return true;
+        }
+        previousFlow = static_cast<int>(value);
+    }
+    return false;
+}

@@ -207,7 +207,8 @@ void AdvScene::stepSkip() {
     if (!isTextLayerVisible()) {
         return;
     }
-    if (!ReadPages::isRead(store(), m_SelectChapter, m_PageNum)) {
+    // Unread pages stop the skip, unless the options let it run through them too.
+    if (!ReadPages::isRead(store(), m_SelectChapter, m_PageNum) && !store().getBool("SkipUnread")) {
         stopSkip();
         return;
     }

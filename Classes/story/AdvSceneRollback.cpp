@@ -4,11 +4,14 @@
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
+#include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "engine/Store.h"
 #include "story/AdvScene.h"
+#include "text/UiText.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace engine;
@@ -69,17 +72,26 @@ bool AdvScene::isPageStill() const {
            !(layer && layer->getChildByTag(TagChoice));
 }
 
+bool AdvScene::isReading() const {
+    return m_FrameBuilt && !getChildByTag(TagOverlay) && !isQuestionOpen() &&
+           !(m_PageNum == 0 && !m_TitleClosed);
+}
+
 bool AdvScene::isPageAtRest() const {
     return isPageStill() && isTextLayerVisible() && (m_NextReady || getActionByTag(RevealActionTag)) &&
            !Director::instance().isInTransition();
 }
 
 bool AdvScene::rollBack() {
+    if (isQuestionOpen()) {
+        return rollBackFromQuestion();
+    }
     if (!isPageAtRest()) {
         return false;
     }
     const int previous = previousShownPage();
     if (previous < 0) {
+        showRollbackRefused();
         return false;
     }
     if (m_RollbackFurthest < 0) {
@@ -87,6 +99,46 @@ bool AdvScene::rollBack() {
     }
     stagePageAtOnce(previous);
     return true;
+}
+
+bool AdvScene::rollBackFromQuestion() {
+    // An unanswered question holds nothing saved yet: it is taken down with its first-choice hint,
+    // and asked again when the reader comes back to its page and taps on.
+    if (!m_FrameBuilt || m_SceneReplaced || getChildByTag(TagOverlay) || !isTextLayerVisible() ||
+        Director::instance().isInTransition()) {
+        return false;
+    }
+    const int previous = previousShownPage();
+    if (previous < 0) {
+        showRollbackRefused();
+        return false;
+    }
+    if (Node* layer = textLayer()) {
+        for (int tag : {TagChoice, TagTutorialInfo, TagTutorialButton}) {
+            layer->removeChildByTag(tag);
+        }
+    }
+    if (m_RollbackFurthest < 0) {
+        m_RollbackFurthest = m_PageNum;
+    }
+    stagePageAtOnce(previous);
+    return true;
+}
+
+void AdvScene::showRollbackRefused() {
+    removeChildByTag(TagRollbackSign);
+    Label* sign = Label::createWithSystemFont(UiText::current().rollbackFloor, "", 22);
+    if (!sign) {
+        return;
+    }
+    sign->setAnchorPoint({0.5f, 1});
+    sign->setTextColor({255, 255, 255, 255});
+    sign->enableOutline({0, 0, 0, 255}, 2);
+    const float margin = 0.02f * m_VisibleSize.width;
+    sign->setPosition(m_VisibleOrigin.x + m_VisibleSize.width / 2,
+                      m_VisibleOrigin.y + m_VisibleSize.height - margin);
+    addChild(sign, TagRollbackSign, TagRollbackSign);
+    sign->runAction(Sequence::create(DelayTime::create(1.2f), FadeOut::create(0.4f), RemoveSelf::create()));
 }
 
 bool AdvScene::rollForward() {

@@ -7,6 +7,11 @@ namespace {
 const UiTextTable Japanese = {
     .skipSign = "スキップ中",
     .autoSign = "オート",
+    .rollbackFloor = "これより前には戻れません",
+    .otherAnswer = "別の答えで読む",
+    .speakerName = {"サラン", "ロクサ老師", "リーラ", "ウィラ", "ミサキ", "執着", "母"},
+    .skipUnreadName = "未読スキップ",
+    .optionsEntry = "オプション",
     .verse = {"アニッチャー　ヴァタ　サンカーラー", "ウッパーダヴァヤ　ダンミノー",
               "もろもろの作られしものは", "無常であり、生滅するものである",
               "ウパッジトヴァー　ニルッジャンティ", "テーサム　ヴーパサモー　スコー", "生じては滅びる",
@@ -114,6 +119,11 @@ const UiTextTable Japanese = {
 const UiTextTable English = {
     .skipSign = "Skipping",
     .autoSign = "Auto",
+    .rollbackFloor = "You cannot go back any further",
+    .otherAnswer = "The other answer",
+    .speakerName = {"Saran", "Master Roksa", "Leela", "Wira", "Misaki", "Attachment", "Mother"},
+    .skipUnreadName = "Skip Unread",
+    .optionsEntry = "Options",
     .verse = {"Anicca vata sankhara", "uppada-vaya-dhammino", "All made things are impermanent;",
               "they arise and they pass away.", "Uppajjitva nirujjhanti", "tesam vupasamo sukho",
               "Having arisen, they cease;", "where they are stilled, there is peace."},

@@ -11,6 +11,15 @@ struct UiTextTable {
     // Story scene.
     const char* skipSign;
     const char* autoSign;
+    // A rollback refused at the first page it may reach; the chapter select's way into the branch
+    // not taken.
+    const char* rollbackFloor;
+    const char* otherAnswer;
+    // The speakers' names as their plates show them, for speakers 2 to 8 (the history's names).
+    const char* speakerName[7];
+    // The options' entry for skipping unread pages, and the menus' way into the options.
+    const char* skipUnreadName;
+    const char* optionsEntry;
     // The verse of chapter 9 page 11, line by line.
     const char* verse[8];
 

@@ -1,6 +1,7 @@
 #include "engine/EventDispatcher.h"
 
 #include "engine/Director.h"
+#include "engine/Focus.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 
@@ -60,6 +61,34 @@ TouchListener* TouchListener::create() {
 KeyListener* KeyListener::create() {
     return makeAutoreleased<KeyListener>();
 }
+ScrollListener* ScrollListener::create() {
+    return makeAutoreleased<ScrollListener>();
+}
+
+void EventDispatcher::addScrollListener(ScrollListener* listener, Node* node) {
+    if (!listener || !node) {
+        return;
+    }
+    listener->m_node = node;
+    m_scrollListeners.emplace_back(listener);
+}
+
+void EventDispatcher::removeScrollListener(ScrollListener* listener) {
+    std::erase_if(m_scrollListeners, [&](const auto& l) { return l.get() == listener; });
+}
+
+bool EventDispatcher::scroll(ScrollStep step, float amount) {
+    if (!m_enabled) {
+        return false;
+    }
+    for (auto& listener : byPriority(m_scrollListeners)) {
+        if (listener->onScroll && isRegistered(m_scrollListeners, listener.get()) &&
+            listener->onScroll(step, amount)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 void EventDispatcher::addTouchListener(TouchListener* listener, Node* node) {
     if (!listener || !node) {
@@ -88,12 +117,16 @@ void EventDispatcher::removeKeyListener(KeyListener* listener) {
 void EventDispatcher::removeListenersForTarget(Node* node) {
     std::erase_if(m_touchListeners, [&](const auto& l) { return l->node() == node; });
     std::erase_if(m_keyListeners, [&](const auto& l) { return l->node() == node; });
+    std::erase_if(m_scrollListeners, [&](const auto& l) { return l->node() == node; });
+    FocusNavigator::instance().removeNode(node);
 }
 
 void EventDispatcher::removeAll() {
     m_touchListeners.clear();
     m_keyListeners.clear();
+    m_scrollListeners.clear();
     m_activeTouches.clear();
+    FocusNavigator::instance().reset();
 }
 
 std::vector<RefPtr<TouchListener>> EventDispatcher::touchListenersByPriority() const {

@@ -163,6 +163,10 @@ bool DesktopApp::setUp() {
         return false;
     }
     m_sdlStarted = true;
+    // Game controllers, also those plugged in later; the game plays on without them.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        engine::logWarning("sorahami: game controllers are unavailable: %s", SDL_GetError());
+    }
 
     engine::Platform platform = engine::Platform::Linux;
     engine::parsePlatform(m_options.platform, platform);
@@ -446,6 +450,7 @@ void DesktopApp::tearDown() {
     m_audio = nullptr;
     engine::MessageBox::setShared(nullptr);
     m_screen.reset();
+    m_input.reset(); // closes its game controllers while SDL still runs
     if (m_sdlStarted) {
         SDL_Quit();
         m_sdlStarted = false;

@@ -2,12 +2,18 @@
 
 #include "engine/Types.h"
 
+#include <map>
 #include <optional>
 
 union SDL_Event;
+struct _SDL_GameController;
 class AdvScene;
 
-// The keyboard and mouse of a desktop, turned into what the game takes: the mouse is a finger,
+// The keyboard, mouse and game controllers of a desktop, turned into what the game takes. A game
+// controller (SDL's, any plugged in, also while the game runs) moves the focus with its d-pad and left
+// stick, taps the focused button (or reads on) with its south button, is the back key with its east
+// one, rolls back and forward with its shoulders, skips while a trigger is held and opens the menu
+// with start. The mouse is a finger,
 // Escape and the right button are the back key, and the reading keys (Space, Enter, the arrows,
 // PageUp and PageDown, the wheel, Ctrl, A, H and the middle button) go to the story page only; every
 // other screen never sees them.
@@ -30,6 +36,17 @@ public:
     engine::Size windowSize() const { return m_windowSize; }
 
     static constexpr int MouseTouchId = 0;
+    // How far a stick or a trigger must go (of 32767) to count as pushed, and back to count as let go.
+    static constexpr int StickPushed = 16000;
+    static constexpr int StickReleased = 8000;
+    // The controllers open now, by joystick instance id.
+    size_t controllerCount() const { return m_controllers.size(); }
+    ~DesktopInput();
+    DesktopInput(const DesktopInput&) = delete;
+    DesktopInput& operator=(const DesktopInput&) = delete;
+    DesktopInput(DesktopInput&& other) noexcept;
+    // Rows a notch of the wheel scrolls a list by.
+    static constexpr float WheelLines = 3;
 
 private:
     // The frame pixel under a window point, clamped to the frame when `clamp` is set.
@@ -37,11 +54,21 @@ private:
     std::optional<engine::Vec2> toDesign(std::optional<engine::Vec2> framePixel) const;
     void onKey(const SDL_Event& event, Request& request);
     void onMouseButton(const SDL_Event& event);
+    void onControllerDevice(const SDL_Event& event);
+    void onControllerButton(int button, bool down);
+    void onControllerAxis(int axis, int value);
     // The story page of the running scene; null on any other screen and during a scene change.
     static AdvScene* storyPage();
     static void stopSkipping();
+    // Up, Down, PageUp, PageDown, Home and End scroll a list on screen; false when none took the key.
+    static bool scrollKey(int key);
 
     engine::Size m_framePixels;
     engine::Size m_windowSize;
     bool m_mouseDown = false;
+    std::map<int, _SDL_GameController*> m_controllers;
+    // The stick's direction last pushed (0 none, else the d-pad button it acts as), and the triggers held.
+    int m_stickX = 0;
+    int m_stickY = 0;
+    int m_triggersHeld = 0;
 };

@@ -61,6 +61,26 @@ private:
     template <typename T, typename... Args> friend T* makeAutoreleased(Args&&...);
 };
 
+// What a wheel or a scrolling key asks of a list: a number of lines or pages (positive towards its
+// end: later entries, further down), or straight to its start or end. Rows come from the up and down
+// arrows, which move the focus instead wherever a list holds buttons: only a list of text takes them.
+enum class ScrollStep { Lines, Pages, ToStart, ToEnd, Rows };
+
+// A list that scrolls. The top-most one whose handler returns true takes the step; a modal layer
+// returns true with nothing to scroll, so that a list below it does not move.
+class ScrollListener : public Ref {
+public:
+    static ScrollListener* create();
+    std::function<bool(ScrollStep step, float amount)> onScroll;
+    Node* node() const { return m_node; }
+
+private:
+    ScrollListener() = default;
+    Node* m_node = nullptr;
+    friend class EventDispatcher;
+    template <typename T, typename... Args> friend T* makeAutoreleased(Args&&...);
+};
+
 // Routes touches and keys to the listeners of the running scene's active nodes.
 class EventDispatcher {
 public:
@@ -68,6 +88,8 @@ public:
     void addKeyListener(KeyListener* listener, Node* node);
     void removeTouchListener(TouchListener* listener);
     void removeKeyListener(KeyListener* listener);
+    void addScrollListener(ScrollListener* listener, Node* node);
+    void removeScrollListener(ScrollListener* listener);
     void removeListenersForTarget(Node* node);
     void removeAll();
 
@@ -78,6 +100,8 @@ public:
     void touchCancelled(int id);
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
+    // True when a list took the step.
+    bool scroll(ScrollStep step, float amount = 1);
 
     void setEnabled(bool enabled) { m_enabled = enabled; }
     bool isEnabled() const { return m_enabled; }
@@ -91,6 +115,7 @@ private:
 
     std::vector<RefPtr<TouchListener>> m_touchListeners;
     std::vector<RefPtr<KeyListener>> m_keyListeners;
+    std::vector<RefPtr<ScrollListener>> m_scrollListeners;
     struct ActiveTouch {
         int id;
         Touch touch;

@@ -18,7 +18,7 @@ const char* const FirstRunFalseKeys[] = {
     "MaraBornFlag",  "MeisoStart", "ChoiceFlag",    "Tutorial1",   "Tutorial2",  "MaraAppearFlag",
     "GameFlag",      "IsSaveFlag", "MeisoTalkFlag", "FirstChoice", "FirstMeiso", "FirstMara",
     "AnimeToneFlag", "OpenLogin",  "PostedShare",   "OpenReview",  "GameClear",  "TitleSkipFlag",
-    "PushInfoFlag",  "OmakeFlag",  "Torisetu1",     "Torisetu2"};
+    "PushInfoFlag",  "OmakeFlag",  "Torisetu1",     "Torisetu2",   "SkipUnread"};
 
 TEST(SavedStateTest, FirstRunWritesEveryDefault) {
     harness::Harness h;

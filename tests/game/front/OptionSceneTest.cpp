@@ -3,6 +3,7 @@
 #include "FrontSceneSupport.h"
 #include "RecordingHostServices.h"
 #include "app/GameLinks.h"
+#include "app/HostServices.h"
 #include "app/NativeCallbacks.h"
 #include "app/Notifications.h"
 #include "engine/Label.h"
@@ -12,7 +13,11 @@
 #include "engine/Texture.h"
 #include "engine/Transition.h"
 #include "front/TitleScene.h"
+#include "meditation/GameScene.h"
+#include "overlay/MenuLayer.h"
+#include "story/AdvScene.h"
 #include "text/Language.h"
+#include "text/UiText.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -53,6 +58,12 @@ std::string iconFile(const OptionScene* options, int entry) {
     }
     const std::string& path = icon->texture()->path();
     return path.substr(path.find_last_of('/') + 1);
+}
+
+std::string levelText(const OptionScene* options, int entry) {
+    const auto* level =
+        dynamic_cast<const Label*>(options->getChildByTag(OptionScene::VolumeLevelTag + entry));
+    return level ? level->string() : "<none>";
 }
 
 // Which tenth of "option_icon_name.png" the entry's name shows, band 0 at the top.
@@ -103,29 +114,37 @@ TEST(OptionSceneTest, EntriesShowTheSavedSettings) {
             "option_sound_2.png",      "option_sound_0.png",     "option_notification_1.png",
             "option_icon_skip_0.png",  "option_icon_review.png", "option_icon_facebook.png",
             "option_icon_website.png", "option_icon_app.png",    c.bonusIcon,
-            "option_text_speed_3.png", "option_auto_wait_1.png", "option_language_0.png"};
+            "option_text_speed_3.png", "option_auto_wait_1.png", "option_language_0.png",
+            "option_icon_skip_0.png"};
+        ASSERT_EQ(icons.size(), static_cast<size_t>(OptionScene::EntryCount));
         const Rect visible = front::visibleRect();
         for (int n = 0; n < OptionScene::EntryCount; ++n) {
             EXPECT_EQ(iconFile(options, n), icons[static_cast<size_t>(n)]) << n;
             // The reader's entries are bands 0 and 1 of a picture of their own; the language's name
-            // is the last band of the others' picture.
-            EXPECT_EQ(nameBand(options, n), n == OptionScene::BonusEntry      ? c.bonusBand
-                                            : n == OptionScene::LanguageEntry ? OptionScene::LanguageBand
-                                            : n >= 9                          ? n - 9
-                                                                              : n)
+            // is the last band of the others' picture; the unread skip's name is drawn in code.
+            EXPECT_EQ(nameBand(options, n), n == OptionScene::BonusEntry        ? c.bonusBand
+                                            : n == OptionScene::LanguageEntry   ? OptionScene::LanguageBand
+                                            : n == OptionScene::SkipUnreadEntry ? -1
+                                            : n >= 9                            ? n - 9
+                                                                                : n)
                 << n;
             MenuItemSprite* plate = plateOf(h, options, n);
             ASSERT_NE(plate, nullptr) << n;
             EXPECT_EQ(plate->opacity(), 180);
-            // Three columns from 0.22 at a pitch of 0.29, in every row.
-            const float column = float(n % 3);
+            // Three columns from 0.22 at a pitch of 0.29 in the full rows; the last, of one, centred.
+            const float column = n == OptionScene::SkipUnreadEntry ? 1.0f : float(n % 3);
             EXPECT_FLOAT_EQ(plate->positionX(),
                             visible.minX() + (0.22f + 0.29f * column) * visible.size.width);
             EXPECT_FLOAT_EQ(plate->positionY(),
                             visible.minY() +
                                 (0.86f - OptionScene::rowPitch() * float(n / 3)) * visible.size.height);
             const Node* icon = options->getChildByTag(OptionScene::IconTag + n);
-            EXPECT_EQ(icon->position(), plate->position());
+            EXPECT_FLOAT_EQ(icon->positionX(), plate->positionX());
+            if (n == OptionScene::BgmVolumeEntry || n == OptionScene::SoundVolumeEntry) {
+                EXPECT_GT(icon->positionY(), plate->positionY()) << "raised above the level";
+            } else {
+                EXPECT_EQ(icon->position(), plate->position());
+            }
             EXPECT_EQ(icon->color(), Color3B::black());
         }
     }
@@ -154,11 +173,119 @@ TEST(OptionSceneTest, MusicVolumeCyclesAndIsHeardAtOnce) {
         EXPECT_FLOAT_EQ(h.audio().effectsVolume(), 0.4f);
         EXPECT_EQ(iconFile(options, OptionScene::BgmVolumeEntry),
                   "option_sound_" + std::to_string(steps[tap]) + ".png");
+        // The level shows on the plate: a filled dot a step.
+        EXPECT_EQ(levelText(options, OptionScene::BgmVolumeEntry), OptionScene::volumeLevelText(steps[tap]));
     }
+    EXPECT_EQ(OptionScene::volumeLevelText(0), "○○○");
+    EXPECT_EQ(OptionScene::volumeLevelText(2), "●●○");
+    EXPECT_EQ(levelText(options, OptionScene::SoundVolumeEntry), "●●○");
     front::tapNode(h, plateOf(h, options, OptionScene::SoundVolumeEntry));
+    EXPECT_EQ(levelText(options, OptionScene::SoundVolumeEntry), "●●●");
     EXPECT_EQ(h.store().getInt("SoundVolume"), 3);
     EXPECT_FLOAT_EQ(h.audio().effectsVolume(), 0.85f);
     EXPECT_EQ(iconFile(options, OptionScene::SoundVolumeEntry), "option_sound_3.png");
+}
+
+TEST(OptionSceneTest, SkipUnreadEntryTogglesTheSavedPreference) {
+    harness::Harness h(largeAssetOptions());
+    freshGame(h);
+    OptionScene* options = runOptions(h);
+    ASSERT_NE(options, nullptr);
+    const auto* name = dynamic_cast<const Label*>(
+        options->getChildByTag(OptionScene::NameTag + OptionScene::SkipUnreadEntry));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->string(), UiText::current().skipUnreadName);
+    for (bool expected : {true, false}) {
+        front::tapNode(h, plateOf(h, options, OptionScene::SkipUnreadEntry));
+        EXPECT_EQ(h.store().getBool("SkipUnread"), expected);
+        EXPECT_EQ(h.store().pendingCount(), 0u) << "flushed";
+        EXPECT_EQ(iconFile(options, OptionScene::SkipUnreadEntry),
+                  std::string("option_icon_skip_") + (expected ? "1" : "0") + ".png");
+    }
+}
+
+// The options opened from the story's menu or the meditation's go back there, the story to the
+// page it was left on (a replay's too, with nothing saved); from the title they go back to the title.
+TEST(OptionSceneTest, OpenedFromTheStoryOrTheMeditationTheyLeadBackThere) {
+    enum class From { Story, Replay, Meditation };
+    for (From from : {From::Story, From::Replay, From::Meditation}) {
+        SCOPED_TRACE(from == From::Story ? "story" : from == From::Replay ? "replay" : "meditation");
+        harness::Harness::Options options = largeAssetOptions();
+        options.searchPaths.insert(options.searchPaths.begin(),
+                                   std::string(SORAHAMI_TEST_DATA) + "/story/story_flow");
+        harness::Harness h(options);
+        RecordingHostServices::install();
+        freshGame(h);
+        front::applyCorrections({640, 1136});
+        DataManager* data = DataManager::sharedDataManager();
+        Store& store = h.store();
+        store.setInt("SaveDay", data->getDay());
+        store.setBool("Tutorial1", true);
+        store.setInt("StoryChapter", 3);
+        store.setInt("StoryPage", from == From::Story ? 6 : 2);
+        store.flush();
+        data->m_ReplayMode = from == From::Replay;
+        data->m_ReplayPage = from == From::Replay ? 6 : 0;
+        data->m_CurrentChapter = from == From::Meditation ? 3 : 1;
+        if (from == From::Meditation) {
+            Director::instance().runWithScene(GameScene::createScene());
+            h.advanceSeconds(2.5);
+            GameScene* meditation = layerOf<GameScene>(h);
+            ASSERT_NE(meditation, nullptr);
+            meditation->callBackMenu(nullptr);
+            h.stepFrames(1);
+        } else {
+            Director::instance().runWithScene(AdvScene::createScene());
+            h.stepFrames(1);
+            ASSERT_NE(layerOf<AdvScene>(h), nullptr);
+            for (int frame = 0; frame < 500 && !layerOf<AdvScene>(h)->isNextReady(); ++frame) {
+                h.stepFrames(1);
+            }
+            ASSERT_EQ(layerOf<AdvScene>(h)->pageNum(), 6);
+            layerOf<AdvScene>(h)->callbackMenu(nullptr);
+            h.stepFrames(1);
+        }
+        const std::vector<std::string> before = storeContents(h.store());
+        // The menu's options entry, where its overlay put it.
+        Node* overlay = h.scene()->children().front()->getChildByTag(from == From::Meditation ? 900 : 400);
+        ASSERT_NE(overlay, nullptr);
+        Node* entry = nullptr;
+        for (Node* child : overlay->children()) {
+            entry = entry ? entry : child->getChildByTag(MenuLayer::OptionsButtonTag);
+        }
+        ASSERT_NE(entry, nullptr);
+        front::tapNode(h, entry);
+        h.advanceSeconds(1.5);
+        OptionScene* opened = layerOf<OptionScene>(h);
+        ASSERT_NE(opened, nullptr);
+        // A volume changed there is what the story or meditation plays at.
+        front::tapNode(h, plateOf(h, opened, OptionScene::BgmVolumeEntry));
+        EXPECT_EQ(h.store().getInt("BgmVolume"), 0);
+        h.pressBack();
+        h.advanceSeconds(2.5);
+        if (from == From::Meditation) {
+            EXPECT_NE(layerOf<GameScene>(h), nullptr) << "back to the meditation";
+            EXPECT_EQ(DataManager::sharedDataManager()->m_CurrentChapter, 3);
+        } else {
+            AdvScene* story = layerOf<AdvScene>(h);
+            ASSERT_NE(story, nullptr) << "back to the story";
+            EXPECT_EQ(story->pageNum(), 6) << "at the page it was left on";
+            EXPECT_EQ(story->selectChapter(), 1);
+        }
+        if (from == From::Replay) {
+            std::vector<std::string> after = storeContents(h.store(), {"BgmVolume"});
+            std::vector<std::string> expected;
+            for (const std::string& row : before) {
+                if (row.rfind("BgmVolume=", 0) != 0) {
+                    expected.push_back(row);
+                }
+            }
+            EXPECT_EQ(after, expected) << "a replay saves nothing on its way";
+            EXPECT_TRUE(DataManager::sharedDataManager()->m_ReplayMode);
+        }
+        EXPECT_EQ(DataManager::sharedDataManager()->m_OptionsCaller, 0) << "forgotten on the way back";
+        HostServices::setShared(nullptr);
+    }
 }
 
 TEST(OptionSceneTest, VolumeStepOutsideItsRangeIsReportedAndShownAsFull) {

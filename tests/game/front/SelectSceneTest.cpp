@@ -2,6 +2,7 @@
 
 #include "FrontSceneSupport.h"
 #include "app/Notifications.h"
+#include "engine/EventDispatcher.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/NotificationCenter.h"
@@ -12,6 +13,7 @@
 #include "overlay/MenuLayer.h"
 #include "story/AdvScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -470,6 +472,79 @@ TEST(SelectSceneTest, ReplayedChapterChangesNoSavedKeyAndComesBackToTheSelect) {
     h.advanceSeconds(2.5);
     EXPECT_EQ(h.audio().currentMusic(), "bgm_title.mp3") << "the title music again once the select is in";
     EXPECT_TRUE(h.audio().isMusicPlaying());
+}
+
+// The wheel's and the keys' steps move the list within its limits, and not under a tutorial page.
+TEST(SelectSceneTest, WheelAndKeysScrollTheListWithinItsLimits) {
+    harness::Harness h(largeAssetOptions());
+    saveProgress(h, {3, true, false, {true, false, false}});
+    SelectScene* select = runSelect(h);
+    EventDispatcher& events = Director::instance().eventDispatcher();
+    const Sprite* first = plateOf(select, 0);
+    ASSERT_NE(first, nullptr);
+    const float pitch = first->contentSize().height * first->scaleY() * 1.5f;
+    ASSERT_TRUE(events.scroll(ScrollStep::Lines, 3));
+    EXPECT_FLOAT_EQ(listY(select), pitch) << "three lines: one plate on";
+    EXPECT_FLOAT_EQ(DataManager::sharedDataManager()->m_SelectScroll, pitch);
+    ASSERT_TRUE(events.scroll(ScrollStep::Lines, -100));
+    EXPECT_FLOAT_EQ(listY(select), select->scrollMin());
+    ASSERT_TRUE(events.scroll(ScrollStep::ToEnd));
+    EXPECT_FLOAT_EQ(listY(select), select->scrollMax());
+    ASSERT_TRUE(events.scroll(ScrollStep::Pages, -1));
+    EXPECT_FLOAT_EQ(listY(select), select->scrollMax() - 0.5f * Director::instance().visibleSize().height);
+    ASSERT_TRUE(events.scroll(ScrollStep::ToStart));
+    EXPECT_FLOAT_EQ(listY(select), 0.0f);
+    select->callbackTutorial(
+        select->getChildByTag(SelectScene::TutorialMenuTag)->getChildByTag(SelectScene::TutorialButtonTag));
+    h.stepFrames(1);
+    ASSERT_NE(select->getChildByTag(SelectScene::OverlayTag), nullptr);
+    EXPECT_TRUE(events.scroll(ScrollStep::Lines, 3)) << "the page takes the step";
+    EXPECT_FLOAT_EQ(listY(select), 0.0f);
+}
+
+// The other answer's way in: chapter 1 was answered yes; its replay reads the no branch, asks
+// nothing, grants nothing and writes nothing, and the plain replay still follows the saved answer.
+TEST(SelectSceneTest, TheOtherAnswerReadsTheBranchNotTakenAndSavesNothing) {
+    harness::Harness::Options options;
+    options.searchPaths = {std::string(SORAHAMI_TEST_DATA) + "/story/story_flow",
+                           std::string(SORAHAMI_ASSET_DIR) + "/resources-large"};
+    harness::Harness h(options);
+    saveProgress(h, {4, true, false, {true, false, false}});
+    h.store().setBool("ChoiceResult1", false);
+    h.store().setInt("FeatherNum", 3);
+    h.store().flush();
+    for (bool other : {true, false}) {
+        SCOPED_TRACE(other ? "the other answer" : "the plain replay");
+        SelectScene* select = runSelect(h);
+        // Chapter 0 asks nothing; chapters 4 and later are not open.
+        EXPECT_EQ(select->otherAnswerButton(0), nullptr);
+        EXPECT_EQ(select->otherAnswerButton(5), nullptr);
+        Node* button = select->otherAnswerButton(1);
+        ASSERT_NE(button, nullptr);
+        const std::vector<std::string> before = storeContents(h.store());
+
+        front::tapNode(h, other ? button : plateOf(select, 1));
+        h.advanceSeconds(1.0);
+        ASSERT_NE(layerOf<AdvScene>(h), nullptr);
+        std::vector<int> pages;
+        for (int taps = 0; taps < 200 && !layerOf<SelectScene>(h); ++taps) {
+            if (const AdvScene* story = layerOf<AdvScene>(h);
+                story && (pages.empty() || pages.back() != story->pageNum())) {
+                pages.push_back(story->pageNum());
+                EXPECT_EQ(story->getChildByTag(AdvScene::TagTextLayer)->getChildByTag(AdvScene::TagChoice),
+                          nullptr);
+            }
+            h.tap(0.5f, 0.92f);
+            h.advanceSeconds(0.5);
+        }
+        ASSERT_NE(layerOf<SelectScene>(h), nullptr);
+        const bool readYes = std::find(pages.begin(), pages.end(), 2) != pages.end();
+        const bool readNo = std::find(pages.begin(), pages.end(), 4) != pages.end();
+        EXPECT_EQ(readNo, other);
+        EXPECT_EQ(readYes, !other);
+        EXPECT_EQ(pages.back(), 7);
+        EXPECT_EQ(storeContents(h.store()), before);
+    }
 }
 
 // Reading a replayed chapter again from its beginning restarts the replay alone: the story's saved

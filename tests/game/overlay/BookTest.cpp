@@ -4,6 +4,7 @@
 #include "app/DataManager.h"
 #include "app/Notifications.h"
 #include "engine/Director.h"
+#include "engine/EventDispatcher.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
@@ -216,6 +217,30 @@ TEST(BookTest, ArrowsTurnThePagesAndCloseRemembersThePage) {
     MenuLayer* again = book.open(DataManager::sharedDataManager()->m_BookPage);
     EXPECT_EQ(again->bookPageNum(), 3);
     EXPECT_EQ(book.stage.touchesBelow, 0);
+}
+
+// The wheel's and the keys' steps turn the pages as the arrows do, and stop at the first and last.
+TEST(BookTest, WheelAndKeysTurnThePages) {
+    harness::Harness h(largeAssetOptions());
+    Book book(h);
+    MenuLayer* overlay = book.open(1);
+    EventDispatcher& events = Director::instance().eventDispatcher();
+    const struct {
+        ScrollStep step;
+        float amount;
+        int page;
+        bool sound;
+    } steps[] = {{ScrollStep::Lines, 3, 2, true},   {ScrollStep::Pages, -1, 1, true},
+                 {ScrollStep::ToEnd, 1, 4, true},   {ScrollStep::Lines, 1, 4, false},
+                 {ScrollStep::ToStart, 1, 0, true}, {ScrollStep::Lines, -3, 0, false}};
+    for (const auto& step : steps) {
+        h.audio().clearCalls();
+        EXPECT_TRUE(events.scroll(step.step, step.amount));
+        h.stepFrames(1);
+        EXPECT_EQ(overlay->bookPageNum(), step.page);
+        EXPECT_EQ(childrenOf<Layer>(overlay).size(), 1u) << "one page container";
+        EXPECT_EQ(h.audio().playedEffects().size(), step.sound ? 1u : 0u);
+    }
 }
 
 TEST(BookTest, OutOfRangePageOrMissingPicturesStillLetThePlayerOut) {

@@ -49,7 +49,7 @@ TEST(MenuLayerTest, OverlaySwallowsEveryTouchOutsideItsButtons) {
     MenuLayer* overlay = stage.open();
     overlay->showMenuClose(400);
     overlay->showMenu(false);
-    for (auto [a, b] : {std::pair{0.5f, 0.2f}, {0.05f, 0.95f}, {0.95f, 0.05f}, {0.5f, 0.5f}}) {
+    for (auto [a, b] : {std::pair{0.5f, 0.2f}, {0.05f, 0.95f}, {0.95f, 0.05f}, {0.5f, 0.3f}}) {
         h.tap(a, b);
     }
     EXPECT_EQ(stage.touchesBelow, 1);

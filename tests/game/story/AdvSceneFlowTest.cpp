@@ -360,6 +360,14 @@ TEST(AdvSceneFlowTest, ChoiceAnswerRewardBranchAndLog) {
         for (int row = 0; row < 5; ++row) {
             EXPECT_EQ(log->logText(row, 0), expected[row]) << row;
         }
+        // Its history holds the same pages, here the whole chapter so far, with the speakers' names.
+        ASSERT_EQ(log->history().size(), 5u);
+        for (size_t page = 0; page < 5; ++page) {
+            EXPECT_EQ(log->history()[page].lines[0], expected[page]) << page;
+            const int speaker = page == 0 ? 0 : page == 4 ? 3 : 2; // the fixture's speakers
+            EXPECT_EQ(log->history()[page].speaker, AdvScene::speakerName(speaker)) << page;
+        }
+        EXPECT_EQ(log->history()[0].speaker, "");
         h.pressBack(); // closes the log
         h.stepFrames(1);
         if (answer == 0) {
@@ -560,6 +568,76 @@ TEST(AdvSceneFlowTest, LastChapterClearsTheGameAndPlaysTheEnding) {
     EXPECT_EQ(h.store().getInt("FeatherNum"), 12);
     h.advanceSeconds(2.2);
     EXPECT_NE(layerOf<EndingScene>(h), nullptr);
+}
+
+// While the question waits, a rollback takes it down and goes back to the page before it; the way
+// forward asks it again. Once answered the answer stands, and a rollback refused there says so.
+TEST(AdvSceneFlowTest, RollbackBeforeAnOpenQuestionAsksItAgainAndStopsAtTheAnswer) {
+    harness::Harness h(flowOptions());
+    start(h, 1, 1);
+    turnPage(h);
+    h.advanceSeconds(0.3);
+    ASSERT_TRUE(story(h)->isQuestionOpen());
+    const auto roll = [&](AdvScene::ReaderCommand command) {
+        story(h)->readerCommand(command);
+        h.stepFrames(2);
+    };
+    roll(AdvScene::ReaderCommand::RollBack);
+    EXPECT_FALSE(story(h)->isQuestionOpen());
+    EXPECT_EQ(inStory(h, {AdvScene::TagTextLayer, AdvScene::TagTutorialInfo}), nullptr);
+    EXPECT_EQ(story(h)->pageNum(), 0);
+    EXPECT_EQ(lineText(h, 0), "零の頁");
+    EXPECT_FALSE(h.store().getBool("ChoiceFlag"));
+    EXPECT_EQ(inStory(h, {AdvScene::TagRollbackSign}), nullptr);
+    // At the chapter's first page there is nothing before: the sign shows, and fades away.
+    ASSERT_TRUE(waitReady(h));
+    roll(AdvScene::ReaderCommand::RollBack);
+    EXPECT_EQ(story(h)->pageNum(), 0);
+    EXPECT_NE(inStory(h, {AdvScene::TagRollbackSign}), nullptr);
+    h.advanceSeconds(2.0);
+    EXPECT_EQ(inStory(h, {AdvScene::TagRollbackSign}), nullptr);
+
+    roll(AdvScene::ReaderCommand::RollForward);
+    EXPECT_EQ(story(h)->pageNum(), 1);
+    EXPECT_FALSE(story(h)->isQuestionOpen());
+    ASSERT_TRUE(waitReady(h));
+    roll(AdvScene::ReaderCommand::RollForward); // past the page reached: as a tap, which asks
+    EXPECT_TRUE(story(h)->isQuestionOpen());
+    EXPECT_EQ(played(h, "se_open_choice.mp3"), 2);
+    EXPECT_NE(inStory(h, {AdvScene::TagTextLayer, AdvScene::TagTutorialInfo}), nullptr);
+    h.advanceSeconds(0.3);
+
+    tapNode(h, inStory(h, {AdvScene::TagTextLayer, AdvScene::TagChoice})->getChildByTag(1));
+    h.advanceSeconds(2.5);
+    ASSERT_EQ(story(h)->pageNum(), 4);
+    ASSERT_TRUE(waitReady(h));
+    roll(AdvScene::ReaderCommand::RollBack);
+    EXPECT_EQ(story(h)->pageNum(), 4) << "the answer stands";
+    EXPECT_NE(inStory(h, {AdvScene::TagRollbackSign}), nullptr);
+    EXPECT_TRUE(h.store().getBool("ChoiceResult1"));
+}
+
+// The skip stops at the first unread page, unless the player has asked it to skip unread pages too;
+// either way it stops at the question.
+TEST(AdvSceneFlowTest, SkipUnreadPagesTooRunsToTheQuestion) {
+    for (bool unreadToo : {false, true}) {
+        SCOPED_TRACE(unreadToo ? "unread too" : "read pages only");
+        harness::Harness h(flowOptions());
+        DataManager::sharedDataManager()->firstPlayProcess();
+        h.store().setBool("SkipUnread", unreadToo);
+        h.store().flush();
+        DataManager::sharedDataManager()->m_CurrentChapter = 1;
+        h.store().setInt("StoryPage", 0);
+        Director::instance().runWithScene(AdvScene::createScene());
+        h.stepFrames(1);
+        tapScreen(h); // the title card
+        ASSERT_TRUE(waitReady(h));
+        story(h)->readerCommand(AdvScene::ReaderCommand::SkipStart);
+        h.advanceSeconds(3);
+        EXPECT_FALSE(story(h)->isSkipping());
+        EXPECT_EQ(story(h)->pageNum(), unreadToo ? 1 : 0);
+        EXPECT_EQ(story(h)->isQuestionOpen(), unreadToo);
+    }
 }
 
 #endif

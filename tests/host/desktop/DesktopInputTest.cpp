@@ -6,12 +6,15 @@
 #include "app/DataManager.h"
 #include "app/ReadPages.h"
 #include "engine/Director.h"
+#include "engine/Focus.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
+#include "front/OptionScene.h"
 #include "front/TitleScene.h"
 #include "meditation/GameScene.h"
 #include "meditation/TextLayer.h"
+#include "overlay/MenuLayer.h"
 #include "story/AdvScene.h"
 #include "text/UiText.h"
 
@@ -529,9 +532,20 @@ TEST(DesktopInputTest, RollbackStopsAtAnAnsweredChoiceAndAfterAScreenChange) {
     send(h, input, Input::Space);
     Node* choice = story(h)->getChildByTag(AdvScene::TagTextLayer)->getChildByTag(AdvScene::TagChoice);
     ASSERT_NE(choice, nullptr) << "the question";
+    // While it is asked, PageUp takes the question down and goes back to the page before it; the way
+    // forward asks it again.
     input.handle(key(SDL_KEYDOWN, SDLK_PAGEUP));
     h.stepFrames(2);
-    EXPECT_EQ(story(h)->pageNum(), 1) << "no rollback while the question is asked";
+    EXPECT_EQ(story(h)->pageNum(), 0) << "back to the page before the question";
+    EXPECT_FALSE(story(h)->isQuestionOpen());
+    settle(h);
+    input.handle(key(SDL_KEYDOWN, SDLK_PAGEDOWN));
+    settle(h);
+    EXPECT_EQ(story(h)->pageNum(), 1);
+    send(h, input, Input::Space);
+    choice = story(h)->getChildByTag(AdvScene::TagTextLayer)->getChildByTag(AdvScene::TagChoice);
+    ASSERT_NE(choice, nullptr) << "the question again";
+    ASSERT_TRUE(story(h)->isQuestionOpen());
     story(h)->callbackChoice(choice->getChildByTag(0) ? choice->getChildByTag(0) : choice);
     for (int frame = 0; frame < 500 && story(h)->pageNum() == 1; ++frame) {
         if (story(h)->isNextReady()) {
@@ -545,6 +559,247 @@ TEST(DesktopInputTest, RollbackStopsAtAnAnsweredChoiceAndAfterAScreenChange) {
     input.handle(key(SDL_KEYDOWN, SDLK_PAGEUP));
     settle(h);
     EXPECT_EQ(story(h)->pageNum(), answered) << "not back past the answer";
+}
+
+// With the log open, the wheel and the scrolling keys move its history; they neither roll back nor
+// turn a page under it.
+TEST(DesktopInputTest, WheelAndKeysScrollTheOpenHistoryInsteadOfThePage) {
+    harness::Harness h(rollbackOptions());
+    ASSERT_NE(openStory(h, 4, 1), nullptr);
+    DesktopInput input = inputFor(h);
+    for (int turn = 0; turn < 6; ++turn) {
+        settle(h);
+        send(h, input, Input::Space);
+    }
+    settle(h);
+    const int page = story(h)->pageNum();
+    input.handle(wheel(1)); // up: opens the log
+    h.stepFrames(1);
+    auto* log = dynamic_cast<MenuLayer*>(story(h)->getChildByTag(AdvScene::TagOverlay));
+    ASSERT_NE(log, nullptr);
+    const float end = log->historyOffset();
+    ASSERT_GT(log->historyMaxOffset(), 0.0f) << "a history longer than the log shows";
+    input.handle(wheel(1));
+    EXPECT_FLOAT_EQ(log->historyOffset(), end - DesktopInput::WheelLines);
+    input.handle(key(SDL_KEYDOWN, SDLK_HOME));
+    EXPECT_FLOAT_EQ(log->historyOffset(), 0.0f);
+    input.handle(key(SDL_KEYDOWN, SDLK_DOWN));
+    input.handle(key(SDL_KEYDOWN, SDLK_DOWN, KMOD_NONE, true)); // held: repeats
+    EXPECT_FLOAT_EQ(log->historyOffset(), 2.0f);
+    input.handle(key(SDL_KEYDOWN, SDLK_PAGEUP));
+    input.handle(wheel(-1));
+    input.handle(key(SDL_KEYDOWN, SDLK_END));
+    EXPECT_FLOAT_EQ(log->historyOffset(), end);
+    h.stepFrames(5);
+    EXPECT_EQ(story(h)->pageNum(), page);
+    EXPECT_EQ(story(h)->rollbackFurthest(), -1);
+}
+
+// The keyboard everywhere: on the title the arrows and Tab move the focus and Enter presses it; on
+// the story page Tab toggles the skip; a question is answered with the arrows and Enter, or 1 and 2.
+TEST(DesktopInputTest, ArrowsTabAndEnterPressButtonsAndAnswerTheQuestion) {
+    {
+        harness::Harness h(storyOptions());
+        DataManager::sharedDataManager()->firstPlayProcess();
+        Director::instance().runWithScene(TitleScene::createScene());
+        h.stepFrames(1);
+        DesktopInput input = inputFor(h);
+        FocusNavigator& focus = FocusNavigator::instance();
+        input.handle(key(SDL_KEYDOWN, SDLK_DOWN));
+        ASSERT_NE(focus.focused(), nullptr);
+        EXPECT_EQ(focus.focused()->tag(), TitleScene::StartButtonTag);
+        input.handle(key(SDL_KEYDOWN, SDLK_TAB));
+        input.handle(key(SDL_KEYDOWN, SDLK_TAB));
+        input.handle(key(SDL_KEYDOWN, SDLK_TAB, KMOD_LSHIFT));
+        EXPECT_EQ(focus.focused()->tag(), TitleScene::StartButtonTag + 1);
+        input.handle(key(SDL_KEYDOWN, SDLK_DOWN));
+        EXPECT_EQ(focus.focused()->tag(), TitleScene::OptionButtonTag);
+        // A click takes over from the keyboard: the ring goes until the next key.
+        input.handle(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1));
+        input.handle(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 1));
+        EXPECT_EQ(focus.focused(), nullptr);
+        EXPECT_EQ(focus.ring(), nullptr);
+        input.handle(key(SDL_KEYDOWN, SDLK_UP)); // from nothing: the last entry
+        EXPECT_EQ(focus.focused()->tag(), TitleScene::OptionButtonTag);
+        input.handle(key(SDL_KEYDOWN, SDLK_RETURN));
+        h.advanceSeconds(1.5);
+        EXPECT_NE(harness::layerOf<OptionScene>(h), nullptr) << "Enter pressed the options entry";
+    }
+    for (bool byNumber : {false, true}) {
+        SCOPED_TRACE(byNumber ? "1 and 2" : "arrows and Enter");
+        harness::Harness h(storyOptions());
+        ASSERT_NE(openStory(h, 1, 1), nullptr);
+        DesktopInput input = inputFor(h);
+        ASSERT_TRUE(waitReady(h));
+        input.handle(key(SDL_KEYDOWN, SDLK_TAB));
+        EXPECT_TRUE(story(h)->isSkipping()) << "Tab starts the skip";
+        input.handle(key(SDL_KEYDOWN, SDLK_TAB));
+        EXPECT_FALSE(story(h)->isSkipping()) << "and stops it";
+        send(h, input, Input::Space);
+        ASSERT_TRUE(story(h)->isQuestionOpen());
+        h.advanceSeconds(0.3);
+        if (byNumber) {
+            input.handle(key(SDL_KEYDOWN, SDLK_2));
+        } else {
+            // Up is the question's upper answer (yes), down its lower (no); Enter answers.
+            const auto answer = [&](int which) {
+                return story(h)
+                    ->getChildByTag(AdvScene::TagTextLayer)
+                    ->getChildByTag(AdvScene::TagChoice)
+                    ->getChildByTag(which);
+            };
+            input.handle(key(SDL_KEYDOWN, SDLK_UP));
+            EXPECT_EQ(FocusNavigator::instance().focused(), answer(0));
+            input.handle(key(SDL_KEYDOWN, SDLK_DOWN));
+            ASSERT_EQ(FocusNavigator::instance().focused(), answer(1));
+            input.handle(key(SDL_KEYDOWN, SDLK_RETURN));
+        }
+        EXPECT_TRUE(h.store().getBool("ChoiceFlag"));
+        EXPECT_TRUE(h.store().getBool("ChoiceResult1")) << "no";
+        h.advanceSeconds(2.5);
+        EXPECT_EQ(story(h)->pageNum(), 4);
+    }
+}
+
+// A game controller for the tests: SDL's virtual joystick, typed a game controller, whose buttons and
+// axes are those of SDL's game controller in their order. Plugged in when made, pulled out when gone.
+struct VirtualPad {
+    VirtualPad() {
+        EXPECT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "test pad";
+        index = SDL_JoystickAttachVirtualEx(&desc);
+        EXPECT_GE(index, 0) << SDL_GetError();
+        joystick = SDL_JoystickOpen(index);
+        EXPECT_NE(joystick, nullptr) << SDL_GetError();
+        id = SDL_JoystickInstanceID(joystick);
+    }
+    ~VirtualPad() {
+        unplug();
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+    void unplug() {
+        if (joystick) {
+            SDL_JoystickClose(joystick);
+            SDL_JoystickDetachVirtual(index);
+            joystick = nullptr;
+        }
+    }
+    // Hands the events SDL made of the pad's state to the program's input, as its loop does.
+    static void pump(DesktopInput& input, harness::Harness& h) {
+        SDL_JoystickUpdate();
+        SDL_PumpEvents();
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            input.handle(event);
+        }
+        h.stepFrames(1);
+    }
+    void press(DesktopInput& input, harness::Harness& h, SDL_GameControllerButton button) {
+        SDL_JoystickSetVirtualButton(joystick, button, 1);
+        pump(input, h);
+        SDL_JoystickSetVirtualButton(joystick, button, 0);
+        pump(input, h);
+    }
+    void axis(DesktopInput& input, harness::Harness& h, SDL_GameControllerAxis which, Sint16 value) {
+        SDL_JoystickSetVirtualAxis(joystick, which, value);
+        pump(input, h);
+    }
+    int index = -1;
+    SDL_Joystick* joystick = nullptr;
+    SDL_JoystickID id = -1;
+};
+
+TEST(DesktopInputTest, GamepadReachesAndPressesButtonsTakesAChoiceAndRollsBack) {
+    {
+        SCOPED_TRACE("the title");
+        harness::Harness h(storyOptions());
+        DataManager::sharedDataManager()->firstPlayProcess();
+        Director::instance().runWithScene(TitleScene::createScene());
+        h.stepFrames(1);
+        DesktopInput input = inputFor(h);
+        VirtualPad pad;
+        VirtualPad::pump(input, h);
+        ASSERT_EQ(input.controllerCount(), 1u) << "the pad plugged in is opened";
+        FocusNavigator& focus = FocusNavigator::instance();
+        pad.press(input, h, SDL_CONTROLLER_BUTTON_A); // nothing focused: the focus shows first
+        ASSERT_NE(focus.focused(), nullptr);
+        EXPECT_EQ(focus.focused()->tag(), TitleScene::StartButtonTag);
+        EXPECT_NE(focus.ring(), nullptr) << "the ring shows where the pad is";
+        pad.press(input, h, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        EXPECT_EQ(focus.focused()->tag(), TitleScene::StartButtonTag + 1);
+        // The stick moves the focus once each time it is pushed.
+        pad.axis(input, h, SDL_CONTROLLER_AXIS_LEFTY, 30000);
+        pad.axis(input, h, SDL_CONTROLLER_AXIS_LEFTY, 31000);
+        EXPECT_EQ(focus.focused()->tag(), TitleScene::OptionButtonTag);
+        pad.axis(input, h, SDL_CONTROLLER_AXIS_LEFTY, 0);
+        pad.axis(input, h, SDL_CONTROLLER_AXIS_LEFTY, -30000);
+        EXPECT_EQ(focus.focused()->tag(), TitleScene::StartButtonTag + 1);
+        pad.axis(input, h, SDL_CONTROLLER_AXIS_LEFTY, 0);
+        pad.press(input, h, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        pad.press(input, h, SDL_CONTROLLER_BUTTON_A);
+        h.advanceSeconds(1.5);
+        EXPECT_NE(harness::layerOf<OptionScene>(h), nullptr) << "south pressed the options entry";
+        // Pulled out and plugged in again while the game runs.
+        pad.unplug();
+        VirtualPad::pump(input, h);
+        EXPECT_EQ(input.controllerCount(), 0u);
+        VirtualPad again;
+        VirtualPad::pump(input, h);
+        EXPECT_EQ(input.controllerCount(), 1u);
+        // East is the back key: the options go back to the title.
+        again.press(input, h, SDL_CONTROLLER_BUTTON_B);
+        h.advanceSeconds(1.5);
+        EXPECT_NE(harness::layerOf<TitleScene>(h), nullptr);
+    }
+    {
+        SCOPED_TRACE("the story");
+        harness::Harness h(storyOptions());
+        ASSERT_NE(openStory(h, 1, 1), nullptr);
+        DesktopInput input = inputFor(h);
+        VirtualPad pad;
+        VirtualPad::pump(input, h);
+        ASSERT_TRUE(waitReady(h));
+        pad.press(input, h, SDL_CONTROLLER_BUTTON_A); // reads on: the question
+        ASSERT_TRUE(story(h)->isQuestionOpen());
+        h.advanceSeconds(0.3);
+        // The left shoulder rolls back before the open question; the right one comes forward again.
+        pad.press(input, h, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+        EXPECT_EQ(story(h)->pageNum(), 0);
+        settle(h);
+        pad.press(input, h, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+        EXPECT_EQ(story(h)->pageNum(), 1);
+        settle(h);
+        pad.press(input, h, SDL_CONTROLLER_BUTTON_A);
+        ASSERT_TRUE(story(h)->isQuestionOpen()) << "asked again";
+        h.advanceSeconds(0.3);
+        pad.press(input, h, SDL_CONTROLLER_BUTTON_DPAD_DOWN); // the lower answer: no
+        pad.press(input, h, SDL_CONTROLLER_BUTTON_A);
+        EXPECT_TRUE(h.store().getBool("ChoiceResult1"));
+        h.advanceSeconds(2.5);
+        ASSERT_EQ(story(h)->pageNum(), 4);
+        settle(h);
+        pad.press(input, h, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+        EXPECT_EQ(story(h)->pageNum(), 4) << "the answer stands";
+        EXPECT_NE(story(h)->getChildByTag(AdvScene::TagRollbackSign), nullptr);
+        // A trigger held skips (unread pages too, as the options allow here); let go, the skip ends.
+        h.store().setBool("SkipUnread", true);
+        pad.axis(input, h, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32000);
+        EXPECT_TRUE(story(h)->isSkipping());
+        // (a virtual trigger at rest is the axis's low end: SDL maps the whole axis onto the trigger)
+        pad.axis(input, h, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+        EXPECT_FALSE(story(h)->isSkipping());
+        // Start opens the menu; east closes it.
+        settle(h);
+        pad.press(input, h, SDL_CONTROLLER_BUTTON_START);
+        EXPECT_TRUE(overlayOpen(h));
+        pad.press(input, h, SDL_CONTROLLER_BUTTON_B);
+        EXPECT_FALSE(overlayOpen(h));
+    }
 }
 
 TEST(DesktopInputTest, HidingTheWindowShowsThePictureUntilAnyInput) {
