@@ -221,9 +221,9 @@ inline void expectTextFitsItsBox(const engine::Label* label, const std::string& 
 }
 
 // Every visible label, button and picture drawn under `root` lies inside the visible area (pictures
-// that bleed aside); every label's text fits its box; and no two buttons a tap could reach under
-// `touchRoot` (the topmost modal layer, or the root) overlap. What lies under `scrolling` (a list the
-// player scrolls) may pass the top and the bottom, never the sides. Returns how many nodes were
+// that bleed aside); every label's text fits its box and the picture it is drawn on; and no two buttons a tap
+// could reach under `touchRoot` (the topmost modal layer, or the root) overlap. What lies under `scrolling`
+// (a list the player scrolls) may pass the top and the bottom, never the sides. Returns how many nodes were
 // checked, so that a caller can tell an empty walk from a clean one.
 inline int expectTreeInside(const engine::Node* root, const engine::Rect& visible,
                             const engine::Node* touchRoot = nullptr,
@@ -256,6 +256,16 @@ inline int expectTreeInside(const engine::Node* root, const engine::Rect& visibl
             }
             if (const auto* label = dynamic_cast<const engine::Label*>(node)) {
                 expectTextFitsItsBox(label, pathOf(node, root));
+                // A text drawn on a picture (a plate, a box, the book's space, a button) stays on it. A
+                // bitmap font's box is its line with the font's padding, not its glyphs: it is held to
+                // the visible area only.
+                const engine::Node* on = node->parent();
+                if (!label->isBitmapFont() && (dynamic_cast<const engine::Sprite*>(on) ||
+                                               dynamic_cast<const engine::MenuItemSprite*>(on))) {
+                    EXPECT_TRUE(inside(box, worldBox(on)))
+                        << pathOf(node, root) << " " << describe(box) << " leaves the picture it is on "
+                        << describe(worldBox(on));
+                }
             }
         }
         if (const auto* item = dynamic_cast<const engine::MenuItemSprite*>(node);

@@ -6,6 +6,7 @@
 #include "RecordingHostServices.h"
 #include "app/DataManager.h"
 #include "engine/Director.h"
+#include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
 #include "engine/Store.h"
@@ -18,6 +19,7 @@
 #include "meditation/TextLayer.h"
 #include "overlay/MenuLayer.h"
 #include "story/AdvScene.h"
+#include "text/UiText.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -263,6 +265,47 @@ TEST_P(ScreenLayoutTest, EveryScreenFitsTheVisibleArea) {
     const int checked =
         layout::expectTreeInside(h->scene(), layout::visibleRect(), opened.touchRoot, opened.scrolling);
     EXPECT_GT(checked, 0) << "nothing on the screen was checked";
+}
+
+// Every comment of the book, opened by its thought once met, and every page's description, inside the
+// book's space on every shape; the longest run to four lines.
+TEST(ScreenLayoutTest, EveryBookTextStaysInsideItsSpace) {
+    for (const layout::Frame frame : layout::kAllFrames) {
+        const std::string name = layout::frameName(frame, "resources-large");
+        SCOPED_TRACE(name);
+        const std::unique_ptr<harness::Harness> h = layout::bootAt(frame, "resources-large");
+        for (int key = 0; key < 20; ++key) {
+            h->store().setBool(DataManager::numberedKey("SatiOpenFlag", key), true);
+        }
+        GameScene* scene = meditate(*h, 3, false);
+        ASSERT_NE(scene, nullptr);
+        scene->callBackBook(nullptr);
+        h->advanceSeconds(0.5);
+        auto* overlay = dynamic_cast<MenuLayer*>(scene->getChildByTag(GameScene::TagOverlay));
+        ASSERT_NE(overlay, nullptr);
+        for (int page = 0; page < MenuLayer::BookPageCount; ++page) {
+            if (page > 0) {
+                ASSERT_TRUE(meditation::pressButton(*h, overlay, MenuLayer::BookArrowTag + 1)) << page;
+                h->advanceSeconds(0.5);
+            }
+            layout::expectTreeInside(overlay, layout::visibleRect(), overlay);
+            for (int i = 0; i < MenuLayer::BookSatiPerPage; ++i) {
+                SCOPED_TRACE("page " + std::to_string(page) + " thought " + std::to_string(i));
+                Node* sati = meditation::findDeep(overlay, MenuLayer::BookSatiTag + i);
+                ASSERT_NE(sati, nullptr);
+                overlay->callbackBookSati(sati);
+                h->stepFrames(1);
+                const auto* text =
+                    dynamic_cast<const Label*>(meditation::findDeep(overlay, MenuLayer::BookTextTag));
+                ASSERT_NE(text, nullptr);
+                EXPECT_NE(text->string(), UiText::current().bookUnconfirmed) << "the thought is met";
+                if (page == 3 && i == 2) { // the comment of four lines
+                    EXPECT_TRUE(h->saveFrame(layout::keptFrame("screen_book_comment_" + name)));
+                }
+                layout::expectTreeInside(overlay, layout::visibleRect(), overlay);
+            }
+        }
+    }
 }
 
 std::vector<Case> allCases() {
