@@ -194,6 +194,24 @@ inline bool bleeds(const engine::Node* node, const engine::Rect& box, const engi
     return box.minX() <= visible.minX() + 0.5f && box.maxX() >= visible.maxX() - 0.5f;
 }
 
+// Whether UTF-8 text holds Japanese: kana, kanji and the full-width forms (E3-E9 and EF BC-BD lead
+// bytes); Latin, typographic punctuation (E2) and "×" do not count.
+inline bool holdsJapanese(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0xE3 && lead <= 0xE9) {
+            return true;
+        }
+        if (lead == 0xEF && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next == 0xBC || next == 0xBD) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // The wrapped text of a label with a box (dimensions) fits the box: no line wider, and, where the box
 // has a height, no more lines than it holds.
 inline void expectTextFitsItsBox(const engine::Label* label, const std::string& where) {
@@ -256,6 +274,8 @@ inline int expectTreeInside(const engine::Node* root, const engine::Rect& visibl
             }
             if (const auto* label = dynamic_cast<const engine::Label*>(node)) {
                 expectTextFitsItsBox(label, pathOf(node, root));
+                EXPECT_FALSE(Language::current() == GameLanguage::English && holdsJapanese(label->string()))
+                    << pathOf(node, root) << ": a caption with no English";
                 // A text drawn on a picture (a plate, a box, the book's space, a button) stays on it. A
                 // bitmap font's box is its line with the font's padding, not its glyphs: it is held to
                 // the visible area only.
