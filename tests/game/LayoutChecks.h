@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -248,6 +249,11 @@ inline int expectTreeInside(const engine::Node* root, const engine::Rect& visibl
                             const engine::Node* scrolling = nullptr) {
     int checked = 0;
     std::vector<std::pair<std::string, engine::Rect>> targets;
+    // System-font texts by the picture they are drawn on: two on one picture must not overlap. A line's
+    // box carries the font's leading above and below the glyphs; stacked lines (a plate's title and
+    // subtitle) may share that, so the boxes are compared without an eighth of their height at the
+    // top and the bottom.
+    std::vector<std::tuple<const engine::Node*, std::string, engine::Rect>> texts;
     const auto walk = [&](const auto& self, const engine::Node* node, bool touchable, bool scrolled) -> void {
         if (!node->isVisible()) {
             return;
@@ -280,6 +286,12 @@ inline int expectTreeInside(const engine::Node* root, const engine::Rect& visibl
                 // bitmap font's box is its line with the font's padding, not its glyphs: it is held to
                 // the visible area only.
                 const engine::Node* on = node->parent();
+                if (!label->isBitmapFont() && !label->string().empty()) {
+                    const float leading = box.size.height / 8;
+                    texts.emplace_back(on, pathOf(node, root),
+                                       engine::Rect{box.minX(), box.minY() + leading, box.size.width,
+                                                    box.size.height - 2 * leading});
+                }
                 if (!label->isBitmapFont() && (dynamic_cast<const engine::Sprite*>(on) ||
                                                dynamic_cast<const engine::MenuItemSprite*>(on))) {
                     EXPECT_TRUE(inside(box, worldBox(on)))
@@ -297,6 +309,14 @@ inline int expectTreeInside(const engine::Node* root, const engine::Rect& visibl
         }
     };
     walk(walk, root, touchRoot == nullptr, false);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+            const auto& [onA, nameA, a] = texts[i];
+            const auto& [onB, nameB, b] = texts[j];
+            EXPECT_FALSE(onA == onB && overlap(a, b)) << "the texts " << nameA << " " << describe(a)
+                                                      << " and " << nameB << " " << describe(b) << " overlap";
+        }
+    }
     for (size_t i = 0; i < targets.size(); ++i) {
         for (size_t j = i + 1; j < targets.size(); ++j) {
             EXPECT_FALSE(overlap(targets[i].second, targets[j].second))
