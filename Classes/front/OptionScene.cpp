@@ -4,6 +4,7 @@
 #include "app/GameLinks.h"
 #include "app/NativeLauncher.h"
 #include "app/Notifications.h"
+#include "app/ScreenFit.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -324,7 +325,8 @@ void OptionScene::createLongBar() {
         return;
     }
     bar->setTag(DataResetTag);
-    bar->setScale(DataManager::sharedDataManager()->m_SizeCorrection * 0.96f);
+    // Drawn nearly as wide as the design: on a taller screen it keeps its 9:16 margins.
+    bar->setScale(ScreenFit::controlScale(DataManager::sharedDataManager()->m_SizeCorrection) * 0.96f);
     bar->setPosition(screenPoint(0.5f, DataResetY));
     Menu* menu = Menu::create({bar});
     menu->setPosition(0, 0);

@@ -1,6 +1,7 @@
 #include "front/SelectScene.h"
 
 #include "app/DataManager.h"
+#include "app/ScreenFit.h"
 #include "engine/Actions.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -197,6 +198,9 @@ void SelectScene::createPlates() {
         m_ClearChapter = ChapterCount;
     }
     const float scale = DataManager::sharedDataManager()->m_SizeCorrection;
+    // The rows keep their pitch; the plates, drawn for half the design width, keep their 9:16 share of
+    // a taller screen's narrower width.
+    const float plateScale = ScreenFit::controlScale(scale);
     Node* layer = list();
     for (int i = 0; i < ChapterCount; ++i) {
         const bool open = i < m_ClearChapter;
@@ -205,7 +209,7 @@ void SelectScene::createPlates() {
             logError("SelectScene: the chapter plate picture is missing; chapter %d cannot be chosen", i);
             continue;
         }
-        sprite->setScale(scale);
+        sprite->setScale(plateScale);
         const Size size = sprite->contentSize();
         sprite->setPosition(m_VisibleOrigin.x + 0.5f * m_VisibleSize.width,
                             m_VisibleOrigin.y + 0.85f * m_VisibleSize.height -
@@ -311,7 +315,9 @@ void SelectScene::createScrollBar() {
 }
 
 void SelectScene::createTutorialRow() {
-    const float scale = DataManager::sharedDataManager()->m_SizeCorrection;
+    // The row runs from 0.68 of the width to near the right edge: on a taller screen it keeps its
+    // 9:16 share of the width, so that the last button stays on the screen.
+    const float scale = ScreenFit::controlScale(DataManager::sharedDataManager()->m_SizeCorrection);
     const Vec2 captionPoint{m_VisibleOrigin.x + 0.68f * m_VisibleSize.width,
                             m_VisibleOrigin.y + 0.05f * m_VisibleSize.height + m_AdHeight};
     if (Sprite* caption = Sprite::create("select_tutorial_name.png")) {

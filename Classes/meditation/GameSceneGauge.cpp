@@ -212,7 +212,8 @@ void GameScene::createIcon() {
         if (i < SkillCount) {
             if (Label* level =
                     Label::createWithBMFont(kNumberFont, levelText(m_IconLv[i]), TextHAlignment::Left)) {
-                level->setScale(Director::instance().contentScaleFactor() * s * 0.45f);
+                // A bitmap font's glyphs are in design units on either resource set already.
+                level->setScale(s * 0.45f);
                 level->setAnchorPoint({0.0f, 0.5f});
                 level->setPosition(0.65f * size.width, 0.1f * size.height);
                 button->addChild(level, 0, TagIconLevel + i);
@@ -379,7 +380,8 @@ void GameScene::createFeather() {
     }
     char text[16];
     std::snprintf(text, sizeof text, "%3d", DataManager::savedCount("FeatherNum"));
-    const float scale = Director::instance().contentScaleFactor() * m_ControlScale * 0.4f;
+    // A bitmap font's glyphs are in design units on either resource set already.
+    const float scale = m_ControlScale * 0.4f;
     Node* icon = top->getChildByTag(TagFeatherIcon);
     const float f = icon ? icon->contentSize().width * icon->scale() : 0;
     auto placeCount = [this, f, scale](Label* count) {

@@ -2,6 +2,7 @@
 
 #include "app/DataManager.h"
 #include "app/Notifications.h"
+#include "app/ScreenFit.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -181,7 +182,8 @@ void MenuLayer::showMenu(bool replay) {
     addChild(menu, StoryMenuTag, StoryMenuTag);
 
     const DataManager* data = DataManager::sharedDataManager();
-    const float scale = data->m_SizeCorrection;
+    // Plates drawn nearly as wide as the design: on a taller screen they keep their 9:16 margins.
+    const float scale = ScreenFit::controlScale(data->m_SizeCorrection);
     // Button 401 reads the chapter again; 402 goes back to the title, or to the story selection in a replay.
     const int captionBands[2] = {0, replay ? 2 : 1};
     for (int j = 0; j < 2; ++j) {
@@ -303,6 +305,9 @@ const std::string& MenuLayer::logText(int entry, int line) const {
 
 void MenuLayer::showLog() {
     const float scale = DataManager::sharedDataManager()->m_SizeCorrection;
+    // The lines start at a share of the visible width: on a taller screen they keep their 9:16 length
+    // in proportion to it, so that they end inside the screen as they do there.
+    const float lineScale = ScreenFit::controlScale(scale);
     const Vec2 headerPoint = screenPoint(0.5f, 0.88f);
     if (Sprite* header = Sprite::create("log_label.png")) {
         header->setScale(scale);
@@ -336,9 +341,9 @@ void MenuLayer::showLog() {
                 continue;
             }
             label->setTextColor({255, 255, 255, 255});
-            label->setScale(scale);
+            label->setScale(lineScale);
             label->setAnchorPoint({0.0f, 0.5f});
-            const float pitch = label->contentSize().height * scale * 1.2f;
+            const float pitch = label->contentSize().height * lineScale * 1.2f;
             label->setPosition(m_VisibleOrigin.x + 0.15f * m_VisibleSize.width,
                                m_VisibleOrigin.y + 0.8f * m_VisibleSize.height -
                                    pitch * static_cast<float>(row));

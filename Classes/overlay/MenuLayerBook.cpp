@@ -8,6 +8,7 @@
 #include "overlay/MenuLayer.h"
 #include "text/UiText.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace engine;
@@ -43,6 +44,21 @@ Sprite* wordCell(int page, int i) {
     return Sprite::create("meiso_nen_word.png",
                           Rect(cellWidth * static_cast<float>(column), cellHeight * static_cast<float>(row),
                                cellWidth, cellHeight));
+}
+
+// The text of the book's space: it wraps inside the space's width and starts 0.7 of its height up, or
+// higher where its lines would run below the space (a comment of four lines), never above it.
+constexpr float BookTextLeftShare = 0.05f;
+constexpr float BookTextTopShare = 0.7f;
+constexpr float BookTextMargin = 6.0f;
+
+void placeBookText(Label& text, const Node& space) {
+    const Size room = space.contentSize();
+    text.setDimensions((1.0f - 2.0f * BookTextLeftShare) * room.width, 0);
+    const float top =
+        std::min(std::max(BookTextTopShare * room.height, BookTextMargin + text.contentSize().height),
+                 room.height - BookTextMargin);
+    text.setPosition(BookTextLeftShare * room.width, top);
 }
 
 Vec2 basePoint(const Node* base, float a, float b) {
@@ -107,7 +123,7 @@ void MenuLayer::showBook(int page) {
         if (Label* text = Label::createWithSystemFont(UiText::current().bookPageDescription[page], "", 20)) {
             text->setTextColor({0, 0, 0, 255});
             text->setAnchorPoint({0.0f, 1.0f});
-            text->setPosition(0.05f * space->contentSize().width, 0.7f * space->contentSize().height);
+            placeBookText(*text, *space);
             space->addChild(text, BookTextTag, BookTextTag);
         }
     }
@@ -197,6 +213,7 @@ void MenuLayer::callbackBookSati(Node* sender) {
         Node* space = base->getChildByTag(BookSpaceTag);
         if (auto* label = space ? dynamic_cast<Label*>(space->getChildByTag(BookTextTag)) : nullptr) {
             label->setString(text);
+            placeBookText(*label, *space);
         }
         // The page menu lies at the base's origin: the sender's position is in the base's space.
         if (Node* frame = base->getChildByTag(BookFrameTag)) {

@@ -30,6 +30,8 @@ constexpr Color4B Pink{255, 75, 150, 255};
 constexpr uint8_t BoxOpacity = 235;
 constexpr uint8_t DimmedOpacity = 128;
 constexpr int MaxIconLevel = 10;
+// The share of the box's width (on both sides of a text's point) that a text may take.
+constexpr float TextRoomShare = 0.9f;
 
 // Levels start at 1 and stop at 10; a damaged value is shown and charged as the nearest of those.
 int iconLevel(int icon) {
@@ -55,6 +57,13 @@ Label* addText(Node* box, const std::string& text, float size, Color4B colour, f
     }
     label->setTextColor(colour);
     const Size boxSize = box->contentSize();
+    // A line wider than the room around its point wraps inside it, centred: a text needs no hard
+    // breaks to stay in the box. Texts that fit are laid out as they are.
+    const float room = TextRoomShare * 2.0f * std::min(a, 1.0f - a) * boxSize.width;
+    if (label->contentSize().width > room && room > 0) {
+        label->setDimensions(room, 0);
+        label->setHorizontalAlignment(TextHAlignment::Center);
+    }
     label->setPosition(a * boxSize.width, b * boxSize.height);
     box->addChild(label, 0);
     return label;

@@ -220,7 +220,8 @@ void AdvScene::payChoiceReward(Node* answer, int feathers) {
         textLayer()->addChild(icon);
         const Size iconSize = icon->contentSize();
         if (Label* count = Label::createWithBMFont("number_text.fnt", "×" + std::to_string(feathers))) {
-            count->setScale(Director::instance().contentScaleFactor() * s);
+            // A bitmap font's glyphs are in design units on either resource set already.
+            count->setScale(s);
             count->setAnchorPoint({0, 0.5f});
             count->setPosition(1.8f * iconSize.width * icon->scale(), iconSize.height * icon->scale());
             icon->addChild(count);

@@ -2,6 +2,7 @@
 // the game's code relies on when it cuts and scales these files.
 #include "TreeFiles.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -236,6 +237,108 @@ TEST_F(AssetTree, WordAtlasHasFourByEightCellsWithWordsWhereTheGameLooks) {
                 EXPECT_EQ(edge, 0) << set << " word bleeds over the cell edge at column " << column << " row "
                                    << row;
             }
+        }
+    }
+}
+
+// The solid ink (glyphs and outline, not the soft shadow) of a caption inside a box of a picture.
+struct Ink {
+    int left = 0, top = 0, right = -1, bottom = -1; // inclusive pixels; right < left when empty
+    bool empty() const { return right < left; }
+};
+
+Ink inkOf(const Picture& p, int x0, int y0, int x1, int y1) {
+    Ink ink{x1, y1, x0 - 1, y0 - 1};
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            if (p.at(x, y) >= 160) {
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y);
+            }
+        }
+    }
+    return ink;
+}
+
+TEST_F(AssetTree, EnglishCaptionsSeenSideBySideShareOneSizeAndStayInsideTheirRoom) {
+    // A row: captions a player sees side by side, in equal bands (or cells) of pictures, and the width
+    // (design units, centred in the band, outline included) that each may take: an option's name
+    // stays under its plate, a skill's name ends before its level number, a thought's word stays
+    // inside its orb (a chord of 68 units through the word's line).
+    struct Box {
+        const char* picture;
+        int columns, rows;
+        std::vector<std::pair<int, int>> cells; // (column, row) used; empty: every band
+    };
+    struct Row {
+        const char* what;
+        std::vector<Box> boxes;
+        float roomUnits;
+    };
+    std::vector<std::pair<int, int>> words;
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            words.push_back({column, row});
+        }
+    }
+    for (int row = 4; row < 8; ++row) {
+        words.push_back({0, row});
+    }
+    const Row rowsToCheck[] = {
+        {"the options' grid",
+         {{"option_icon_name.png", 1, 11, {}}, {"option_icon_name_reader.png", 1, 2, {}}},
+         104},
+        {"the skill buttons", {{"meiso_icon_label.png", 1, 4, {}}}, 54},
+        {"the thoughts' words", {{"meiso_nen_word.png", 4, 8, words}}, 64},
+        {"the title menu", {{"title_menu_label.png", 1, 4, {}}}, 0},
+        {"the story menu", {{"box_btn_label.png", 1, 3, {}}}, 0},
+    };
+    for (const char* set : kSets) {
+        const int scale = std::string(set) == "resources-xlarge" ? 2 : 1;
+        for (const Row& row : rowsToCheck) {
+            SCOPED_TRACE(std::string(set) + ": " + row.what);
+            // Where the tallest letters start, above the middle of their band: at one size the same
+            // for every caption of a row (each starts with a capital) but for two units that letters
+            // rising above the capitals (k, l) and rounding take; a caption a few sizes smaller
+            // starts lower.
+            std::vector<std::pair<std::string, int>> tops;
+            for (const Box& box : row.boxes) {
+                const Picture p = loadPicture(kAssets / set / "en" / box.picture);
+                ASSERT_TRUE(p.loaded) << box.picture;
+                const int cw = p.width / box.columns, ch = p.height / box.rows;
+                std::vector<std::pair<int, int>> cells = box.cells;
+                if (cells.empty()) {
+                    for (int band = 0; band < box.rows; ++band) {
+                        cells.push_back({0, band});
+                    }
+                }
+                for (const auto& [column, band] : cells) {
+                    const std::string where = std::string(box.picture) + " cell " + std::to_string(column) +
+                                              "," + std::to_string(band);
+                    const Ink ink = inkOf(p, column * cw, band * ch, (column + 1) * cw, (band + 1) * ch);
+                    ASSERT_FALSE(ink.empty()) << where << " is empty";
+                    EXPECT_GT(ink.top, band * ch) << where << " touches its top";
+                    EXPECT_LT(ink.bottom, (band + 1) * ch - 1) << where << " touches its bottom";
+                    const float room = row.roomUnits > 0 ? row.roomUnits * static_cast<float>(scale)
+                                                         : static_cast<float>(cw - 2);
+                    EXPECT_LE(static_cast<float>(ink.right - ink.left + 1), room)
+                        << where << " is wider than its room";
+                    EXPECT_LE(std::abs((ink.left + ink.right + 1) / 2 - (column * cw + cw / 2)), scale + 1)
+                        << where << " is not centred";
+                    // A caption broken onto two lines reaches higher: its first line is compared below.
+                    if (ink.bottom - ink.top + 1 < ch * 6 / 10) {
+                        tops.push_back({where, ink.top - band * ch - ch / 2});
+                    }
+                }
+            }
+            ASSERT_FALSE(tops.empty());
+            const auto [lowest, highest] = std::minmax_element(
+                tops.begin(), tops.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+            EXPECT_LE(highest->second - lowest->second, 2 * scale)
+                << lowest->first << " starts " << lowest->second << " px from its middle, " << highest->first
+                << " " << highest->second << ": not one size";
         }
     }
 }

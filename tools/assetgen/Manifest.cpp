@@ -282,17 +282,20 @@ std::vector<AssetEntry> buildManifest(const Content& content) {
              [](Canvas& c, PaintContext& ctx) { paintOptionBackground(c, ctx); }));
     add(png("option_icon_plate.png", 112, 112, "option plate",
             [](Canvas& c, PaintContext& ctx) { paintOptionPlate(c, ctx); }));
+    // The options' grid, and the reader's row beside the language: in English one caption size for all.
+    const std::vector<std::string> optionNames = {"BGM音量",      "SE音量", "通知",         "タイトル省略",
+                                                  "レビュー",     "SNS",    "ウェブサイト", "他のアプリ",
+                                                  "イラスト切替", "？？？", "Language"};
+    const std::vector<std::string> readerNames = {"文字速度", "オート待ち"};
     add(png("option_icon_name.png", 110, 36 * 11,
             "11 bands: the option names, band 9 the locked bonus, band 10 the language",
-            [](Canvas& c, PaintContext& ctx) {
-                paintBands(c, ctx,
-                           {"BGM音量", "SE音量", "通知", "タイトル省略", "レビュー", "SNS", "ウェブサイト",
-                            "他のアプリ", "イラスト切替", "？？？", "Language"},
-                           24, false);
+            [optionNames, readerNames](Canvas& c, PaintContext& ctx) {
+                paintBands(c, ctx, optionNames, 24, false, readerNames);
             }));
     add(png("option_icon_name_reader.png", 110, 36 * 2,
-            "2 bands: the reader's option names (text speed, auto wait)", [](Canvas& c, PaintContext& ctx) {
-                paintBands(c, ctx, {"文字速度", "オート待ち"}, 24, false);
+            "2 bands: the reader's option names (text speed, auto wait)",
+            [optionNames, readerNames](Canvas& c, PaintContext& ctx) {
+                paintBands(c, ctx, readerNames, 24, false, optionNames);
             }));
     const char* const textSpeeds[] = {"遅い", "普通", "速い", "瞬時"};
     for (int step = 0; step < 4; ++step) {

@@ -2,6 +2,7 @@
 
 #include "Audio.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace assetgen {
@@ -77,6 +78,55 @@ TextStyle captionStyle(float size) {
     s.shadow = size * 0.12f;
     s.shadowColour = withAlpha(palette::kNight, 0.5f);
     return s;
+}
+
+namespace {
+
+// Latin letters that reach below the line take a smaller share of a box's height, so that their tails
+// and outline stay inside it.
+float oneLineCap(const std::string& caption, float boxHeight) {
+    const bool descends = caption.find_first_of("gjpqy") != std::string::npos;
+    return boxHeight * (descends ? 0.5f : 0.62f);
+}
+
+struct Fitted {
+    float size = 0;
+    std::string text;
+};
+
+// The caption on one line, and the best break at a space onto two, each at its largest size.
+Fitted bestFit(TextRenderer& text, const std::string& caption, const TextStyle& style, float maxWidth,
+               float boxHeight) {
+    Fitted best{std::min(text.fitSize(caption, style, maxWidth), oneLineCap(caption, boxHeight)), caption};
+    // Two lines take the first line's pitch and one more line: size * (lineSpacing + 1) of the height,
+    // with the share a descender leaves.
+    const float twoLineCap = oneLineCap(caption, boxHeight) * 2.0f / (style.lineSpacing + 1.0f);
+    for (size_t at = caption.find(' '); at != std::string::npos; at = caption.find(' ', at + 1)) {
+        const std::string broken = caption.substr(0, at) + "\n" + caption.substr(at + 1);
+        const float size = std::min(text.fitSize(broken, style, maxWidth), twoLineCap);
+        if (size > best.size) {
+            best = {size, broken};
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+CaptionRow fitCaptionRow(TextRenderer& text, const std::vector<std::string>& captions, TextStyle style,
+                         float maxWidth, float boxHeight) {
+    CaptionRow row;
+    row.size = style.size;
+    for (const std::string& caption : captions) {
+        row.size = std::min(row.size, bestFit(text, caption, style, maxWidth, boxHeight).size);
+    }
+    style.size = row.size;
+    for (const std::string& caption : captions) {
+        const bool oneLine =
+            text.fitSize(caption, style, maxWidth) >= row.size && oneLineCap(caption, boxHeight) >= row.size;
+        row.texts.push_back(oneLine ? caption : bestFit(text, caption, style, maxWidth, boxHeight).text);
+    }
+    return row;
 }
 
 TextStyle inkStyle(float size) {

@@ -5,6 +5,7 @@
 #include "TextRenderer.h"
 
 #include <string>
+#include <vector>
 
 namespace assetgen {
 
@@ -55,5 +56,16 @@ void starField(Canvas& c, uint32_t seed, int count, float maxY, float brightness
 // Caption text in the game's style: white with a soft dark outline.
 TextStyle captionStyle(float size);
 TextStyle inkStyle(float size);
+
+// English captions seen side by side (a row of plates, the bubbles of the field) share one size, so
+// that no caption reads smaller than its neighbours: the largest size, not above the style's, at which
+// every caption fits the box (maxWidth by boxHeight) on one line, or on two lines broken at a space.
+// A caption goes onto two lines only where one line would need a smaller size than the row's.
+struct CaptionRow {
+    float size = 0;
+    std::vector<std::string> texts; // the captions, with "\n" where one breaks
+};
+CaptionRow fitCaptionRow(TextRenderer& text, const std::vector<std::string>& captions, TextStyle style,
+                         float maxWidth, float boxHeight);
 
 } // namespace assetgen

@@ -8,6 +8,14 @@ namespace assetgen {
 
 namespace {
 
+// The orb of a thought (radius 36 in its 112-unit picture) is crossed by its word at the cell's middle,
+// where a line of text 0.6 of the cell high meets a chord of about 68 units: with the outline, an
+// English word stays inside the orb within 60.
+constexpr float kOrbTextWidth = 60.0f;
+// A skill's name is centred at 0.4 of its 120-unit button and its level number starts at 0.65: the
+// name ends 3 units short of it within 54.
+constexpr float kIconNameWidth = 54.0f;
+
 Rgba thoughtColour(int picture) {
     if (picture == 0) {
         return palette::kMara;
@@ -91,6 +99,19 @@ void paintWordAtlas(Canvas& c, PaintContext& ctx) {
     s.shadow = 0;
     s.outline = 2;
     const auto& words = ctx.content.thoughtWords();
+    // English words are longer than the orb's two or three characters and several show at once: one
+    // size for every word, the one at which the longest fits inside the orb (a chord of its circle
+    // through the word's line), not only inside its cell.
+    CaptionRow english;
+    if (ctx.language == TextLanguage::English) {
+        std::vector<std::string> all;
+        for (const auto& family : words) {
+            all.insert(all.end(), family.begin(), family.end());
+        }
+        TextStyle fit = s;
+        fit.size = std::min(s.size, ch * 0.6f);
+        english = fitCaptionRow(ctx.text, all, fit, kOrbTextWidth, ch);
+    }
     for (int type = 0; type < 5; ++type) {
         int column = type < 4 ? type : 0;
         for (int word = 0; word < 4; ++word) {
@@ -98,10 +119,15 @@ void paintWordAtlas(Canvas& c, PaintContext& ctx) {
             const std::string& text = words[static_cast<size_t>(type)][static_cast<size_t>(word)];
             TextStyle fit = s;
             fit.size = std::min(ctx.text.fitSize(text, s, cw - 10), ch * 0.6f);
+            std::string shown = text;
+            if (!english.texts.empty()) {
+                fit.size = english.size;
+                shown = english.texts[static_cast<size_t>(4 * type + word)];
+            }
             if (type == 4) {
                 fit.outlineColour = withAlpha(palette::kMaraDeep, 0.95f);
             }
-            ctx.text.draw(c, text, fit, cw * (static_cast<float>(column) + 0.5f),
+            ctx.text.draw(c, shown, fit, cw * (static_cast<float>(column) + 0.5f),
                           ch * (static_cast<float>(row) + 0.5f));
         }
     }
@@ -257,11 +283,22 @@ void paintIconLabel(Canvas& c, PaintContext& ctx) {
     const char* names[4] = {english ? "Sutta" : "経", english ? "Abhidhamma" : "論", english ? "Vinaya" : "律",
                             english ? "Video" : "動画"};
     float row = c.height() / 4;
+    // English names are longer and reach below the line: one size for all four, at which the longest
+    // ends clear of the level number beside it.
+    CaptionRow fitted;
+    if (english) {
+        fitted = fitCaptionRow(ctx.text, {names[0], names[1], names[2], names[3]}, captionStyle(16),
+                               kIconNameWidth, row);
+    }
     for (int i = 0; i < 4; ++i) {
-        // English names are longer and reach below the line: one smaller size for all four.
         TextStyle s = captionStyle(english ? 16 : 20);
         s.size = std::min(s.size, ctx.text.fitSize(names[i], s, c.width() - 4));
-        ctx.text.draw(c, names[i], s, c.width() / 2, row * (static_cast<float>(i) + 0.5f));
+        std::string shown = names[i];
+        if (english) {
+            s.size = fitted.size;
+            shown = fitted.texts[static_cast<size_t>(i)];
+        }
+        ctx.text.draw(c, shown, s, c.width() / 2, row * (static_cast<float>(i) + 0.5f));
     }
 }
 

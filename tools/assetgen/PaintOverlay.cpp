@@ -8,9 +8,13 @@ void paintBoxButtonBase(Canvas& c, PaintContext&) {
     tintableBar(c, 2, 2, c.width() - 2, c.height() - 2, 22);
 }
 
-void paintBands(Canvas& c, PaintContext& ctx, const std::vector<std::string>& captions, float size,
-                bool ink) {
+void paintBands(Canvas& c, PaintContext& ctx, const std::vector<std::string>& captions, float size, bool ink,
+                const std::vector<std::string>& sameSizeAs) {
     float band = c.height() / static_cast<float>(captions.size());
+    if (ctx.language == TextLanguage::English) {
+        paintEnglishBands(c, ctx, captions, size, ink, sameSizeAs);
+        return;
+    }
     for (size_t i = 0; i < captions.size(); ++i) {
         TextStyle s = ink ? inkStyle(size) : captionStyle(size);
         if (ink) {
@@ -24,6 +28,31 @@ void paintBands(Canvas& c, PaintContext& ctx, const std::vector<std::string>& ca
         const bool descends = caption.find_first_of("gjpqy") != std::string::npos;
         s.size = std::min(ctx.text.fitSize(caption, s, c.width() - 12), band * (descends ? 0.5f : 0.62f));
         ctx.text.draw(c, caption, s, c.width() / 2, band * (static_cast<float>(i) + 0.5f));
+    }
+}
+
+void paintEnglishBands(Canvas& c, PaintContext& ctx, const std::vector<std::string>& captions, float size,
+                       bool ink, const std::vector<std::string>& sameSizeAs) {
+    const float band = c.height() / static_cast<float>(captions.size());
+    TextStyle s = ink ? inkStyle(size) : captionStyle(size);
+    if (ink) {
+        s.face = FontFace::SansBold;
+        s.colour = palette::kNight;
+    }
+    // The bands of a picture are shown together (a menu's plates, a grid of options), with those of
+    // `sameSizeAs` (another picture of the same grid): one size for all of them.
+    std::vector<std::string> english;
+    for (const std::string& caption : captions) {
+        english.push_back(ctx.say(caption));
+    }
+    std::vector<std::string> row = english;
+    for (const std::string& caption : sameSizeAs) {
+        row.push_back(ctx.say(caption));
+    }
+    const CaptionRow fitted = fitCaptionRow(ctx.text, row, s, c.width() - 12, band);
+    s.size = fitted.size;
+    for (size_t i = 0; i < english.size(); ++i) {
+        ctx.text.draw(c, fitted.texts[i], s, c.width() / 2, band * (static_cast<float>(i) + 0.5f));
     }
 }
 

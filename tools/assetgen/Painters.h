@@ -61,7 +61,12 @@ void paintHelpSwipe(Canvas& c, PaintContext& ctx);
 
 // Overlays
 void paintBoxButtonBase(Canvas& c, PaintContext& ctx);
-void paintBands(Canvas& c, PaintContext& ctx, const std::vector<std::string>& captions, float size, bool ink);
+void paintBands(Canvas& c, PaintContext& ctx, const std::vector<std::string>& captions, float size, bool ink,
+                const std::vector<std::string>& sameSizeAs = {});
+// The English of paintBands: one caption size for every band (and for those of `sameSizeAs`), a
+// caption on two lines where one would be smaller.
+void paintEnglishBands(Canvas& c, PaintContext& ctx, const std::vector<std::string>& captions, float size,
+                       bool ink, const std::vector<std::string>& sameSizeAs);
 void paintLogLabel(Canvas& c, PaintContext& ctx);
 void paintLogFrameTop(Canvas& c, PaintContext& ctx);
 void paintBox(Canvas& c, PaintContext& ctx);
