@@ -290,9 +290,15 @@ MenuItemSprite* SelectScene::otherAnswerButton(int index) const {
 void SelectScene::updateOtherAnswerButtons() {
     for (int i = 0; i < ChapterCount; ++i) {
         if (MenuItemSprite* button = otherAnswerButton(i)) {
+            // Taken only while the whole of it shows: a button half under a frame would share its
+            // edge with the frame's own buttons.
             const Rect area = button->worldRect();
-            const Vec2 centre{area.origin.x + area.size.width / 2, area.origin.y + area.size.height / 2};
-            button->setEnabled(!isListCovered(convertToNodeSpace(centre)));
+            bool shown = true;
+            for (const Vec2 corner : {Vec2{area.minX(), area.minY()}, Vec2{area.maxX(), area.minY()},
+                                      Vec2{area.minX(), area.maxY()}, Vec2{area.maxX(), area.maxY()}}) {
+                shown = shown && !isListCovered(convertToNodeSpace(corner));
+            }
+            button->setEnabled(shown);
         }
     }
 }

@@ -42,7 +42,7 @@ const std::map<std::string, const char*>& phrases() {
         {"長め", "Long"},
         {"？？？", "???"},
         {"？", "?"},
-        {"SNS", "Social Media"},
+        {"SNS", "Follow Us"},
         // Story scene.
         {"画面をタップしてください", "Tap the screen"},
         {"広告", "Ad"},

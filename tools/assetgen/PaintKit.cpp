@@ -101,8 +101,11 @@ Fitted bestFit(TextRenderer& text, const std::string& caption, const TextStyle& 
     // Two lines take the first line's pitch and one more line: size * (lineSpacing + 1) of the height,
     // with the share a descender leaves.
     const float twoLineCap = oneLineCap(caption, boxHeight) * 2.0f / (style.lineSpacing + 1.0f);
-    for (size_t at = caption.find(' '); at != std::string::npos; at = caption.find(' ', at + 1)) {
-        const std::string broken = caption.substr(0, at) + "\n" + caption.substr(at + 1);
+    // A break at a space drops the space; one after a hyphen keeps the hyphen on the first line.
+    for (size_t at = caption.find_first_of(" -"); at != std::string::npos;
+         at = caption.find_first_of(" -", at + 1)) {
+        const bool hyphen = caption[at] == '-';
+        const std::string broken = caption.substr(0, hyphen ? at + 1 : at) + "\n" + caption.substr(at + 1);
         const float size = std::min(text.fitSize(broken, style, maxWidth), twoLineCap);
         if (size > best.size) {
             best = {size, broken};

@@ -280,21 +280,26 @@ void paintIconMax(Canvas& c, PaintContext& ctx) {
 
 void paintIconLabel(Canvas& c, PaintContext& ctx) {
     const bool english = ctx.language == TextLanguage::English;
-    const char* names[4] = {english ? "Sutta" : "経", english ? "Abhidhamma" : "論", english ? "Vinaya" : "律",
-                            english ? "Video" : "動画"};
+    const char* names[4] = {english ? "Sutta" : "経", english ? "Abhi-dhamma" : "論",
+                            english ? "Vinaya" : "律", english ? "Video" : "動画"};
     float row = c.height() / 4;
     // English names are longer and reach below the line: one size for all four, at which the longest
     // ends clear of the level number beside it.
     CaptionRow fitted;
+    TextStyle englishStyle = captionStyle(16);
+    englishStyle.lineSpacing = 1.0f; // two lines of Latin letters in a row a third of a button high
     if (english) {
-        fitted = fitCaptionRow(ctx.text, {names[0], names[1], names[2], names[3]}, captionStyle(16),
-                               kIconNameWidth, row);
+        // "Abhi-dhamma" is too long for one line at a readable size: it breaks after its hyphen. The
+        // outline and the shadow reach past the advance width that the fit measures: room for both.
+        fitted = fitCaptionRow(ctx.text, {names[0], names[1], names[2], names[3]}, englishStyle,
+                               kIconNameWidth - 4, row);
     }
     for (int i = 0; i < 4; ++i) {
         TextStyle s = captionStyle(english ? 16 : 20);
         s.size = std::min(s.size, ctx.text.fitSize(names[i], s, c.width() - 4));
         std::string shown = names[i];
         if (english) {
+            s = englishStyle;
             s.size = fitted.size;
             shown = fitted.texts[static_cast<size_t>(i)];
         }
