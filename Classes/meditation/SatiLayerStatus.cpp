@@ -212,6 +212,9 @@ void SatiLayer::setPassageTime() {
         if (m_SatiType[slot] <= 3) {
             // Shorter than a drop period, but the age it had may carry it past the limit: play drops it
             // there, and its successor ages from the end of the 1 s fade (so short trips age as play).
+            // Play adds 17 to a thought's age once every 19 frames (addSatiLife's round of cursor
+            // values 0 to 18, one a frame).
+            life = m_SatiLife[slot] + aged * 17 / 19;
             const int type = m_SatiType[slot];
             int64_t ranks = 0;
             while (life > limit && ranks <= type) {

@@ -261,8 +261,9 @@ TEST(SatiLayerStatus, TimeAway) {
          SatiLayer::MaraType, -1, false},
         // 経 1: 10 minutes are 28 spawn events, capped at 17 spawns; 1 minute is 3.
         {"経 1, 10 minutes", 600, false, 0, {}, "発生した念の数:28", 12, 17, 0, -1, false},
-        // The saved thought ages by the minute; those placed since by the frames after their spawn
-        // events (121, 1210 and 2299 frames on): 3000 less those.
+        // Ages grow as play's, 17 every 19 frames: the saved thought's 100 by the minute's 3000 frames
+        // (2684), those placed since by the frames after their spawn events (121, 1210 and 2299
+        // frames on: 2575, 1601, 627).
         {"経 1, 1 minute", 60, false, 0, {{5, 2, 1, 100}}, "発生した念の数:3", 4, 4, -1, 3000, false},
         // Play stops at her arrival (60 s, 3 spawn events before it); her arrival clears the ordinary
         // thoughts, and its own spawn event places one of hers.
@@ -307,12 +308,11 @@ TEST(SatiLayerStatus, TimeAway) {
                 EXPECT_EQ(stage.field->slotType(slot), c.typeAfter) << slot;
             }
             if (c.lifeAfter >= 0 && slot == 5) {
-                EXPECT_EQ(stage.field->slotLife(slot), c.lifeAfter + (c.seconds > 0 ? 100 : 0));
+                EXPECT_EQ(stage.field->slotLife(slot),
+                          c.seconds > 0 ? 100 + c.lifeAfter * 17 / 19 : c.lifeAfter);
             } else if (c.lifeAfter >= 0) {
                 const int life = stage.field->slotLife(slot);
-                EXPECT_TRUE(life == c.lifeAfter - 121 || life == c.lifeAfter - 1210 ||
-                            life == c.lifeAfter - 2299)
-                    << slot << ": " << life;
+                EXPECT_TRUE(life == 2575 || life == 1601 || life == 627) << slot << ": " << life;
             }
         }
         EXPECT_EQ(stage.field->isMaraPresent(), c.maraArrives);
