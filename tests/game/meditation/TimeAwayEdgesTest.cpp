@@ -144,6 +144,36 @@ TEST(TimeAwayEdges, AnAbsenceThatPredictedNothingPlacesAndAgesNothing) {
     EXPECT_FALSE(session.field()->isMaraPresent());
 }
 
+// The same within 0.7 s of Mara's exit: "MaraAppearFlag" stays set until "ResetTintMara", so the
+// departure predicts nothing; the restarted field took no gauge but 17 of her thoughts.
+TEST(TimeAwayEdges, LeavingJustAfterMarasExitPlacesNothing) {
+    Session session;
+    Save save = threeOfHers(120);
+    save.maraPresent = true;
+    save.thoughts.clear();
+    for (int slot = 0; slot < SatiLayer::SlotCount; ++slot) {
+        save.thoughts.push_back({slot, SatiLayer::MaraType, slot % 4});
+    }
+    GameScene* scene = session.start(save);
+    ASSERT_NE(scene, nullptr);
+    session.h.advanceSeconds(2); // her thoughts have faded in
+    ASSERT_EQ(meditation::dialogue(session.h), nullptr) << "restored while present: no talk";
+    for (int touched = 0; touched < 40 && session.field()->isMaraPresent(); ++touched) {
+        ASSERT_TRUE(meditation::touchThought(session.h));
+        session.h.stepFrames(2);
+    }
+    ASSERT_FALSE(session.field()->isMaraPresent());
+    ASSERT_TRUE(session.h.store().getBool("MaraAppearFlag")) << "within the 0.7 s before ResetTintMara";
+    const int thoughts = session.field()->getSatiNum();
+    const float gauge = scene->gauge();
+    session.leave();
+    EXPECT_EQ(session.h.store().getInt("SamadhiMaxTime"), DataManager::NoPrediction);
+    Clock::advance(3600);
+    ASSERT_NE(session.restart(), nullptr);
+    EXPECT_EQ(session.field()->getSatiNum(), thoughts);
+    EXPECT_FLOAT_EQ(session.scene()->gauge(), gauge);
+}
+
 // Mara due during the absence: play stops at her arrival (her talk pauses the field, a few of her
 // thoughts on it); away placed all 17 spawns and aged every thought by the whole hour, so the player
 // came back to 17 of hers.
