@@ -84,15 +84,19 @@ public:
     void setSaveSatiStatus();
     // Writes every slot as free (the field a new chapter starts from).
     static void saveEmptyStatus();
-    // Simulates DataManager's m_PassageTime seconds away in one step. The field as it was before the
-    // thoughts of the absence are placed is kept for the replays of the gauge and of Mara's power.
+    // Simulates DataManager's m_PassageTime seconds away in one step, as that many seconds of play
+    // would go from the field's beat and spawn-event cycle (which it moves on, so that many short trips
+    // add up to one long one); up to Mara's arrival where she is due; nothing at all when the departure
+    // predicted nothing. The field as it was before the thoughts of the absence are placed is kept for
+    // the replays of the gauge and of Mara's power.
     void setPassageTime();
     // Seconds until the gauge reaches `clear` from `gauge`; with apply, writes the gauge gained while
     // away to "SamadhiGuage" instead (never above 0.999 x clear, never below `gauge`), replayed on the
     // field as the player left it, at the ring pace they left with, and with no gain at all when the
     // departure had nothing to predict.
     int getSamadhiMaxTime(bool apply, float gauge, float clear);
-    // Seconds until Mara arrives, or MaraNeverSeconds; with apply, adds the power gained while away.
+    // Seconds until Mara arrives, or MaraNeverSeconds; with apply, sets the power play reaches while
+    // away (she arrives when her predicted time has come).
     int getMaraAppearTime(bool apply);
 
     // --- Rules, as plain functions of numbers ---------------------------------------------------
