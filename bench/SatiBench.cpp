@@ -141,6 +141,25 @@ void BM_PassageTimeTenYears(benchmark::State& state) {
 }
 BENCHMARK(BM_PassageTimeTenYears)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// A return after a 15 s trip with Mara born (the short trips the player makes most): the simulation,
+// the gauge applied and the two predictions of the next departure.
+void BM_PassageTimeShortTrip(benchmark::State& state) {
+    FieldBench bench(true);
+    if (!bench.field) {
+        state.SkipWithError("the field did not start (generated pictures missing?)");
+        return;
+    }
+    DataManager::sharedDataManager()->m_PassageTime = 15;
+    for (auto _ : state) {
+        bench.field->setPassageTime();
+        benchmark::DoNotOptimize(bench.field->getSamadhiMaxTime(true, 0, 1100));
+        benchmark::DoNotOptimize(bench.field->getMaraAppearTime(false));
+        benchmark::DoNotOptimize(bench.field->getSamadhiMaxTime(false, 0, 1100));
+    }
+    state.counters["thoughts"] = bench.field->getSatiNum();
+}
+BENCHMARK(BM_PassageTimeShortTrip)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 } // namespace
 
 BENCHMARK_MAIN();

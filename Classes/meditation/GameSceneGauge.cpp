@@ -101,18 +101,20 @@ void GameScene::updateGauge() {
         const bool tutorialOpen = (m_Chapter == 1 && !store().getBool("Tutorial1")) ||
                                   (m_Chapter == 2 && !store().getBool("Tutorial2"));
         if (tutorialOpen) {
+            // Held just below the clear amount until the tutorial's talk is done, and saved as held:
+            // a restart must show the gauge the player saw.
             m_Gauge = m_ClearGauge * 0.999f;
-            return;
-        }
-        m_Gauge = m_ClearGauge;
-        if (!m_ClearStarted) {
-            m_ClearStarted = true;
-            if (m_Chapter == 1) {
-                // The chapter's closing talk; its last page clears the chapter.
-                m_TalkPage = 9;
-                showTextLayer(true);
-            } else {
-                stageClear();
+        } else {
+            m_Gauge = m_ClearGauge;
+            if (!m_ClearStarted) {
+                m_ClearStarted = true;
+                if (m_Chapter == 1) {
+                    // The chapter's closing talk; its last page clears the chapter.
+                    m_TalkPage = 9;
+                    showTextLayer(true);
+                } else {
+                    stageClear();
+                }
             }
         }
     }

@@ -84,15 +84,19 @@ public:
     void setSaveSatiStatus();
     // Writes every slot as free (the field a new chapter starts from).
     static void saveEmptyStatus();
-    // Simulates DataManager's m_PassageTime seconds away in one step. The field as it was before the
-    // thoughts of the absence are placed is kept for the replays of the gauge and of Mara's power.
+    // Simulates DataManager's m_PassageTime seconds away in one step, as that many seconds of play
+    // would go from the field's beat and spawn-event cycle (which it moves on, so that many short trips
+    // add up to one long one); up to Mara's arrival where she is due; nothing at all when the departure
+    // predicted nothing. The field as it was before the thoughts of the absence are placed is kept for
+    // the replays of the gauge and of Mara's power.
     void setPassageTime();
     // Seconds until the gauge reaches `clear` from `gauge`; with apply, writes the gauge gained while
     // away to "SamadhiGuage" instead (never above 0.999 x clear, never below `gauge`), replayed on the
     // field as the player left it, at the ring pace they left with, and with no gain at all when the
     // departure had nothing to predict.
     int getSamadhiMaxTime(bool apply, float gauge, float clear);
-    // Seconds until Mara arrives, or MaraNeverSeconds; with apply, adds the power gained while away.
+    // Seconds until Mara arrives, or MaraNeverSeconds; with apply, sets the power play reaches while
+    // away (she arrives when her predicted time has come).
     int getMaraAppearTime(bool apply);
 
     // --- Rules, as plain functions of numbers ---------------------------------------------------
@@ -116,10 +120,6 @@ public:
     // A count of 1 to `most` from a draw in [0, 1): (int)(draw x most + 1), kept below most + 1 where
     // the single-precision sum of the top draws rounds up to it.
     static int countForDraw(float draw, int most);
-    // Mara's power after an absence that ended before her predicted arrival: what the replay reached,
-    // but where that is 100 or more, the share of the way from the power at departure to 100 that the
-    // time away is of her predicted time. Never below the power at departure.
-    static float powerBeforeArrival(float departed, float replayed, int64_t secondsAway, int maraSeconds);
     // Seconds away as frames; never overflows.
     static int64_t framesAway(int64_t seconds) { return seconds * FramesPerSecond; }
     // The age above which a thought drops a rank.
@@ -136,15 +136,41 @@ public:
         float lifeTime = 3600;
         float maraPowerRate = 0;
         float totalMaraPower = 0;
+        // Where play stands in its beat and spawn-event cycle (m_FrameCount, m_RingCount).
+        int frameCount = 0;
+        int ringCount = 0;
     };
+    // Play's pace from a field's cycle: a ring beat when the frame count passes f_SpawnFrame, so every
+    // beatFrames frames, the first after firstBeatFrames; a spawn event at the beat that takes the
+    // ring count past m_SpawnInterval, so every beatsPerEvent beats, the first at beat
+    // firstEventBeat. Frames count from now; beats and events from 1.
+    struct Pace {
+        int64_t beatFrames = 121;
+        int64_t firstBeatFrames = 121;
+        int64_t beatsPerEvent = 9;
+        int64_t firstEventBeat = 9;
+        int64_t beatFrame(int64_t beat) const { return firstBeatFrames + (beat - 1) * beatFrames; }
+        int64_t eventFrame(int64_t event) const {
+            return beatFrame(firstEventBeat + (event - 1) * beatsPerEvent);
+        }
+        int64_t beatsWithin(int64_t frames) const;
+        int64_t eventsWithin(int64_t frames) const;
+    };
+    static Pace paceOf(const Snapshot& field);
     struct MaraForecast {
         bool never = false;      // no power can be gained: Mara never comes
-        int64_t passes = 0;      // j, spawn events replayed
-        float gain = 0;          // g, power gained over those passes
-        int seconds = 0;         // (j + 1) spawn events, clamped; MaraNeverSeconds when never
-        int64_t damageTimes = 0; // L, spawn events that fit into the frames away
+        int64_t passes = 0;      // spawn events that added power before her arrival
+        float gain = 0;          // power those events added
+        int seconds = 0;         // to the spawn event of her arrival, rounded up; MaraNeverSeconds when never
+        int64_t damageTimes = 0; // spawn events that fit into the frames away
+        int64_t arrivalFrames = -1; // frames to the spawn event of her arrival, -1 when never
+        // With apply: the power play reaches by the end of the absence (she arrives at the first spawn
+        // event that finds it at 100 or more), and whether that event falls within the absence.
+        float reached = 0;
+        bool arrives = false;
     };
-    // framesAway bounds the passes only when apply is set.
+    // The spawn events of play replayed at play's pace from the field's cycle, each adding what
+    // spawnControllMara would; framesAway bounds what `reached` counts only when apply is set.
     static MaraForecast forecastMara(const Snapshot& field, int64_t framesAway, bool apply);
     struct SamadhiForecast {
         int64_t beats = 0; // i
@@ -152,7 +178,8 @@ public:
         int seconds = 0;   // clamped
         bool stoppedAtLimit = false;
     };
-    // beatLimit bounds the beats only when apply is set.
+    // The ring beats of play at play's pace from the field's cycle; beatLimit bounds them only when
+    // apply is set (0 adds nothing).
     static SamadhiForecast forecastSamadhi(const Snapshot& field, float gauge, float clear, int64_t beatLimit,
                                            bool apply);
     Snapshot snapshot() const;
@@ -218,6 +245,8 @@ private:
     void exitMara();
     // Saved thoughts.
     void loadSatiStatus();
+    // Moves the beat and spawn-event cycle on by `frames`, as that many frames of play would.
+    void advanceCycle(int64_t frames);
     // The field the replays of the time away read: as left, while a return is being simulated.
     Snapshot replayedField() const { return m_LeftField ? *m_LeftField : snapshot(); }
 

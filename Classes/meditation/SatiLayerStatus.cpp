@@ -30,14 +30,6 @@ int clampSeconds(double seconds) {
     return seconds < 0 ? 0 : static_cast<int>(seconds);
 }
 
-// Truncation of a non-negative or negative quotient that may not fit an int.
-int64_t truncated(float value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    return static_cast<int64_t>(std::clamp(static_cast<double>(value), -9.0e18, 9.0e18));
-}
-
 // Beyond this many beats (a gauge of 20000 to fill) the rest of the prediction is summed in one step.
 constexpr int64_t ExactBeats = 4000000;
 // Far beyond the longest arrival the levels allow (about 1300 spawn events); reaching it means no progress.
@@ -102,7 +94,47 @@ SatiLayer::Snapshot SatiLayer::snapshot() const {
     field.lifeTime = f_LifeTime;
     field.maraPowerRate = f_MaraPowerRate;
     field.totalMaraPower = f_TotalMaraPower;
+    field.frameCount = m_FrameCount;
+    field.ringCount = m_RingCount;
     return field;
+}
+
+SatiLayer::Pace SatiLayer::paceOf(const Snapshot& field) {
+    Pace pace;
+    // The frame count is an int compared with the float: a beat at the first count above it.
+    const float spawnFrame =
+        std::isfinite(field.spawnFrame) ? std::clamp(field.spawnFrame, 0.0f, 1.0e9f) : 1.0e9f;
+    pace.beatFrames = static_cast<int64_t>(std::floor(spawnFrame)) + 1;
+    pace.firstBeatFrames = std::max<int64_t>(1, pace.beatFrames - field.frameCount);
+    const int64_t interval = std::max(0, field.spawnInterval);
+    pace.beatsPerEvent = interval + 1;
+    pace.firstEventBeat = std::max<int64_t>(1, interval + 1 - field.ringCount);
+    return pace;
+}
+
+int64_t SatiLayer::Pace::beatsWithin(int64_t frames) const {
+    return frames < firstBeatFrames ? 0 : (frames - firstBeatFrames) / beatFrames + 1;
+}
+
+int64_t SatiLayer::Pace::eventsWithin(int64_t frames) const {
+    const int64_t beats = beatsWithin(frames);
+    return beats < firstEventBeat ? 0 : (beats - firstEventBeat) / beatsPerEvent + 1;
+}
+
+void SatiLayer::advanceCycle(int64_t frames) {
+    const Pace pace = paceOf(snapshot());
+    const int64_t beats = pace.beatsWithin(frames);
+    if (beats == 0) {
+        m_FrameCount += static_cast<int>(frames);
+        return;
+    }
+    m_FrameCount = static_cast<int>(frames - pace.beatFrame(beats));
+    const int64_t events = pace.eventsWithin(frames);
+    if (events == 0) {
+        m_RingCount += static_cast<int>(beats);
+    } else {
+        m_RingCount = static_cast<int>(beats - (pace.firstEventBeat + (events - 1) * pace.beatsPerEvent));
+    }
 }
 
 void SatiLayer::setPassageTime() {
@@ -114,41 +146,98 @@ void SatiLayer::setPassageTime() {
         logInfo("****** 経過時間処理終了 ******");
         return;
     }
+    const Store& store = Store::shared();
+    if (store.getInt("SamadhiMaxTime") < 0) {
+        // The departure predicted nothing (Mara on screen, a dialogue or box open): play was paused,
+        // so the absence places, ages and gains nothing, whatever the restarted scene says of the pause.
+        m_LeftField.reset();
+        logInfo("SatiLayer: no prediction for this absence; the field stays as it was left");
+        logInfo("****** 経過時間処理終了 ******");
+        return;
+    }
     const int64_t seconds = std::max(0, DataManager::sharedDataManager()->m_PassageTime);
     const int64_t frames = framesAway(seconds);
     // The replays of the gauge and of Mara's power start from the field the player left.
     m_LeftField = snapshot();
+    const Pace pace = paceOf(*m_LeftField);
 
-    const int64_t events = truncated(static_cast<float>(frames) / f_SpawnFrame) / m_SpawnInterval;
+    // Where Mara is due within the absence, play stops there: her talk pauses the field. The thoughts
+    // of the absence are placed and aged up to her arrival only.
+    const bool born = store.getBool("MaraBornFlag");
+    const int maraTime = store.getInt("MaraAppearTime");
+    const bool due = born && maraTime >= 0 && seconds >= maraTime;
+    int64_t fieldFrames = frames;
+    if (due) {
+        const MaraForecast forecast = forecastMara(*m_LeftField, frames, true);
+        fieldFrames = forecast.arrives ? forecast.arrivalFrames : std::min(frames, framesAway(maraTime));
+    }
+
+    // The spawn event of her arrival places its thought after she came (below).
+    const int64_t events = pace.eventsWithin(due ? fieldFrames - 1 : fieldFrames);
     logInfo("発生した念の数:%lld", static_cast<long long>(events));
     const int64_t spawns = std::min<int64_t>(events, SlotCount);
+    // A thought placed during the absence has aged only from its spawn event on.
+    std::array<int64_t, SlotCount> placedAt{};
     for (int64_t k = 0; k < spawns; ++k) {
+        std::array<bool, SlotCount> before{};
+        for (int slot = 0; slot < SlotCount; ++slot) {
+            before[slot] = isSlotOccupied(slot);
+        }
         const int times = countForDraw(generateRandom(0, 1), 1);
         for (int t = 0; t < times; ++t) {
             spawnControllSati();
         }
+        for (int slot = 0; slot < SlotCount; ++slot) {
+            if (!before[slot] && isSlotOccupied(slot)) {
+                placedAt[slot] = pace.eventFrame(k + 1);
+            }
+        }
     }
 
     const int64_t framesPerDrop = static_cast<int>(static_cast<double>(f_LifeTime) * 1.9);
-    const int64_t drops = framesPerDrop > 0 ? frames / framesPerDrop : 0;
+    const int64_t limit = ageLimit(f_LifeTime);
     for (int slot = 0; slot < SlotCount; ++slot) {
         if (!isSlotOccupied(slot)) {
             continue;
         }
+        const int64_t aged = std::max<int64_t>(0, fieldFrames - placedAt[slot]);
+        const int64_t drops = framesPerDrop > 0 ? aged / framesPerDrop : 0;
         if (drops >= 1) {
             if (m_SatiType[slot] <= 3) {
                 dropRank(slot, drops);
             }
-        } else {
-            m_SatiLife[slot] = static_cast<int>(std::min<int64_t>(m_SatiLife[slot] + frames, MaxSatiLife));
+            continue;
         }
+        int64_t life = m_SatiLife[slot] + aged;
+        if (m_SatiType[slot] <= 3) {
+            // Shorter than a drop period, but the age it had may carry it past the limit: play drops it
+            // there, and its successor ages from the end of the 1 s fade (so short trips age as play).
+            // Play adds 17 to a thought's age once every 19 frames (addSatiLife's round of cursor
+            // values 0 to 18, one a frame).
+            life = m_SatiLife[slot] + aged * 17 / 19;
+            const int type = m_SatiType[slot];
+            int64_t ranks = 0;
+            while (life > limit && ranks <= type) {
+                ranks += 1;
+                life -= limit + FramesPerSecond;
+            }
+            if (ranks > 0) {
+                dropRank(slot, ranks);
+            }
+            life = std::max<int64_t>(life, 0);
+        }
+        m_SatiLife[slot] = static_cast<int>(std::min<int64_t>(life, MaxSatiLife));
     }
+    // The next beats and spawn events come when they would have in play.
+    advanceCycle(fieldFrames);
 
-    if (Store::shared().getBool("MaraBornFlag")) {
+    if (born) {
         const bool presentBefore = m_MaraAppearFlag;
         getMaraAppearTime(true);
         if (!presentBefore && m_MaraAppearFlag) {
             logInfo("執着登場!!");
+            // As in play, the spawn event of her arrival goes on to place its thought, hers now.
+            spawnControllSati();
         }
     }
     logInfo("****** 経過時間処理終了 ******");
@@ -156,69 +245,70 @@ void SatiLayer::setPassageTime() {
 
 SatiLayer::MaraForecast SatiLayer::forecastMara(const Snapshot& field, int64_t framesAway, bool apply) {
     MaraForecast forecast;
-    const float eventFrames = field.spawnFrame * static_cast<float>(field.spawnInterval);
-    forecast.damageTimes = truncated(static_cast<float>(framesAway) / eventFrames);
+    const Pace pace = paceOf(field);
+    forecast.damageTimes = pace.eventsWithin(framesAway);
 
     // Frames until each slot would hold a Mara's thought.
-    std::array<int, SlotCount> arrival{};
+    std::array<int64_t, SlotCount> arrival{};
     int freeSlots = 0;
     for (int n = 0; n < SlotCount; ++n) {
         if (!field.occupied[n]) {
             freeSlots += 1;
             const int next = std::clamp(field.nextType[freeSlots - 1], 0, 3) + 1;
             const double ageing = static_cast<double>(static_cast<float>(next) * field.lifeTime) * 1.9;
-            const double spawned = static_cast<double>(eventFrames * static_cast<float>(freeSlots));
-            arrival[n] = static_cast<int>(static_cast<int>(ageing + spawned) + next * 2.7 * 50);
+            const double spawned = static_cast<double>(pace.eventFrame(freeSlots));
+            arrival[n] = static_cast<int64_t>(static_cast<int64_t>(ageing + spawned) + next * 2.7 * 50);
         } else if (field.type[n] <= 3) {
             const int type = std::max(field.type[n], 0);
             int frames = static_cast<int>(1.5 * static_cast<double>(field.lifeTime) - field.life[n]);
             for (int t = 0; t < type; ++t) {
                 frames = static_cast<int>(frames + static_cast<double>(field.lifeTime) * 1.9);
             }
-            arrival[n] = static_cast<int>(frames + (type + 1) * 2.7 * 50);
+            arrival[n] = static_cast<int64_t>(frames + (type + 1) * 2.7 * 50);
         } else {
             arrival[n] = 0;
         }
     }
 
     const float power = field.totalMaraPower;
+    forecast.reached = power;
     const float gainPerThought = field.maraPowerRate * static_cast<float>(field.spawnInterval);
-    if (power < 100 && !(gainPerThought > 0 && eventFrames > 0)) {
+    if (power < 100 && !(gainPerThought > 0)) {
         // No Mara's thought can add anything (Mara not born, or a damaged rate): she never comes.
         forecast.never = true;
         forecast.seconds = MaraNeverSeconds;
         return forecast;
     }
     std::sort(arrival.begin(), arrival.end());
-    float gain = 0;
-    int64_t passes = 0;
+    // Each spawn event as spawnControllMara plays it: she arrives at the first that finds the power at
+    // 100 or more, else it adds the rate for every Mara's thought then on the field.
+    float reached = power;
+    int64_t events = 0;
     int counted = 0;
-    while (power + gain < 100) {
-        passes += 1;
-        const float until = eventFrames * static_cast<float>(passes);
-        while (counted < SlotCount && static_cast<float>(arrival[counted]) < until) {
-            ++counted;
-        }
-        for (int n = 0; n < counted; ++n) {
-            gain += gainPerThought;
-        }
-        if (apply && passes + 1 >= forecast.damageTimes) {
-            break;
-        }
-        if (passes >= MaxMaraPasses) {
+    while (reached < 100) {
+        if (events >= MaxMaraPasses) {
             forecast.never = true;
-            forecast.passes = passes;
-            forecast.gain = gain;
+            forecast.passes = events;
+            forecast.gain = reached - power;
             forecast.seconds = MaraNeverSeconds;
             return forecast;
         }
+        events += 1;
+        const int64_t at = pace.eventFrame(events);
+        while (counted < SlotCount && arrival[counted] < at) {
+            ++counted;
+        }
+        reached +=
+            (field.maraPowerRate * static_cast<float>(counted)) * static_cast<float>(field.spawnInterval);
+        if (!apply || at <= framesAway) {
+            forecast.reached = reached;
+        }
     }
-    forecast.passes = passes;
-    forecast.gain = gain;
-    const float frames =
-        static_cast<float>(passes) * field.spawnFrame * static_cast<float>(field.spawnInterval) +
-        field.spawnFrame * static_cast<float>(field.spawnInterval);
-    forecast.seconds = clampSeconds(static_cast<double>(frames / 50));
+    forecast.passes = events;
+    forecast.gain = reached - power;
+    forecast.arrivalFrames = pace.eventFrame(events + 1);
+    forecast.arrives = apply && forecast.arrivalFrames <= framesAway;
+    forecast.seconds = clampSeconds(std::ceil(static_cast<double>(forecast.arrivalFrames) / FramesPerSecond));
     return forecast;
 }
 
@@ -229,14 +319,15 @@ SatiLayer::SamadhiForecast SatiLayer::forecastSamadhi(const Snapshot& field, flo
         forecast.seconds = MaxPredictedSeconds;
         return forecast;
     }
-    const float eventFrames = field.spawnFrame * static_cast<float>(field.spawnInterval);
-    // The frame at which a spawn would fill each slot; occupied slots count from the start.
-    std::array<int, SlotCount> filled{};
+    const Pace pace = paceOf(field);
+    // The frame at which a spawn event would fill each slot; occupied slots count from the start. A
+    // beat's ring is counted before the spawn event of the same beat, as in play.
+    std::array<int64_t, SlotCount> filled{};
     int freeSlots = 0;
     for (int n = 0; n < SlotCount; ++n) {
         if (!field.occupied[n]) {
             freeSlots += 1;
-            filled[n] = static_cast<int>(eventFrames * static_cast<float>(freeSlots));
+            filled[n] = pace.eventFrame(freeSlots);
         }
     }
     std::sort(filled.begin(), filled.end());
@@ -245,16 +336,17 @@ SatiLayer::SamadhiForecast SatiLayer::forecastSamadhi(const Snapshot& field, flo
     double gain = 0;
     int counted = 0;
     while (static_cast<double>(gauge) + gain < static_cast<double>(clear)) {
-        beats += 1;
-        const float until = field.spawnFrame * static_cast<float>(beats);
-        while (counted < SlotCount && static_cast<float>(filled[counted]) < until) {
-            ++counted;
-        }
-        gain += (17 - counted + 0.5) * 0.01;
+        // The limit is tested first: an absence shorter than a beat adds no ring.
         if (apply && beats >= beatLimit) {
             forecast.stoppedAtLimit = true;
             break;
         }
+        beats += 1;
+        const int64_t at = pace.beatFrame(beats);
+        while (counted < SlotCount && filled[counted] < at) {
+            ++counted;
+        }
+        gain += (17 - counted + 0.5) * 0.01;
         if (beats >= ExactBeats && counted == SlotCount) {
             // Every slot is full from here on: each beat adds the same amount.
             const double step = (17 - SlotCount + 0.5) * 0.01;
@@ -268,13 +360,17 @@ SatiLayer::SamadhiForecast SatiLayer::forecastSamadhi(const Snapshot& field, flo
             const double total = static_cast<double>(beats) + remaining;
             forecast.beats = total < 9.0e18 ? static_cast<int64_t>(total) : INT64_MAX;
             forecast.gain = gain;
-            forecast.seconds = clampSeconds(total * static_cast<double>(field.spawnFrame) / 50);
+            const double frames = total < 1 ? 0.0
+                                            : static_cast<double>(pace.firstBeatFrames) +
+                                                  (total - 1) * static_cast<double>(pace.beatFrames);
+            forecast.seconds = clampSeconds(std::ceil(frames / FramesPerSecond));
             return forecast;
         }
     }
     forecast.beats = beats;
     forecast.gain = gain;
-    forecast.seconds = clampSeconds(static_cast<double>(static_cast<float>(beats) * field.spawnFrame / 50));
+    const double frames = beats < 1 ? 0.0 : static_cast<double>(pace.beatFrame(beats));
+    forecast.seconds = clampSeconds(std::ceil(frames / FramesPerSecond));
     return forecast;
 }
 
@@ -316,12 +412,13 @@ int SatiLayer::getSamadhiMaxTime(bool apply, float gauge, float clear) {
         }
     }
 
-    // The beats of the absence come at the pace the player left with, and stop at Mara's arrival.
+    // The beats of the absence come as play's would from the cycle the player left, and stop at
+    // Mara's arrival (the ring of her arrival's beat comes before her).
     int64_t beatLimit = 0;
     if (seconds < maraTime) {
-        beatLimit = truncated(static_cast<float>(frames) / field.spawnFrame);
+        beatLimit = paceOf(field).beatsWithin(frames);
     } else {
-        beatLimit = truncated(static_cast<float>(framesAway(maraTime)) / field.spawnFrame);
+        beatLimit = paceOf(field).beatsWithin(framesAway(maraTime));
         logInfo("執着が発生する時間:%d までサマーディを回復", maraTime);
     }
     const SamadhiForecast forecast = forecastSamadhi(field, gauge, clear, beatLimit, apply);
@@ -338,17 +435,6 @@ int SatiLayer::getSamadhiMaxTime(bool apply, float gauge, float clear) {
         logInfo("あと%d秒で満タンになる", forecast.seconds);
     }
     return forecast.seconds;
-}
-
-float SatiLayer::powerBeforeArrival(float departed, float replayed, int64_t secondsAway, int maraSeconds) {
-    if (replayed < 100 || departed >= 100) {
-        return std::max(departed, replayed);
-    }
-    const double share =
-        maraSeconds > 0 ? std::clamp(static_cast<double>(secondsAway) / maraSeconds, 0.0, 1.0) : 0.0;
-    const float power = static_cast<float>(departed + (100.0 - departed) * share);
-    // Below 100 by construction (she is not due yet); rounding must not bring her a spawn event early.
-    return std::clamp(power, departed, std::nextafter(100.0f, 0.0f));
 }
 
 int SatiLayer::getMaraAppearTime(bool apply) {
@@ -373,20 +459,16 @@ int SatiLayer::getMaraAppearTime(bool apply) {
                 static_cast<double>(f_TotalMaraPower));
         return forecast.seconds;
     }
-    const float departed = field.totalMaraPower;
-    const float replayed = departed + forecast.gain;
     if (static_cast<int64_t>(maraTime) - seconds >= 1) {
         logInfo("執着は出現してはならない");
-        f_TotalMaraPower = powerBeforeArrival(departed, replayed, seconds, maraTime);
-        if (replayed >= 100) {
-            logInfo("召喚パワーを%f倍に補正", static_cast<double>(f_TotalMaraPower / replayed));
-        }
+        // What play reached by now; at 100 or more she comes at the next spawn event, as in play.
+        f_TotalMaraPower = forecast.reached;
     } else {
         logInfo("執着は出現しなければならない");
         f_TotalMaraPower = 101;
         spawnControllMara();
     }
-    logInfo("召喚パワーの上昇量:%f", static_cast<double>(forecast.gain));
+    logInfo("召喚パワーの上昇量:%f", static_cast<double>(forecast.reached - field.totalMaraPower));
     logInfo("現在の召喚パワー:%f", static_cast<double>(f_TotalMaraPower));
     return forecast.seconds;
 }

@@ -1,6 +1,8 @@
-// Time away is play fast-forwarded: from the same save and seed, N minutes of untouched play and N
-// minutes away (background, clock, foreground) reach about the same gauge, and where Mara arrives
-// both stop the rings at her arrival. Each chapter prints its table of means over the seeds.
+// Time away is play fast-forwarded: from the same save and seed, N minutes of untouched play, N
+// minutes away (background, clock, foreground) and N minutes as trips of 15 s reach about the same
+// gauge, the same thoughts by type and the same Mara: where she arrives all three stop the rings at
+// her arrival, and the trips bring her within a trip of play. Each chapter prints its table of means
+// over the seeds.
 #include "AwaySession.h"
 #include "engine/Clock.h"
 
@@ -27,6 +29,7 @@ struct ChapterSave {
 
 constexpr int Minutes[] = {1, 5, 10, 60};
 constexpr uint32_t Seeds[] = {101, 202, 303};
+constexpr int TripSeconds = 15;
 
 // The field a player leaves: three thoughts of ranks 0 to 2, no power yet.
 away::Save saveOf(const ChapterSave& chapter, bool born) {
@@ -92,10 +95,14 @@ TEST_P(AwayAgreesWithPlay, GaugeThoughtsAndMarasPower) {
     for (bool born : {false, true}) {
         std::array<Sample, std::size(Minutes)> played{};
         std::array<Sample, std::size(Minutes)> away{};
+        std::array<Sample, std::size(Minutes)> trips{};
         std::array<int, std::size(Minutes)> arrivedPlayed{};
         std::array<int, std::size(Minutes)> arrivedAway{};
+        std::array<int, std::size(Minutes)> arrivedTrips{};
         for (uint32_t seed : Seeds) {
             SCOPED_TRACE("seed " + std::to_string(seed) + (born ? ", Mara born" : ", Mara unborn"));
+            std::array<Sample, std::size(Minutes)> playedSamples{};
+            double playedArrival = -1;
             {
                 // Untouched play, sampled at each N, second by second to see when Mara comes.
                 away::Session session(seed);
@@ -103,6 +110,7 @@ TEST_P(AwayAgreesWithPlay, GaugeThoughtsAndMarasPower) {
                 int second = 0;
                 double arrival = -1;
                 double gaugeAtArrival = 0;
+                playedArrival = -1;
                 for (size_t n = 0; n < std::size(Minutes); ++n) {
                     for (; second < Minutes[n] * 60; ++second) {
                         session.h.advanceSeconds(1);
@@ -118,7 +126,9 @@ TEST_P(AwayAgreesWithPlay, GaugeThoughtsAndMarasPower) {
                         EXPECT_DOUBLE_EQ(s.gauge, gaugeAtArrival) << Minutes[n] << " min";
                     }
                     accumulate(played[n], arrivedPlayed[n], s);
+                    playedSamples[n] = s;
                 }
+                playedArrival = arrival;
             }
             for (size_t n = 0; n < std::size(Minutes); ++n) {
                 away::Session session(seed);
@@ -136,27 +146,72 @@ TEST_P(AwayAgreesWithPlay, GaugeThoughtsAndMarasPower) {
                     EXPECT_TRUE(session.h.logged("執着が発生する時間:" + std::to_string(due) +
                                                  " までサマーディを回復"));
                 }
+                if (s.arrived && playedSamples[n].arrived) {
+                    // Placing and ageing stopped at her arrival: only her thoughts, about as many as in play.
+                    EXPECT_EQ(s.byType[SatiLayer::MaraType], s.byType[0] + s.byType[1] + s.byType[2] +
+                                                                 s.byType[3] + s.byType[SatiLayer::MaraType]);
+                    EXPECT_NEAR(s.byType[SatiLayer::MaraType], playedSamples[n].byType[SatiLayer::MaraType],
+                                2)
+                        << Minutes[n] << " min";
+                }
                 accumulate(away[n], arrivedAway[n], s);
+            }
+            for (size_t n = 0; n < std::size(Minutes); ++n) {
+                // The same minutes as many short trips; each return plays one frame.
+                away::Session session(seed);
+                ASSERT_NE(session.start(saveOf(chapter, born)), nullptr);
+                double arrival = -1;
+                for (int trip = 0; trip < Minutes[n] * 60 / TripSeconds; ++trip) {
+                    session.away(TripSeconds);
+                    if (arrival < 0 && session.field()->isMaraPresent()) {
+                        arrival = (trip + 1) * TripSeconds;
+                    }
+                }
+                Sample s = sampleOf(session);
+                s.arrivalSeconds = arrival;
+                SCOPED_TRACE(std::to_string(Minutes[n]) + " min in trips");
+                const Sample& p = playedSamples[n];
+                EXPECT_EQ(s.arrived, p.arrived);
+                if (s.arrived && p.arrived) {
+                    // She comes in the trip that covers play's arrival, or the next one.
+                    EXPECT_NEAR(arrival / TripSeconds, std::ceil(playedArrival / TripSeconds), 1);
+                    // Her talk paused the field in both: only her thoughts, about as many.
+                    EXPECT_EQ(s.byType[SatiLayer::MaraType], s.byType[0] + s.byType[1] + s.byType[2] +
+                                                                 s.byType[3] + s.byType[SatiLayer::MaraType]);
+                    EXPECT_NEAR(s.byType[SatiLayer::MaraType], p.byType[SatiLayer::MaraType], 2);
+                }
+                accumulate(trips[n], arrivedTrips[n], s);
             }
         }
         for (size_t n = 0; n < std::size(Minutes); ++n) {
             const double gainPlayed = played[n].gauge - chapter.gauge;
             const double gainAway = away[n].gauge - chapter.gauge;
-            std::printf("| %d | %s | %d | %.3f | %.3f | %.2f | %.3f | %.3f | %s | %s | %.1f | %.1f | %d/%zu "
-                        "at %.0f s "
-                        "| %d/%zu at %.0f s |\n",
+            const double gainTrips = trips[n].gauge - chapter.gauge;
+            std::printf("| %d | %s | %d | %.3f | %.3f | %.3f | %s | %s | %s | %.1f | %.1f | %.1f | %d/%zu "
+                        "at %.0f s | %d/%zu at %.0f s | %d/%zu at %.0f s |\n",
                         chapter.chapter, born ? "born" : "unborn", Minutes[n], played[n].gauge, away[n].gauge,
-                        away[n].gauge / played[n].gauge, gainPlayed, gainAway, types(played[n]).c_str(),
-                        types(away[n]).c_str(), played[n].power, away[n].power, arrivedPlayed[n],
-                        std::size(Seeds),
+                        trips[n].gauge, types(played[n]).c_str(), types(away[n]).c_str(),
+                        types(trips[n]).c_str(), played[n].power, away[n].power, trips[n].power,
+                        arrivedPlayed[n], std::size(Seeds),
                         arrivedPlayed[n] ? played[n].arrivalSeconds / arrivedPlayed[n] : 0.0, arrivedAway[n],
-                        std::size(Seeds), arrivedAway[n] ? away[n].arrivalSeconds / arrivedAway[n] : 0.0);
+                        std::size(Seeds), arrivedAway[n] ? away[n].arrivalSeconds / arrivedAway[n] : 0.0,
+                        arrivedTrips[n], std::size(Seeds),
+                        arrivedTrips[n] ? trips[n].arrivalSeconds / arrivedTrips[n] : 0.0);
+            for (int type = 0; type < SatiLayer::TypeCount; ++type) {
+                // The thoughts by type, in the means over the seeds.
+                EXPECT_NEAR(away[n].byType[type], played[n].byType[type], 1.0)
+                    << Minutes[n] << " min, type " << type;
+                EXPECT_NEAR(trips[n].byType[type], played[n].byType[type], 1.0)
+                    << Minutes[n] << " min in trips, type " << type;
+            }
             if (arrivedPlayed[n] == 0 && arrivedAway[n] == 0) {
                 SCOPED_TRACE("chapter " + std::to_string(chapter.chapter) + ", " +
                              std::to_string(Minutes[n]) + " min" + (born ? ", Mara born" : ", Mara unborn"));
                 EXPECT_NEAR(away[n].gauge, played[n].gauge, 0.2 * played[n].gauge);
                 // What the rings added, too: the starting gauge does not hide a poor replay.
                 EXPECT_NEAR(gainAway, gainPlayed, 0.2 * gainPlayed);
+                EXPECT_NEAR(trips[n].gauge, played[n].gauge, 0.2 * played[n].gauge);
+                EXPECT_NEAR(gainTrips, gainPlayed, 0.2 * gainPlayed);
             }
         }
     }

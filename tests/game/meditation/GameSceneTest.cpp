@@ -301,7 +301,7 @@ struct HoldCase {
 };
 
 // Until a chapter's tutorial is done, a gain that would fill the gauge leaves it just below full,
-// with the screen and the saved value as they were.
+// shown and saved as held (it used to stay unsaved, and came back lower after a restart).
 TEST_F(GameSceneTest, TutorialChaptersHoldTheGaugeJustBelowFull) {
     for (const HoldCase& c : {HoldCase{1, "Tutorial1", 11.5f}, HoldCase{2, "Tutorial2", 29.0f}}) {
         SCOPED_TRACE(c.chapter);
@@ -311,11 +311,11 @@ TEST_F(GameSceneTest, TutorialChaptersHoldTheGaugeJustBelowFull) {
             s.setFloat("SamadhiGuage", c.saved);
         });
         ASSERT_NE(scene, nullptr);
-        const std::string shown = dynamic_cast<Label*>(node(scene, {350, 354}))->string();
         post(Notification::AddGaugeSati2);
         EXPECT_FLOAT_EQ(scene->gauge(), scene->clearGauge() * 0.999f);
-        EXPECT_FLOAT_EQ(h.store().getFloat("SamadhiGuage"), c.saved);
-        EXPECT_EQ(dynamic_cast<Label*>(node(scene, {350, 354}))->string(), shown);
+        EXPECT_FLOAT_EQ(h.store().getFloat("SamadhiGuage"), scene->clearGauge() * 0.999f);
+        EXPECT_EQ(h.store().pendingCount(), 0u);
+        EXPECT_EQ(dynamic_cast<Label*>(node(scene, {350, 354}))->string(), "99%");
         EXPECT_FALSE(scene->isClearStarted());
     }
 }

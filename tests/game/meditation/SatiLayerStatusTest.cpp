@@ -41,14 +41,16 @@ TEST(SatiLayerForecast, MaraArrival) {
         int seconds;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    // One Mara's thought in slot 0: 8 a spawn event; each free slot q becomes hers from event 8 + q.
+    // Play's pace at 経 1: a beat every 121 frames, a spawn event every 9th beat (1089 frames). One
+    // Mara's thought in slot 0: 8 a spawn event; each free slot q becomes hers from event 7 + q; at
+    // 56, 72, 96, 128 she comes at the 11th event (11979 frames, 239.58 s).
     const Case cases[] = {
-        {"from zero", 0, 1.0f, false, 10, 211},
-        {"already due", 100, 1.0f, false, 0, 19},
+        {"from zero", 0, 1.0f, false, 10, 240},
+        {"already due", 100, 1.0f, false, 0, 22},
         {"rate zero (not born)", 0, 0, true, 0, SatiLayer::MaraNeverSeconds},
         {"negative rate", 50, -1.0f, true, 0, SatiLayer::MaraNeverSeconds},
         {"rate not a number", 50, nan, true, 0, SatiLayer::MaraNeverSeconds},
-        {"due, rate zero", 120, 0, false, 0, 19},
+        {"due, rate zero", 120, 0, false, 0, 22},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,15 +65,32 @@ TEST(SatiLayerForecast, MaraArrival) {
     EXPECT_GT(SatiLayer::MaraNeverSeconds, SatiLayer::MaxPredictedSeconds);
 }
 
-TEST(SatiLayerForecast, MaraApplyStopsAtTheEventsAway) {
+TEST(SatiLayerForecast, MaraApplyCountsTheEventsAway) {
     SatiLayer::Snapshot field = levelOneField({{0, SatiLayer::MaraType}});
-    // 3 spawn events fit into the frames away: the loop stops when the next one would not.
-    const SatiLayer::MaraForecast forecast = SatiLayer::forecastMara(field, 3 * 960, true);
+    // 3 spawn events fit into the frames away, 8 each.
+    const SatiLayer::MaraForecast forecast = SatiLayer::forecastMara(field, 3 * 1089, true);
     EXPECT_EQ(forecast.damageTimes, 3);
-    EXPECT_EQ(forecast.passes, 2);
-    EXPECT_FLOAT_EQ(forecast.gain, 16);
-    // No time away: one pass still runs.
-    EXPECT_EQ(SatiLayer::forecastMara(field, 0, true).passes, 1);
+    EXPECT_FLOAT_EQ(forecast.reached, 24);
+    EXPECT_FALSE(forecast.arrives);
+    // Before the mend no time away still ran one spawn event (50 became 74 with three of hers).
+    field.totalMaraPower = 50;
+    EXPECT_FLOAT_EQ(SatiLayer::forecastMara(field, 0, true).reached, 50);
+    EXPECT_FLOAT_EQ(SatiLayer::forecastMara(field, 1088, true).reached, 50);
+    EXPECT_FLOAT_EQ(SatiLayer::forecastMara(field, 1089, true).reached, 58);
+    // The cycle the player left: one beat short of a spawn event, it comes after 121 frames; a count
+    // past the beat brings the beat at the next frame.
+    field.ringCount = 8;
+    EXPECT_FLOAT_EQ(SatiLayer::forecastMara(field, 121, true).reached, 58);
+    field.frameCount = 130;
+    EXPECT_FLOAT_EQ(SatiLayer::forecastMara(field, 1, true).reached, 58);
+    // At 100 or more the next spawn event is her arrival.
+    field = levelOneField({{0, SatiLayer::MaraType}});
+    field.totalMaraPower = 104;
+    const SatiLayer::MaraForecast due = SatiLayer::forecastMara(field, 1089, true);
+    EXPECT_TRUE(due.arrives);
+    EXPECT_EQ(due.arrivalFrames, 1089);
+    EXPECT_FLOAT_EQ(due.reached, 104);
+    EXPECT_FALSE(SatiLayer::forecastMara(field, 1088, true).arrives);
 }
 
 TEST(SatiLayerForecast, SamadhiGauge) {
@@ -84,11 +103,13 @@ TEST(SatiLayerForecast, SamadhiGauge) {
         int seconds;
     };
     const Case cases[] = {
-        // Empty field: 0.175 a beat until the first slot would be filled after the 8th beat.
-        {"empty, eight beats", false, 0, 1.39f, 8, 19},
-        {"empty, a ninth beat with one thought", false, 0, 1.5f, 9, 21},
+        // Empty field, a beat every 121 frames: 0.175 a beat until the first spawn event, at the 9th
+        // beat (its ring comes before it); the 10th beat counts one thought.
+        {"empty, eight beats", false, 0, 1.39f, 8, 20},
+        {"empty, the ninth beat before its spawn event", false, 0, 1.5f, 9, 22},
+        {"empty, a tenth beat with one thought", false, 0, 1.7f, 10, 25},
         // 17 occupied slots: 0.005 a beat.
-        {"full field", true, 0, 1.0025f, 201, 482},
+        {"full field", true, 0, 1.0025f, 201, 487},
         {"already full", true, 5, 5, 0, 0},
     };
     for (const Case& c : cases) {
@@ -99,13 +120,17 @@ TEST(SatiLayerForecast, SamadhiGauge) {
         EXPECT_EQ(forecast.beats, c.beats);
         EXPECT_EQ(forecast.seconds, c.seconds);
     }
-    const SatiLayer::SamadhiForecast ninth = SatiLayer::forecastSamadhi(levelOneField({}), 0, 1.5f, 0, false);
-    EXPECT_NEAR(ninth.gain, 8 * 0.175 + 0.165, 1e-12);
+    const SatiLayer::SamadhiForecast tenth = SatiLayer::forecastSamadhi(levelOneField({}), 0, 1.7f, 0, false);
+    EXPECT_NEAR(tenth.gain, 9 * 0.175 + 0.165, 1e-12);
     // With apply the beats stop at the limit.
     const SatiLayer::SamadhiForecast limited = SatiLayer::forecastSamadhi(levelOneField({}), 0, 30, 3, true);
     EXPECT_TRUE(limited.stoppedAtLimit);
     EXPECT_EQ(limited.beats, 3);
     EXPECT_NEAR(limited.gain, 0.525, 1e-12);
+    // Before the mend the first beat came before the limit was tested: every return added one.
+    const SatiLayer::SamadhiForecast none = SatiLayer::forecastSamadhi(levelOneField({}), 0, 30, 0, true);
+    EXPECT_EQ(none.beats, 0);
+    EXPECT_EQ(none.gain, 0);
 }
 
 TEST(SatiLayerForecast, PredictedSecondsAreClampedNotWrapped) {
@@ -229,18 +254,33 @@ struct AwayCase {
 TEST(SatiLayerStatus, TimeAway) {
     const std::vector<FieldSetup::Saved> four = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
     const AwayCase cases[] = {
-        // 律 1: a rank drops every 6840 frames; 3 hours are 540000 frames, 78 drops.
-        {"律 1, 3 hours, Mara unborn", 3 * 3600, false, 0, four, "発生した念の数:562", 17, 17, 0, -1, false},
-        {"律 1, 3 hours, Mara born", 3 * 3600, true, 1000000, four, "発生した念の数:562", 17, 17,
+        // 律 1: a rank drops every 6840 frames; 3 hours are 540000 frames, 78 drops. Spawn events come
+        // at play's pace: the first at the field's first beat (120 frames on), then every 1089 frames.
+        {"律 1, 3 hours, Mara unborn", 3 * 3600, false, 0, four, "発生した念の数:496", 17, 17, 0, -1, false},
+        {"律 1, 3 hours, Mara born", 3 * 3600, true, 1000000, four, "発生した念の数:496", 17, 17,
          SatiLayer::MaraType, -1, false},
-        // 経 1: 10 minutes are 31 spawn events, capped at 17 spawns; 1 minute is 3.
-        {"経 1, 10 minutes", 600, false, 0, {}, "発生した念の数:31", 12, 17, 0, -1, false},
+        // 経 1: 10 minutes are 28 spawn events, capped at 17 spawns; 1 minute is 3.
+        {"経 1, 10 minutes", 600, false, 0, {}, "発生した念の数:28", 12, 17, 0, -1, false},
+        // Ages grow as play's, 17 every 19 frames: the saved thought's 100 by the minute's 3000 frames
+        // (2684), those placed since by the frames after their spawn events (121, 1210 and 2299
+        // frames on: 2575, 1601, 627).
         {"経 1, 1 minute", 60, false, 0, {{5, 2, 1, 100}}, "発生した念の数:3", 4, 4, -1, 3000, false},
-        // Her arrival clears the ordinary thoughts.
-        {"Mara's time already past", 120, true, 60, {{5, 2, 1}}, "発生した念の数:6", 0, 0, -1, -1, true},
+        // Play stops at her arrival (60 s, 3 spawn events before it); her arrival clears the ordinary
+        // thoughts, and its own spawn event places one of hers.
+        {"Mara's time already past",
+         120,
+         true,
+         60,
+         {{5, 2, 1}},
+         "発生した念の数:3",
+         1,
+         1,
+         SatiLayer::MaraType,
+         -1,
+         true},
         {"no time away", 0, false, 0, {{5, 2, 1, 100}}, "発生した念の数:0", 1, 1, 2, 100, false},
         // Mended: ten years do not overflow the frames; a clock set back counts as no time.
-        {"ten years", 10 * 365 * 86400, false, 0, four, "発生した念の数:1642500", 17, 17, 0, -1, false},
+        {"ten years", 10 * 365 * 86400, false, 0, four, "発生した念の数:14479339", 17, 17, 0, -1, false},
         {"the 2038 limit", INT_MAX, true, 0, four, "発生した念の数:", 0, 17, SatiLayer::MaraType, -1, true},
         {"clock set back", -3600, false, 0, {{5, 2, 1, 100}}, "発生した念の数:0", 1, 1, 2, 100, false},
     };
@@ -267,10 +307,12 @@ TEST(SatiLayerStatus, TimeAway) {
             if (c.typeAfter >= 0) {
                 EXPECT_EQ(stage.field->slotType(slot), c.typeAfter) << slot;
             }
-            if (c.lifeAfter >= 0) {
+            if (c.lifeAfter >= 0 && slot == 5) {
                 EXPECT_EQ(stage.field->slotLife(slot),
-                          slot == 5 ? c.lifeAfter + (c.seconds > 0 ? 100 : 0) : c.lifeAfter)
-                    << slot;
+                          c.seconds > 0 ? 100 + c.lifeAfter * 17 / 19 : c.lifeAfter);
+            } else if (c.lifeAfter >= 0) {
+                const int life = stage.field->slotLife(slot);
+                EXPECT_TRUE(life == 2575 || life == 1601 || life == 627) << slot << ": " << life;
             }
         }
         EXPECT_EQ(stage.field->isMaraPresent(), c.maraArrives);
@@ -282,9 +324,10 @@ TEST(SatiLayerStatus, TimeAway) {
     }
 }
 
-// Mara not yet due: a replay that reached 100 keeps, of the way from the power at departure to 100,
-// the share of her predicted time spent away.
-TEST(SatiLayerStatus, MaraNotYetDueKeepsHerPowerBetweenDepartureAndArrival) {
+// Mara not yet due: the power is what play reaches in the time away, 100 or more included; before
+// the mend a replay that reached 100 kept only a share of the way (99.5 here), so that short trips
+// never brought her. At 100 or more she comes at the next spawn event, as in play.
+TEST(SatiLayerStatus, MaraNotYetDueKeepsThePowerPlayReaches) {
     harness::Harness h(largeAssetOptions());
     FieldSetup setup;
     setup.maraBorn = true;
@@ -296,31 +339,13 @@ TEST(SatiLayerStatus, MaraNotYetDueKeepsHerPowerBetweenDepartureAndArrival) {
     stage.field->setPassageTime();
     EXPECT_TRUE(h.logged("執着は出現してはならない"));
     EXPECT_FALSE(stage.field->isMaraPresent());
-    // The replay of the field as left: three Mara's thoughts, 24 in the first spawn event, 123.
+    // Three Mara's thoughts, 24 in the first spawn event, then nothing more: the next one is hers.
     EXPECT_EQ(stage.field->getSatiNum(), 17);
-    EXPECT_FLOAT_EQ(stage.field->totalMaraPower(), 99.5f);
+    EXPECT_FLOAT_EQ(stage.field->totalMaraPower(), 123);
     EXPECT_TRUE(h.logged("召喚パワーの上昇量:24.000000"));
-
-    struct Case {
-        float departed;
-        float replayed;
-        int64_t away;
-        int due;
-        float expected;
-    };
-    const Case cases[] = {
-        {95, 103, 1, 38, 95 + 5.0f / 38},
-        {95, 97, 1, 38, 97}, // below 100 the replay stands
-        {0, 150, 30, 60, 50},
-        {100, 108, 5, 19, 108}, // already due at departure: arrives at the next spawn event
-        {50, 120, 0, 100, 50},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.departed);
-        const float power = SatiLayer::powerBeforeArrival(c.departed, c.replayed, c.away, c.due);
-        EXPECT_FLOAT_EQ(power, c.expected);
-        EXPECT_GE(power, c.departed);
-    }
+    EXPECT_FALSE(h.logged("召喚パワーを"));
+    stage.stepUntil([&] { return stage.field->isMaraPresent(); }, 9 * 121 + 1);
+    EXPECT_TRUE(stage.field->isMaraPresent());
 }
 
 // 1 + the top draw below 1 rounds to 2 in single precision: a spawn event of the absence placed two
@@ -353,12 +378,14 @@ TEST(SatiLayerStatus, GaugeComesBackBelowTheClearAmount) {
         float expected;
         int returned;
     };
-    // An empty field gains 0.175 a beat of 120 frames; Mara is not born, so she does not stop the rings.
+    // An empty field gains 0.175 a beat; beats come every 121 frames, the first 120 frames on, with a
+    // spawn event at the first and every 9th after. Mara is not born, so she does not stop the rings.
     const Case cases[] = {
         {"past the predicted full gauge", 4000, 3000, 5, 0.999f * 30, 0},
-        {"no time away: one beat", 0, 3000, 5, 5.175f, 2},
-        // 250 beats: 8 at each count of 0 to 16 thoughts (12.92), then 114 with a full field (0.57).
-        {"ten minutes: 250 beats", 600, 3000, 5, 5 + 12.92f + 0.57f, 600},
+        {"no time away: no beat", 0, 3000, 5, 5, 0},
+        // 247 beats: one with no thought (0.175), 9 at each count of 1 to 16 (12.96), then 102 with a
+        // full field (0.51); the last beat at 29886 frames.
+        {"ten minutes: 247 beats", 600, 3000, 5, 5 + 0.175f + 12.96f + 0.51f, 598},
         {"ten years, full gauge predicted later", 10 * 365 * 86400, INT_MAX - 1, 0, 0.999f * 30, 0},
     };
     for (const Case& c : cases) {

@@ -140,10 +140,9 @@ TEST(TimeAwayScene, AShortAbsenceKeepsMarasPower) {
     ASSERT_GT(due, 1);
     Clock::advance(1);
     session.comeBack();
+    // A second of play holds no spawn event here: her power is the power she left with.
     const float power = session.field()->totalMaraPower();
-    EXPECT_GE(power, 95);
-    EXPECT_LT(power, 100);
-    EXPECT_NEAR(power, 95 + 5.0f / static_cast<float>(due), 1e-3f);
+    EXPECT_FLOAT_EQ(power, 95);
     EXPECT_FALSE(session.field()->isMaraPresent());
     session.leave();
     session.h.reopenStore();
