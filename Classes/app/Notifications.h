@@ -34,6 +34,10 @@ inline constexpr const char* SelectedReview = "SelectedReview";
 inline constexpr const char* DataAllInit = "DataAllInit";
 // YES in the title's box that asks before the game ends (where the back key is Escape).
 inline constexpr const char* SelectedQuit = "SelectedQuit";
+// The accessibility page has closed; its settings may have changed.
+inline constexpr const char* AccessibilityChanged = "AccessibilityChanged";
+// The keyboard or gamepad focus moved; Accessibility::focusedCaption() holds the focused button's caption.
+inline constexpr const char* FocusChanged = "FocusChanged";
 
 // The names each scene observes, in the order it registers them.
 inline constexpr const char* AdvSceneObserves[] = {CloseBox, SelectedMenu, SelectedRestart};

@@ -106,6 +106,17 @@ const UiTextTable Japanese = {
                         "。空きができしだい、次の保存で記録します。",
     .savingAgainTitle = "保存を再開しました",
     .savingAgainNotice = "進行状況をふたたび保存できるようになりました。",
+
+    .accessibility = "アクセシビリティ",
+    .textSizeName = "文字の大きさ",
+    .textSizeSteps = {"標準", "大", "特大"},
+    .highContrastName = "高コントラスト",
+    .reducedMotionName = "動きを減らす",
+    .selfVoicingName = "読み上げ",
+    .switchOff = "オフ",
+    .switchOn = "オン",
+    .settingFormat = "%s：%s",
+    .closePage = "閉じる",
 };
 
 // The teacher's comments keep his voice: unhurried, a little old-fashioned, no contractions.
@@ -216,6 +227,17 @@ const UiTextTable English = {
         "be saved with the next save once there is room.",
     .savingAgainTitle = "Saving Again",
     .savingAgainNotice = "Your progress can be saved again.",
+
+    .accessibility = "Accessibility",
+    .textSizeName = "Text size",
+    .textSizeSteps = {"Standard", "Large", "Largest"},
+    .highContrastName = "High contrast",
+    .reducedMotionName = "Reduce motion",
+    .selfVoicingName = "Read aloud",
+    .switchOff = "Off",
+    .switchOn = "On",
+    .settingFormat = "%s: %s",
+    .closePage = "Close",
 };
 
 } // namespace

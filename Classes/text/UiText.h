@@ -85,6 +85,19 @@ struct UiTextTable {
     const char* saveFailedNotice;
     const char* savingAgainTitle;
     const char* savingAgainNotice;
+
+    // Accessibility: the options' bar and the page's title, each setting's name, its values, the
+    // line a row shows ("%s" the name, then "%s" the value), and the page's way out.
+    const char* accessibility;
+    const char* textSizeName;
+    const char* textSizeSteps[3];
+    const char* highContrastName;
+    const char* reducedMotionName;
+    const char* selfVoicingName;
+    const char* switchOff;
+    const char* switchOn;
+    const char* settingFormat;
+    const char* closePage;
 };
 
 class UiText {

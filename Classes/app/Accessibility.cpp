@@ -1,0 +1,105 @@
+#include "app/Accessibility.h"
+
+#include "engine/Log.h"
+#include "engine/Store.h"
+
+#include <cstdint>
+
+using engine::Store;
+
+namespace {
+
+// A switch saved as a bool, or as the int 0 or 1 a hand-edited save may hold; anything else is damage
+// and reads as off.
+bool savedSwitch(const char* key) {
+    const Store& store = Store::shared();
+    const auto type = store.typeOf(key);
+    if (!type || *type == Store::Entry::Type::Bool) {
+        return store.getBool(key);
+    }
+    if (*type == Store::Entry::Type::Int) {
+        const int value = store.getInt(key);
+        if (value == 0 || value == 1) {
+            return value == 1;
+        }
+    }
+    engine::logWarning("saved \"%s\" %s is not a switch; it is read as off", key,
+                       store.describe(key).c_str());
+    return false;
+}
+
+std::string& focused() {
+    static std::string caption;
+    return caption;
+}
+
+} // namespace
+
+int Accessibility::textSizeStep() {
+    const Store& store = Store::shared();
+    const auto type = store.typeOf(TextSizeKey);
+    if (!type) {
+        return TextStandard;
+    }
+    const int step = store.getInt(TextSizeKey);
+    if (*type != Store::Entry::Type::Int || step < 0 || step >= TextSizeCount) {
+        engine::logWarning("saved \"%s\" %s is outside 0 to %d; it is read as %d", TextSizeKey,
+                           store.describe(TextSizeKey).c_str(), TextSizeCount - 1, int{TextStandard});
+        return TextStandard;
+    }
+    return step;
+}
+
+float Accessibility::textScale(int step) {
+    switch (step) {
+    case TextLarge:
+        return 1.25f;
+    case TextLargest:
+        return 1.5f;
+    default:
+        return 1.0f;
+    }
+}
+
+bool Accessibility::highContrast() {
+    return savedSwitch(HighContrastKey);
+}
+
+bool Accessibility::reducedMotion() {
+    return savedSwitch(ReducedMotionKey);
+}
+
+bool Accessibility::selfVoicing() {
+    return savedSwitch(SelfVoicingKey);
+}
+
+bool Accessibility::writeMissingDefaults() {
+    Store& store = Store::shared();
+    bool written = false;
+    if (!store.typeOf(TextSizeKey)) {
+        store.setInt(TextSizeKey, TextStandard);
+        written = true;
+    }
+    for (const char* key : {HighContrastKey, ReducedMotionKey, SelfVoicingKey}) {
+        if (!store.typeOf(key)) {
+            store.setBool(key, false);
+            written = true;
+        }
+    }
+    return written;
+}
+
+Accessibility::Flash Accessibility::flash(float seconds) {
+    if (!reducedMotion()) {
+        return {255, seconds};
+    }
+    return {ReducedFlashOpacity, ReducedFlashSeconds};
+}
+
+void Accessibility::setFocusedCaption(const std::string& caption) {
+    focused() = caption;
+}
+
+const std::string& Accessibility::focusedCaption() {
+    return focused();
+}
