@@ -1,5 +1,6 @@
 // Staging a page: background and scene re-creation, characters, the text window and its reveal,
 // the staging effects, music and sound cues.
+#include "app/Accessibility.h"
 #include "app/DataManager.h"
 #include "app/MusicFade.h"
 #include "engine/Actions.h"
@@ -152,6 +153,11 @@ void AdvScene::refreshScene() {
         break;
     default:
         break;
+    }
+    // Reduced motion: the tiles give way to a plain fade through black of the same length.
+    if (Accessibility::reducedMotion() && fade.style != TransitionStyle::FadeThroughBlack &&
+        fade.style != TransitionStyle::ProgressInOut && fade.style != TransitionStyle::ProgressRadialCW) {
+        fade.style = TransitionStyle::FadeThroughBlack;
     }
     if (fade.sound) {
         Audio::shared().playEffect(fade.sound);
@@ -450,8 +456,11 @@ void AdvScene::whiteFlash(float seconds, bool triple) {
     flash->setPosition(m_VisibleOrigin.x + m_VisibleSize.width / 2,
                        m_VisibleOrigin.y + m_VisibleSize.height / 2);
     pictures->addChild(flash, TagWhiteFlash, TagWhiteFlash);
-    if (!triple) {
-        flash->runAction(Sequence::create(FadeOut::create(seconds), RemoveSelf::create()));
+    // Reduced motion: one faint veil that fades slowly, never a burst of white.
+    const Accessibility::Flash style = Accessibility::flash(seconds);
+    flash->setOpacity(style.opacity);
+    if (!triple || Accessibility::reducedMotion()) {
+        flash->runAction(Sequence::create(FadeOut::create(style.seconds), RemoveSelf::create()));
         return;
     }
     const auto opaque = [] { return CallFuncN::create([](Node* node) { node->setOpacity(255); }); };
@@ -467,6 +476,9 @@ void AdvScene::shake(Node* layer, float amplitude, float stepSeconds, bool backg
     // A layer at rest sits at the origin; a shake cut short by the next page must not shift it.
     layer->stopAllActions();
     layer->setPosition(0, 0);
+    if (Accessibility::reducedMotion()) {
+        return;
+    }
     const float x = 0, y = 0;
     const float dx = amplitude * m_VisibleSize.width, dy = amplitude * m_VisibleSize.height;
     const Vec2 a{x + dx, y + dy}, b{x + dx, y - dy}, c{x - dx, y + dy}, d{x - dx, y - dy};
