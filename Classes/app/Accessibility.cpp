@@ -1,6 +1,8 @@
 #include "app/Accessibility.h"
 
 #include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
 #include "engine/Store.h"
 
 #include <cstdint>
@@ -94,6 +96,31 @@ Accessibility::Flash Accessibility::flash(float seconds) {
         return {255, seconds};
     }
     return {ReducedFlashOpacity, ReducedFlashSeconds};
+}
+
+engine::Color4B Accessibility::textColor(engine::Color4B usual) {
+    if (!highContrast()) {
+        return usual;
+    }
+    const auto lighter = [](uint8_t channel) { return static_cast<uint8_t>(channel + (255 - channel) / 2); };
+    return {lighter(usual.r), lighter(usual.g), lighter(usual.b), usual.a};
+}
+
+engine::Node* Accessibility::addOpaqueBacking(engine::Node& parent, const engine::Node& window, int tag) {
+    if (!highContrast()) {
+        return nullptr;
+    }
+    const engine::Rect box = window.boundingBox();
+    const float insetX = BackingInset * box.size.width;
+    const float insetY = BackingInset * box.size.height;
+    engine::LayerColor* panel =
+        engine::LayerColor::create({0, 0, 0, 255}, box.size.width - 2 * insetX, box.size.height - 2 * insetY);
+    if (!panel) {
+        return nullptr;
+    }
+    panel->setPosition(box.origin.x + insetX, box.origin.y + insetY);
+    parent.addChild(panel, tag, tag);
+    return panel;
 }
 
 void Accessibility::setFocusedCaption(const std::string& caption) {

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "engine/Types.h"
+
 #include <string>
+
+namespace engine {
+class Node;
+}
 
 // The player's accessibility settings, kept in the store and read where they act: the size of the
 // story, log and dialogue text, an opaque high-contrast text window, reduced motion (no shakes, no
@@ -38,6 +44,15 @@ public:
     static Flash flash(float seconds);
     static constexpr int ReducedFlashOpacity = 56;
     static constexpr float ReducedFlashSeconds = 0.6f;
+
+    // High contrast: a text colour lightened halfway to white (every colour of the story and the
+    // dialogue then reads at better than 10:1 on black); the colour itself otherwise.
+    static engine::Color4B textColor(engine::Color4B usual);
+    // High contrast: an opaque black panel over `window` (a child of `parent`), inset so that the
+    // window's frame still shows, added to `parent` with the tag as z-order; null otherwise.
+    static engine::Node* addOpaqueBacking(engine::Node& parent, const engine::Node& window, int tag);
+    // The share of the window's size each edge of the panel leaves free.
+    static constexpr float BackingInset = 0.025f;
 
     // The focused button's caption: whoever moves the keyboard or gamepad focus writes it here, then
     // posts Notification::FocusChanged; self-voicing speaks it.

@@ -2,6 +2,7 @@
 // characters, typing, taps and page turns.
 #include "meditation/TextLayer.h"
 
+#include "app/Accessibility.h"
 #include "app/DataManager.h"
 #include "app/Notifications.h"
 #include "engine/Actions.h"
@@ -137,6 +138,7 @@ void TextLayer::createWindow() {
         talk->setAnchorPoint({0.5f, 0});
         talk->setPosition(talkPosition);
         layer->addChild(talk, TagTalkWindow, TagTalkWindow);
+        Accessibility::addOpaqueBacking(*layer, *talk, TagContrastWindow);
     }
 
     if (Sprite* plate = Sprite::create("speaker_window.png")) {
@@ -327,7 +329,8 @@ void TextLayer::showLine() {
     m_ShownBytes = std::clamp(m_ShownBytes, 0, m_LineLength);
     if (Label* label = m_TextLabel[static_cast<size_t>(m_LineNum)].get()) {
         const int who = speaker(m_PageNum);
-        label->setTextColor(who >= 7 ? kPinkColor : who == 0 ? kNarrationColor : kWhiteColor);
+        label->setTextColor(
+            Accessibility::textColor(who >= 7 ? kPinkColor : who == 0 ? kNarrationColor : kWhiteColor));
         label->setString(line.substr(0, static_cast<size_t>(m_ShownBytes)));
     }
 }

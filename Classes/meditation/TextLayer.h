@@ -44,6 +44,7 @@ public:
     static constexpr int TagSpeakerPlate = 110; // in the window layer
     static constexpr int TagSpeakerName = 111;  // + speaker - 2, 7 cells, in the plate
     static constexpr int TagTalkWindow = 120;   // in the window layer
+    static constexpr int TagContrastWindow = 121; // the high-contrast window's opaque panel, in the window layer
     static constexpr int TagTextLine = 130;     // + line, in the window layer
     static constexpr int SpeakerNameCount = 7;
 

@@ -1,5 +1,6 @@
 #include "overlay/MenuLayer.h"
 
+#include "app/Accessibility.h"
 #include "app/DataManager.h"
 #include "app/Notifications.h"
 #include "engine/Audio.h"
@@ -99,7 +100,8 @@ void MenuLayer::createBlackMask(bool dark) {
     if (picture.width > 0 && picture.height > 0) {
         mask->setScale(m_VisibleSize.width / picture.width, m_VisibleSize.height / picture.height);
     }
-    mask->setOpacity(dark ? 170 : 80);
+    // High contrast: the log and the menu stand on opaque black.
+    mask->setOpacity(dark ? (Accessibility::highContrast() ? 255 : 170) : 80);
     addChild(mask, 0);
 }
 

@@ -62,6 +62,7 @@ public:
         TagSpeakerPlate = 210,
         TagSpeakerName = 211, // + speaker - 2, 7 strips
         TagTalkWindow = 220,
+        TagContrastWindow = 221, // the opaque panel of the high-contrast window
         TagTextLine = 240, // + line
         TagChoice = 250,
         TagTutorialInfo = 260,

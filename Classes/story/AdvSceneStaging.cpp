@@ -303,6 +303,7 @@ void AdvScene::createWindow() {
         talk->setPosition(talkPosition);
         talk->setScale(scale);
         layer->addChild(talk, TagTalkWindow, TagTalkWindow);
+        Accessibility::addOpaqueBacking(*layer, *talk, TagContrastWindow);
     }
     // The plate rests on the window's top edge, at its left, and narrows with it.
     Sprite* plate = makeSprite("speaker_window.png", {0, 0},
@@ -404,9 +405,9 @@ void AdvScene::showText() {
     m_ShownBytes = std::clamp(m_ShownBytes, 0, m_LineLength);
     if (Label* label = m_TextLabel[m_LineIndex].get()) {
         const int speaker = pageValue(m_PageNum, Speaker);
-        label->setTextColor(speaker == 0   ? Color4B{38, 178, 255, 255}
-                            : speaker == 7 ? Color4B{255, 75, 150, 255}
-                                           : Color4B{255, 255, 255, 255});
+        label->setTextColor(Accessibility::textColor(speaker == 0   ? Color4B{38, 178, 255, 255}
+                                                     : speaker == 7 ? Color4B{255, 75, 150, 255}
+                                                                    : Color4B{255, 255, 255, 255}));
         if (m_ShownBytes == 0) {
             fitLineWidth(*label, line);
         }
