@@ -1,9 +1,14 @@
 #include "app/Accessibility.h"
 
+#include "app/Notifications.h"
+#include "app/SpeechService.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
 #include "engine/Store.h"
+#include "text/Language.h"
+#include "text/UiText.h"
 
 #include <cstdint>
 
@@ -129,4 +134,40 @@ void Accessibility::setFocusedCaption(const std::string& caption) {
 
 const std::string& Accessibility::focusedCaption() {
     return focused();
+}
+
+void Accessibility::speak(const std::string& text) {
+    if (text.empty() || !selfVoicing()) {
+        return;
+    }
+    SpeechService::shared().speak(text, Language::current() == GameLanguage::English ? "en" : "ja");
+}
+
+void Accessibility::speakPage(int speaker, const std::string* lines, int lineCount) {
+    if (!selfVoicing()) {
+        return;
+    }
+    const bool english = Language::current() == GameLanguage::English;
+    std::string utterance;
+    if (speaker >= 2 && speaker <= 8) {
+        utterance = std::string(UiText::current().speakerNames[speaker - 2]) + (english ? ". " : "。");
+    }
+    for (int i = 0; i < lineCount; ++i) {
+        if (lines[i].empty()) {
+            continue;
+        }
+        // English lines of one sentence run on with a space; Japanese ones join as written.
+        if (english && !utterance.empty() && utterance.back() != ' ') {
+            utterance += ' ';
+        }
+        utterance += lines[i];
+    }
+    speak(utterance);
+}
+
+void Accessibility::listenForFocus() {
+    // A target of its own: no scene's removeAllObservers takes it away.
+    static const char target = 0;
+    engine::NotificationCenter::instance().addObserver(
+        &target, [] { speak(focusedCaption()); }, Notification::FocusChanged);
 }

@@ -58,4 +58,13 @@ public:
     // posts Notification::FocusChanged; self-voicing speaks it.
     static void setFocusedCaption(const std::string& caption);
     static const std::string& focusedCaption();
+
+    // Self-voicing: says the text through the host's speech service in the game's language; nothing
+    // when self-voicing is off or the text is empty.
+    static void speak(const std::string& text);
+    // A page as it is read: the name of its speaker (2 to 8 have a name plate; others are narration),
+    // then its lines, as one utterance.
+    static void speakPage(int speaker, const std::string* lines, int lineCount);
+    // Self-voicing hears Notification::FocusChanged from here on (once; later calls change nothing).
+    static void listenForFocus();
 };

@@ -300,6 +300,11 @@ void TextLayer::showSpeaker() {
 }
 
 void TextLayer::showText() {
+    if (!m_TypingStarted) {
+        // Self-voicing reads the page as its typing begins.
+        const std::string lines[MaxLines] = {message(m_PageNum, 0), message(m_PageNum, 1), message(m_PageNum, 2)};
+        Accessibility::speakPage(speaker(m_PageNum), lines, MaxLines);
+    }
     m_TypingStarted = true;
     stopActionByTag(TypingActionTag);
     showLine();

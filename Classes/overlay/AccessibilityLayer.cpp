@@ -54,6 +54,7 @@ AccessibilityLayer* AccessibilityLayer::openOver(Scene* scene) {
     }
     page->holdLayersBelow(*scene);
     scene->addChild(page, LayerTag, LayerTag);
+    Accessibility::speak(UiText::current().accessibility);
     return page;
 }
 
@@ -179,6 +180,8 @@ void AccessibilityLayer::callbackRow(Node* sender) {
     if (auto* caption = dynamic_cast<Label*>(getChildByTag(RowCaptionTag + row))) {
         caption->setString(rowText(row));
     }
+    // The new value, in the new voice setting: switching self-voicing on says so, switching it off is silent.
+    Accessibility::speak(rowText(row));
 }
 
 void AccessibilityLayer::callbackClose(Node*) {

@@ -235,6 +235,8 @@ private:
     // Narrows a text line that would run past the window's right margin.
     void fitLineWidth(engine::Label& label, const std::string& line) const;
     void shake(engine::Node* layer, float amplitude, float stepSeconds, bool background, bool longForm);
+    // Self-voicing: the current page's speaker and lines.
+    void speakPage() const;
     void whiteFlash(float seconds, bool triple);
     // The top of the talk window or of the plate above it, whichever is higher.
     float textWindowTop() const;

@@ -159,6 +159,7 @@ void AdvScene::stagePageAtOnce(int page) {
     }
     showSpeaker();
     showNextBtn(false);
+    speakPage();
     completeText();
 
     // The page's music: kept when it is the one playing, else changed at once.

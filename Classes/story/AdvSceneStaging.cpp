@@ -387,7 +387,13 @@ void AdvScene::showSpeaker() {
     }
 }
 
+void AdvScene::speakPage() const {
+    const std::string lines[MaxLines] = {text(m_PageNum, 0), text(m_PageNum, 1), text(m_PageNum, 2)};
+    Accessibility::speakPage(pageValue(m_PageNum, Speaker), lines, MaxLines);
+}
+
 void AdvScene::showWindow() {
+    speakPage();
     if (m_TextSeconds <= 0) {
         completeText(); // the reader asked for whole pages at once
     } else {

@@ -117,6 +117,7 @@ const UiTextTable Japanese = {
     .switchOn = "オン",
     .settingFormat = "%s：%s",
     .closePage = "閉じる",
+    .speakerNames = {"サラン", "ロクサ老師", "リーラ", "ウィラ", "ミサキ", "執着", "母"},
 };
 
 // The teacher's comments keep his voice: unhurried, a little old-fashioned, no contractions.
@@ -238,6 +239,7 @@ const UiTextTable English = {
     .switchOn = "On",
     .settingFormat = "%s: %s",
     .closePage = "Close",
+    .speakerNames = {"Saran", "Master Roksa", "Leela", "Wira", "Misaki", "Attachment", "Mother"},
 };
 
 } // namespace

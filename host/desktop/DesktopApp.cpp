@@ -3,6 +3,7 @@
 #include "ContentTools.h"
 #include "DesktopHostServices.h"
 #include "DesktopInput.h"
+#include "DesktopSpeech.h"
 #include "Notice.h"
 #include "Screen.h"
 #include "WindowState.h"
@@ -151,6 +152,10 @@ bool DesktopApp::setUp() {
     HostServices::setShared(std::make_unique<DesktopHostServices>(
         m_queue, m_screen->window(), files.writablePath(),
         DesktopHostServices::openReminders(m_options.headless, files.writablePath())));
+    // Headless runs (tests, automation) keep the logging voice: they say nothing aloud.
+    if (!m_options.headless) {
+        SpeechService::setShared(std::make_unique<DesktopSpeech>());
+    }
 
     // A first start (and a data reset) picks the language from the desktop's locale.
     Language::setSystemLanguage(localeLanguage());
@@ -290,6 +295,7 @@ void DesktopApp::tearDown() {
     rememberWindow();
     m_game.end(); // flushes the store
     HostServices::setShared(nullptr);
+    SpeechService::setShared(nullptr);
     engine::Audio::setShared(nullptr);
     m_audio = nullptr;
     engine::MessageBox::setShared(nullptr);
