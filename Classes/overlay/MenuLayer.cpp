@@ -12,6 +12,7 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 #include "engine/Store.h"
+#include "text/TextRows.h"
 
 using namespace engine;
 
@@ -111,6 +112,8 @@ void MenuLayer::showMenuClose(float y) {
 
 void MenuLayer::showLogClose(float y) {
     addCloseButton(y, true);
+    // The log's rows stay above the close button.
+    m_LogFloor = y + 0.05f * m_VisibleSize.height;
 }
 
 void MenuLayer::addCloseButton(float y, bool mirrored) {
@@ -257,6 +260,10 @@ void MenuLayer::showLog() {
         addChild(frameTop, 0);
     }
 
+    if (Accessibility::textSizeStep() != Accessibility::TextStandard) {
+        showLargeLog();
+        return;
+    }
     int row = 0;
     bool textSeen = false;
     for (const auto& entry : m_LogText) {
@@ -285,5 +292,67 @@ void MenuLayer::showLog() {
         if (textSeen) {
             ++row;
         }
+    }
+}
+
+void MenuLayer::showLargeLog() {
+    const float scale = DataManager::sharedDataManager()->m_SizeCorrection;
+    const float fontSize = 22 * Accessibility::textScale();
+    const float width = 0.7f * m_VisibleSize.width / scale;
+    float lineHeight = fontSize * 1.2f;
+    if (Label* probe = Label::createWithSystemFont("仮", "", fontSize)) {
+        lineHeight = probe->contentSize().height;
+    }
+    const float pitch = lineHeight * scale * 1.2f;
+    const float firstCentre = m_VisibleOrigin.y + 0.8f * m_VisibleSize.height;
+    const float floor = m_LogFloor >= 0 ? m_LogFloor : m_VisibleOrigin.y + 0.2f * m_VisibleSize.height;
+    const int roomRows = std::max(1, static_cast<int>((firstCentre - floor) / pitch) + 1);
+
+    // Newest first: whole pages while they fit, a blank row between two.
+    struct Line {
+        std::string rows;
+        int count;
+    };
+    std::vector<std::vector<Line>> pages;
+    int used = 0;
+    for (int entry = LogEntryCount - 1; entry >= 0; --entry) {
+        std::vector<Line> page;
+        int rows = 0;
+        for (const std::string& text : m_LogText[static_cast<size_t>(entry)]) {
+            if (!text.empty()) {
+                const TextRows broken(text, fontSize, width);
+                page.push_back({broken.whole(), broken.count()});
+                rows += broken.count();
+            }
+        }
+        if (page.empty()) {
+            continue;
+        }
+        const int needed = rows + (pages.empty() ? 0 : 1);
+        if (!pages.empty() && used + needed > roomRows) {
+            break;
+        }
+        used += needed;
+        pages.insert(pages.begin(), std::move(page));
+    }
+    int row = 0;
+    for (const std::vector<Line>& page : pages) {
+        for (const Line& line : page) {
+            Label* label = Label::createWithSystemFont(line.rows, "", fontSize);
+            if (!label) {
+                logError("MenuLayer: no system font; log row %d is not drawn", row);
+                row += line.count;
+                continue;
+            }
+            label->setTextColor({255, 255, 255, 255});
+            label->setScale(scale);
+            // The top of the first row where a single row's middle would be, less half a row.
+            label->setAnchorPoint({0.0f, 1.0f});
+            label->setPosition(m_VisibleOrigin.x + 0.15f * m_VisibleSize.width,
+                               firstCentre + 0.5f * lineHeight * scale - pitch * static_cast<float>(row));
+            addChild(label, 0);
+            row += line.count;
+        }
+        ++row;
     }
 }

@@ -142,6 +142,11 @@ protected:
     void closeOnAnyTap(std::function<void()> close);
 
 private:
+    // The log at a text size above the standard one: each line broken into rows that fit the log's
+    // width, and as many of the newest pages as fit above the close button.
+    void showLargeLog();
+    float m_LogFloor = -1;
+
     void addCloseButton(float y, bool mirrored);
     // Mask, opening sound and the box picture (tag 100); null when the picture is missing.
     engine::Node* addBox(const char* picture, bool dark);

@@ -159,6 +159,7 @@ void AdvScene::stagePageAtOnce(int page) {
     }
     showSpeaker();
     showNextBtn(false);
+    layoutPageText();
     speakPage();
     completeText();
 

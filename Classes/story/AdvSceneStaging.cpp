@@ -12,6 +12,7 @@
 #include "story/AdvScene.h"
 #include "story/TextReveal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -369,6 +370,79 @@ void AdvScene::createText() {
         m_TextLabel[i] = label;
     }
     m_TextScale = textScale;
+    if (Accessibility::textSizeStep() != Accessibility::TextStandard) {
+        m_FontSize = 26 * Accessibility::textScale();
+        for (auto& label : m_TextLabel) {
+            if (label) {
+                label->setSystemFontSize(m_FontSize);
+            }
+        }
+        int rows = 1;
+        for (int page = 0; page <= m_EndPageNum && page < MaxPages; ++page) {
+            rows = std::max(rows, pageRows(page));
+        }
+        fitWindowToRows(rows);
+    }
+}
+
+int AdvScene::pageRows(int page) const {
+    int rows = 0;
+    for (int line = 0; line < MaxLines; ++line) {
+        rows += TextRows(text(page, line), m_FontSize, m_TextWidth / m_TextScale).count();
+    }
+    return rows;
+}
+
+void AdvScene::fitWindowToRows(int rows) {
+    Node* layer = textLayer();
+    Node* talk = layer ? layer->getChildByTag(TagTalkWindow) : nullptr;
+    if (!talk || talk->contentSize().height <= 0) {
+        return;
+    }
+    float lineHeight = m_FontSize * 1.2f;
+    if (Label* probe = Label::createWithSystemFont("仮", "", m_FontSize)) {
+        lineHeight = probe->contentSize().height;
+    }
+    lineHeight *= m_TextScale;
+    // The rows take at most 86 % of the window's height, as the three standard lines do; the window
+    // grows upwards from its foot, the plate with it, and stays below the top of the screen.
+    const float block = lineHeight * (1.2f * static_cast<float>(std::max(rows, 1) - 1) + 1);
+    const float usual = talk->contentSize().height * talk->scaleX();
+    const Node* plate = layer->getChildByTag(TagSpeakerPlate);
+    const float plateHeight = plate ? plate->contentSize().height * plate->scaleY() : 0;
+    const float highest = (m_VisibleOrigin.y + 0.98f * m_VisibleSize.height - plateHeight - talk->positionY()) / 1.05f;
+    const float height = std::min(std::max(usual, block / 0.86f), std::max(usual, highest));
+    talk->setScaleY(height / talk->contentSize().height);
+    if (Node* movable = layer->getChildByTag(TagSpeakerPlate)) {
+        movable->setPosition(movable->positionX(), talk->positionY() + 1.05f * height);
+    }
+    layer->removeChildByTag(TagContrastWindow);
+    Accessibility::addOpaqueBacking(*layer, *talk, TagContrastWindow);
+    m_WindowRows = std::max(rows, 1);
+    m_RowPitch = 1.2f * lineHeight;
+    m_RowsTop = talk->positionY() + (height + block) / 2;
+}
+
+void AdvScene::layoutPageText() {
+    if (Accessibility::textSizeStep() == Accessibility::TextStandard) {
+        return;
+    }
+    int rows = 0;
+    for (int line = 0; line < MaxLines; ++line) {
+        m_TextRows[line] = TextRows(text(m_PageNum, line), m_FontSize, m_TextWidth / m_TextScale);
+        rows += m_TextRows[line].count();
+    }
+    // A page the chapter's window was not made for (content reloaded since): the window grows.
+    if (rows > m_WindowRows) {
+        fitWindowToRows(rows);
+    }
+    int before = 0;
+    for (int line = 0; line < MaxLines; ++line) {
+        if (Label* label = m_TextLabel[line].get()) {
+            label->setPosition(label->positionX(), m_RowsTop - m_RowPitch * static_cast<float>(before));
+        }
+        before += m_TextRows[line].count();
+    }
 }
 
 void AdvScene::showSpeaker() {
@@ -393,6 +467,7 @@ void AdvScene::speakPage() const {
 }
 
 void AdvScene::showWindow() {
+    layoutPageText();
     speakPage();
     if (m_TextSeconds <= 0) {
         completeText(); // the reader asked for whole pages at once
@@ -414,10 +489,15 @@ void AdvScene::showText() {
         label->setTextColor(Accessibility::textColor(speaker == 0   ? Color4B{38, 178, 255, 255}
                                                      : speaker == 7 ? Color4B{255, 75, 150, 255}
                                                                     : Color4B{255, 255, 255, 255}));
-        if (m_ShownBytes == 0) {
-            fitLineWidth(*label, line);
+        if (Accessibility::textSizeStep() != Accessibility::TextStandard) {
+            // Rows broken to the window's width at the page's start (layoutPageText).
+            label->setString(m_TextRows[m_LineIndex].shown(m_ShownBytes));
+        } else {
+            if (m_ShownBytes == 0) {
+                fitLineWidth(*label, line);
+            }
+            label->setString(line.substr(0, static_cast<size_t>(m_ShownBytes)));
         }
-        label->setString(line.substr(0, static_cast<size_t>(m_ShownBytes)));
     }
     stopActionByTag(RevealActionTag);
     Action* step = Sequence::create(DelayTime::create(m_TextInterval), CallFunc::create([this] {

@@ -33,9 +33,10 @@ protected:
         dir = mkdtemp(pattern);
         program = dir / "spd-say";
         log = dir / "calls.log";
-        // Fields end with 0x1f, runs with 0x1e: the texts hold quotes, newlines and shell syntax.
-        std::ofstream(program) << "#!/bin/sh\n{ printf '%s\\037' \"$@\"; printf '\\036'; } >> '"
-                               << log.string() << "'\n";
+        // Fields end with 0x1f, runs with 0x1e: the texts hold quotes, newlines and shell syntax. One
+        // write a run, so that two runs at once do not interleave.
+        std::ofstream(program) << "#!/bin/sh\nrecord=$(printf '%s\\037' \"$@\"; printf '\\036')\n"
+                               << "printf '%s' \"$record\" >> '" << log.string() << "'\n";
         chmod(program.c_str(), 0755);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
