@@ -11,6 +11,7 @@
 #include "app/DataManager.h"
 #include "engine/Director.h"
 #include "engine/GridNode.h"
+#include "engine/Scene.h"
 #include "engine/Transition.h"
 #include "meditation/GameScene.h"
 #include "meditation/TextLayer.h"
@@ -153,6 +154,50 @@ TEST(ReducedMotionTest, TheLastMeditationClosesWithoutWavesQuakeOrTiles) {
         }
         EXPECT_NE(meditation::dialogue(h), nullptr) << "the talk reopens after the effects";
         HostServices::setShared(nullptr);
+    }
+}
+
+// The meditation dialogue's staging: its flash and its window shake.
+TEST(ReducedMotionTest, TheDialogueFlashesFaintlyAndItsWindowStaysStill) {
+    for (bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced" : "full motion");
+        harness::Harness h(largeAssetOptions());
+        DataManager* data = DataManager::sharedDataManager();
+        data->firstPlayProcess();
+        h.store().setBool(Accessibility::ReducedMotionKey, reduced);
+        data->m_CurrentChapter = 1;
+        Scene* scene = Scene::create();
+        Director::instance().runWithScene(scene);
+        TextLayer* layer = TextLayer::create();
+        ASSERT_NE(layer, nullptr);
+        scene->addChild(layer, TextLayer::SceneTag, TextLayer::SceneTag);
+        layer->setPageNum(0);
+        h.stepFrames(1);
+        layer->setProduction(2); // flash and shake
+        int brightest = 0;
+        int flashFrames = 0;
+        float largestShift = 0;
+        for (int frame = 0; frame < 50; ++frame) {
+            if (const Node* flash = layer->getChildByTag(TextLayer::TagFlash)) {
+                brightest = std::max(brightest, static_cast<int>(flash->opacity()));
+                ++flashFrames;
+            }
+            if (const Node* window = layer->getChildByTag(TextLayer::TagWindowLayer)) {
+                largestShift =
+                    std::max({largestShift, std::abs(window->positionX()), std::abs(window->positionY())});
+            }
+            h.stepFrames(1);
+        }
+        EXPECT_GT(flashFrames, 0);
+        if (reduced) {
+            EXPECT_LE(brightest, Accessibility::ReducedFlashOpacity);
+            EXPECT_EQ(largestShift, 0.0f);
+            EXPECT_GE(flashFrames, static_cast<int>(Accessibility::ReducedFlashSeconds * 50) - 2)
+                << "a slow fade";
+        } else {
+            EXPECT_EQ(brightest, 255);
+            EXPECT_GT(largestShift, 1.0f);
+        }
     }
 }
 

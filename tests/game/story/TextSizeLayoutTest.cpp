@@ -1,6 +1,6 @@
-// Text size, on the phone shapes the issue names and a tablet: at the larger and the largest size the
-// story's lines, the dialogue's lines and the log's rows are drawn bigger, break into rows that fit,
-// and stay inside their windows and the screen, page after page.
+// Text size, on three phone shapes and a tablet, at each of the three sizes: at the larger and the largest
+// the story's lines, the dialogue's lines and the log's rows are drawn bigger, break into rows that fit, and
+// stay inside their windows and the screen, page after page.
 #include "Harness.h"
 #include "LayoutChecks.h"
 #include "app/Accessibility.h"
@@ -24,7 +24,7 @@ using namespace layout;
 namespace {
 
 constexpr Frame kShapes[] = {{640, 1136}, {1080, 1920}, {1080, 2400}, {768, 1024}};
-constexpr int kSteps[] = {Accessibility::TextLarge, Accessibility::TextLargest};
+constexpr int kSteps[] = {Accessibility::TextStandard, Accessibility::TextLarge, Accessibility::TextLargest};
 
 AdvScene* storyIn(Scene* scene) {
     for (Node* child : scene ? scene->children() : std::vector<Node*>{}) {
@@ -96,7 +96,11 @@ TEST(TextSizeLayoutTest, StoryRowsStayInsideTheWindowOnEveryPageAndShape) {
                 }
                 story->readerCommand(AdvScene::ReaderCommand::Advance);
             }
-            EXPECT_GE(widestRows, 2) << "the larger text breaks long lines into rows";
+            if (step == Accessibility::TextStandard) {
+                EXPECT_EQ(widestRows, 1) << "a standard line is one row";
+            } else {
+                EXPECT_GE(widestRows, 2) << "the larger text breaks long lines into rows";
+            }
         }
     }
 }
@@ -144,7 +148,8 @@ TEST(TextSizeLayoutTest, DialogueRowsStayInsideTheWindowOnEveryPageAndShape) {
 // and apart from the others; the page just read is always there.
 TEST(TextSizeLayoutTest, LogRowsFitTheScreenAboveTheCloseButtonOnEveryShape) {
     for (const Frame frame : kShapes) {
-        for (const int step : kSteps) {
+        // The larger sizes: the standard log keeps its rows unbroken, as it always has.
+        for (const int step : {Accessibility::TextLarge, Accessibility::TextLargest}) {
             SCOPED_TRACE(shotName("log", frame, step));
             auto h = bootAt(frame, "resources-large");
             h->store().setInt(Accessibility::TextSizeKey, step);
