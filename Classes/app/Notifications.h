@@ -40,7 +40,8 @@ inline constexpr const char* AccessibilityChanged = "AccessibilityChanged";
 inline constexpr const char* FocusChanged = "FocusChanged";
 
 // The names each scene observes, in the order it registers them.
-inline constexpr const char* AdvSceneObserves[] = {CloseBox, SelectedMenu, SelectedRestart};
+inline constexpr const char* AdvSceneObserves[] = {CloseBox, SelectedMenu, SelectedRestart,
+                                                   AccessibilityChanged};
 inline constexpr const char* GameSceneObserves[] = {
     SaveSatiStatus, CalcuSamadhiMaxTime, CalcuMaraAppearTime, ProcessPassageTime,
     AddGaugeRing,   RedTintMara,         ResetTintMara,       AddGaugeSati0,

@@ -144,6 +144,9 @@ public:
     void closeBox();
     void selectedMenu();
     void selectedRestart();
+    // The accessibility page has closed: the window is built again for the text size and contrast
+    // chosen, and a page being read is shown whole in it.
+    void accessibilityChanged();
 
     // --- Reader commands: what a keyboard and a mouse wheel ask of the page ------------------
     enum class ReaderCommand {

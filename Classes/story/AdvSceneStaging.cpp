@@ -423,6 +423,35 @@ void AdvScene::fitWindowToRows(int rows) {
     m_RowsTop = talk->positionY() + (height + block) / 2;
 }
 
+void AdvScene::accessibilityChanged() {
+    Node* layer = textLayer();
+    if (!m_FrameBuilt || m_SceneReplaced || !layer) {
+        return;
+    }
+    const bool visible = layer->isVisible();
+    for (int tag : {TagTalkWindow, TagContrastWindow, TagSpeakerPlate}) {
+        layer->removeChildByTag(tag);
+    }
+    for (int line = 0; line < MaxLines; ++line) {
+        layer->removeChildByTag(TagTextLine + line);
+        m_TextLabel[line] = nullptr;
+        m_TextRows[line] = TextRows();
+    }
+    m_FontSize = 26;
+    m_WindowRows = MaxLines;
+    m_RowPitch = 0;
+    createWindow();
+    createText();
+    showSpeaker();
+    layer->setVisible(visible);
+    // A page on screen (revealing or complete) is shown whole in the new window; one still waiting
+    // for its window lays itself out when it comes.
+    if (isPageStill() && (m_NextReady || getActionByTag(RevealActionTag))) {
+        layoutPageText();
+        completeText();
+    }
+}
+
 void AdvScene::layoutPageText() {
     if (Accessibility::textSizeStep() == Accessibility::TextStandard) {
         return;

@@ -9,6 +9,7 @@
 #include "engine/Label.h"
 #include "engine/Scene.h"
 #include "meditation/TextLayer.h"
+#include "overlay/AccessibilityLayer.h"
 #include "overlay/MenuLayer.h"
 #include "story/AdvScene.h"
 
@@ -186,6 +187,57 @@ TEST(TextSizeLayoutTest, LogRowsFitTheScreenAboveTheCloseButtonOnEveryShape) {
             EXPECT_NE(shown.find(last), std::string::npos) << "the page just read: " << last;
             EXPECT_TRUE(h->saveFrame(keptFrame(shotName("log", frame, step))));
         }
+    }
+}
+
+// Changed over a story page (Shift+A on the desktop), the text size and the contrast take effect when
+// the page closes: the page is shown whole in the new window.
+TEST(TextSizeLayoutTest, SettingsChangedOverAStoryPageTakeEffectWhenThePageCloses) {
+    for (const Frame frame : {Frame{640, 1136}, Frame{1080, 2400}}) {
+        SCOPED_TRACE(shotName("changed", frame, Accessibility::TextLargest));
+        auto h = bootAt(frame, "resources-large");
+        DataManager::sharedDataManager()->m_CurrentChapter = 1;
+        h->store().setInt("StoryPage", 26);
+        h->store().flush();
+        Director::instance().runWithScene(AdvScene::createScene());
+        AdvScene* story = waitReady(*h);
+        ASSERT_NE(story, nullptr);
+        AccessibilityLayer* page = AccessibilityLayer::openOver(h->scene());
+        ASSERT_NE(page, nullptr);
+        const auto row = [&](int which) {
+            return h->findFrom(page, {AccessibilityLayer::MenuTag, AccessibilityLayer::RowButtonTag + which});
+        };
+        page->callbackRow(row(AccessibilityLayer::TextSizeRow));
+        page->callbackRow(row(AccessibilityLayer::TextSizeRow));
+        page->callbackRow(row(AccessibilityLayer::HighContrastRow));
+        page->callbackClose(nullptr);
+        h->stepFrames(2);
+        const Node* layer = story->getChildByTag(AdvScene::TagTextLayer);
+        ASSERT_NE(layer->getChildByTag(AdvScene::TagContrastWindow), nullptr);
+        const Rect window = worldBox(layer->getChildByTag(AdvScene::TagTalkWindow));
+        EXPECT_TRUE(inside(window, visibleRect())) << describe(window);
+        for (int line = 0; line < AdvScene::MaxLines; ++line) {
+            const auto* label =
+                dynamic_cast<const Label*>(layer->getChildByTag(AdvScene::TagTextLine + line));
+            ASSERT_NE(label, nullptr);
+            EXPECT_FLOAT_EQ(label->systemFontSize(),
+                            26 * Accessibility::textScale(Accessibility::TextLargest));
+            // The rows make the whole line (an English break swallows its space).
+            std::string joined;
+            for (const std::string& r : label->lines()) {
+                joined +=
+                    (joined.empty() || r.empty() || static_cast<unsigned char>(r[0]) >= 0x80 ? "" : " ") + r;
+            }
+            EXPECT_EQ(joined, story->text(26, line)) << "the whole line";
+            EXPECT_TRUE(inside(worldBox(label), window)) << describe(worldBox(label));
+        }
+        EXPECT_TRUE(story->isNextReady());
+        EXPECT_TRUE(layer->isVisible());
+        EXPECT_TRUE(h->saveFrame(keptFrame(shotName("changed", frame, Accessibility::TextLargest))));
+        // The page turns as before, into the new window.
+        story->readerCommand(AdvScene::ReaderCommand::Advance);
+        ASSERT_NE(waitReady(*h), nullptr);
+        EXPECT_EQ(story->pageNum(), 27);
     }
 }
 
