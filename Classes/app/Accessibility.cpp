@@ -11,10 +11,22 @@
 #include "text/UiText.h"
 
 #include <cstdint>
+#include <map>
 
 using engine::Store;
 
 namespace {
+
+// A damaged value is told once, not at every read: settings are read wherever they act.
+bool firstSightOf(const char* key, const std::string& value) {
+    static std::map<std::string, std::string> told;
+    auto [it, inserted] = told.try_emplace(key, value);
+    if (!inserted && it->second == value) {
+        return false;
+    }
+    it->second = value;
+    return true;
+}
 
 // A switch saved as a bool, or as the int 0 or 1 a hand-edited save may hold; anything else is damage
 // and reads as off.
@@ -30,8 +42,10 @@ bool savedSwitch(const char* key) {
             return value == 1;
         }
     }
-    engine::logWarning("saved \"%s\" %s is not a switch; it is read as off", key,
-                       store.describe(key).c_str());
+    if (firstSightOf(key, store.describe(key))) {
+        engine::logWarning("saved \"%s\" %s is not a switch; it is read as off", key,
+                           store.describe(key).c_str());
+    }
     return false;
 }
 
@@ -50,8 +64,10 @@ int Accessibility::textSizeStep() {
     }
     const int step = store.getInt(TextSizeKey);
     if (*type != Store::Entry::Type::Int || step < 0 || step >= TextSizeCount) {
-        engine::logWarning("saved \"%s\" %s is outside 0 to %d; it is read as %d", TextSizeKey,
-                           store.describe(TextSizeKey).c_str(), TextSizeCount - 1, int{TextStandard});
+        if (firstSightOf(TextSizeKey, store.describe(TextSizeKey))) {
+            engine::logWarning("saved \"%s\" %s is outside 0 to %d; it is read as %d", TextSizeKey,
+                               store.describe(TextSizeKey).c_str(), TextSizeCount - 1, int{TextStandard});
+        }
         return TextStandard;
     }
     return step;

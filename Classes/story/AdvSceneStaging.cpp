@@ -453,7 +453,8 @@ void AdvScene::accessibilityChanged() {
 }
 
 void AdvScene::layoutPageText() {
-    if (Accessibility::textSizeStep() == Accessibility::TextStandard) {
+    // Only a window built for a text size above the standard one lays out rows.
+    if (m_RowPitch <= 0) {
         return;
     }
     int rows = 0;
@@ -518,7 +519,7 @@ void AdvScene::showText() {
         label->setTextColor(Accessibility::textColor(speaker == 0   ? Color4B{38, 178, 255, 255}
                                                      : speaker == 7 ? Color4B{255, 75, 150, 255}
                                                                     : Color4B{255, 255, 255, 255}));
-        if (Accessibility::textSizeStep() != Accessibility::TextStandard) {
+        if (m_RowPitch > 0) {
             // Rows broken to the window's width at the page's start (layoutPageText).
             label->setString(m_TextRows[m_LineIndex].shown(m_ShownBytes));
         } else {

@@ -171,9 +171,19 @@ TEST(AccessibilityLayerTest, DamagedSavedValuesAreReportedAndReadAsTheDefaults) 
     EXPECT_FALSE(Accessibility::highContrast());
     EXPECT_FALSE(Accessibility::reducedMotion());
     EXPECT_FALSE(Accessibility::selfVoicing());
+    // Read wherever they act, again and again: each damaged value is told once.
+    for (int again = 0; again < 3; ++again) {
+        Accessibility::textSizeStep();
+        Accessibility::reducedMotion();
+    }
     for (const char* key : {Accessibility::TextSizeKey, Accessibility::HighContrastKey,
                             Accessibility::ReducedMotionKey, Accessibility::SelfVoicingKey}) {
-        EXPECT_TRUE(h.logged(std::string("saved \"") + key + "\"")) << key;
+        const std::string told = std::string("saved \"") + key + "\"";
+        EXPECT_EQ(
+            std::count_if(h.logLines().begin(), h.logLines().end(),
+                          [&told](const std::string& line) { return line.find(told) != std::string::npos; }),
+            1)
+            << key;
     }
     // An int 1 is a switch a hand-edited save may hold; it reads as on.
     h.store().setInt(Accessibility::HighContrastKey, 1);
