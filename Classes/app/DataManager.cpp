@@ -1,5 +1,6 @@
 #include "app/DataManager.h"
 
+#include "app/Accessibility.h"
 #include "app/NativeLauncher.h"
 #include "app/Notifications.h"
 #include "app/ReadPages.h"
@@ -107,6 +108,7 @@ void DataManager::writeMissingDefaults() {
             written = true;
         }
     }
+    written = Accessibility::writeMissingDefaults() || written;
     if (written) {
         s.flush();
     }

@@ -1,5 +1,6 @@
 #include "app/GameApplication.h"
 
+#include "app/Accessibility.h"
 #include "app/DataManager.h"
 #include "app/NativeLauncher.h"
 #include "engine/Director.h"
@@ -99,6 +100,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     engine::logInfo("広告の高さ補正値:%f", data->m_AdHeightCorrection);
 
     data->firstPlayProcess();
+    Accessibility::listenForFocus();
     NativeLauncher::responseOn();
 
     engine::Store& store = engine::Store::shared();

@@ -36,9 +36,14 @@ inline constexpr const char* DataAllInit = "DataAllInit";
 inline constexpr const char* SelectedQuit = "SelectedQuit";
 // The options entry of the story's menu or the meditation's: the options open over the scene.
 inline constexpr const char* SelectedOptions = "SelectedOptions";
+// The accessibility page has closed; its settings may have changed.
+inline constexpr const char* AccessibilityChanged = "AccessibilityChanged";
+// The keyboard or gamepad focus moved; Accessibility::focusedCaption() holds the focused button's caption.
+inline constexpr const char* FocusChanged = "FocusChanged";
 
 // The names each scene observes, in the order it registers them.
-inline constexpr const char* AdvSceneObserves[] = {CloseBox, SelectedMenu, SelectedRestart, SelectedOptions};
+inline constexpr const char* AdvSceneObserves[] = {CloseBox, SelectedMenu, SelectedRestart, SelectedOptions,
+                                                   AccessibilityChanged};
 inline constexpr const char* GameSceneObserves[] = {
     SaveSatiStatus, CalcuSamadhiMaxTime, CalcuMaraAppearTime, ProcessPassageTime,
     AddGaugeRing,   RedTintMara,         ResetTintMara,       AddGaugeSati0,

@@ -19,6 +19,7 @@
 #include "engine/TextureCache.h"
 #include "front/TitleScene.h"
 #include "meditation/GameScene.h"
+#include "overlay/AccessibilityLayer.h"
 #include "story/AdvScene.h"
 #include "text/Language.h"
 #include "text/UiText.h"
@@ -41,7 +42,7 @@ constexpr const char* ReaderNameBandFile = "option_icon_name_reader.png";
 
 // The grid's top row and the lowest its last row may sit, above the data reset bar.
 constexpr float GridTop = 0.86f;
-constexpr float GridLowest = 0.42f;
+constexpr float GridLowest = 0.47f;
 constexpr float FullPitch = 0.18f;
 constexpr float ColumnLeft = 0.22f;
 constexpr float ColumnPitch = 0.29f;
@@ -130,6 +131,7 @@ bool OptionScene::init() {
                        [this](Node* sender) { callbackTitleBack(sender); });
     createIcons();
     createLongBar();
+    createAccessibilityBar();
     setKeyListener();
     return true;
 }
@@ -338,6 +340,32 @@ void OptionScene::createLongBar() {
     }
 }
 
+void OptionScene::createAccessibilityBar() {
+    MenuItemSprite* bar = MenuItemSprite::createWithImage(
+        "option_longbar.png", [this](Node* sender) { callbackAccessibility(sender); });
+    if (!bar) {
+        logError("OptionScene: option_longbar.png is missing; the accessibility page cannot be opened here");
+        return;
+    }
+    bar->setTag(AccessibilityTag);
+    // Never wider than the screen, where a tall screen's correction would make it so.
+    const float width = bar->contentSize().width;
+    float scale = DataManager::sharedDataManager()->m_SizeCorrection * 0.96f;
+    if (width > 0) {
+        scale = std::min(scale, 0.92f * m_VisibleSize.width / width);
+    }
+    bar->setScale(scale);
+    bar->setPosition(screenPoint(0.5f, AccessibilityY));
+    Menu* menu = Menu::create({bar});
+    menu->setPosition(0, 0);
+    addChild(menu, AccessibilityMenuTag, AccessibilityMenuTag);
+    if (Label* caption = Label::createWithSystemFont(UiText::current().accessibility, "", 26)) {
+        caption->setTextColor({0, 0, 0, 255});
+        caption->setPosition(bar->position());
+        addChild(caption, AccessibilityCaptionTag, AccessibilityCaptionTag);
+    }
+}
+
 void OptionScene::setKeyListener() {
     KeyListener* keys = KeyListener::create();
     keys->onKeyReleased = [this](KeyCode key) {
@@ -430,6 +458,13 @@ void OptionScene::switchLanguage() {
     logInfo("オプション: 言語を%sにしました", m_English ? "英語" : "日本語");
     // At once, without a fade: the same screen, every picture and text in the new language.
     Director::instance().replaceScene(OptionScene::createScene());
+}
+
+void OptionScene::callbackAccessibility(Node*) {
+    Audio::shared().playEffect("se_decision.mp3");
+    if (!isLeaving()) {
+        AccessibilityLayer::openOver(Director::instance().runningScene());
+    }
 }
 
 void OptionScene::callbackLongBarMenu(Node* sender) {

@@ -68,6 +68,11 @@ public:
     static constexpr int ReaderNameBandCount = 2;
     // The data reset bar's height on the screen; the grid stays above it.
     static constexpr float DataResetY = 0.26f;
+    // The bar that opens the accessibility page, between the grid and the data reset bar.
+    static constexpr int AccessibilityMenuTag = 510;
+    static constexpr int AccessibilityTag = 511;
+    static constexpr int AccessibilityCaptionTag = 513;
+    static constexpr float AccessibilityY = 0.345f;
 
     // A scene holding one options layer; null when the layer cannot be built.
     static engine::Scene* createScene();
@@ -79,6 +84,8 @@ public:
     void callbackLongBarMenu(engine::Node* sender);
     // The host's confirmation: every saved default back, both reminders cancelled, a fresh options screen.
     void dataAllInit();
+    // The accessibility bar: opens the accessibility page over the options.
+    void callbackAccessibility(engine::Node* sender);
     // Back to where the options were opened from (the title, or the story or meditation they were
     // opened over); the back key calls it with no sender.
     void callbackTitleBack(engine::Node* sender);
@@ -101,6 +108,7 @@ private:
     void createPlates();
     void createIcons();
     void createLongBar();
+    void createAccessibilityBar();
     void setKeyListener();
 
     // The picture entry n shows for the current settings.

@@ -1,6 +1,7 @@
 // Each meditation part's small scenario: opening and closing the dialogue, the decision table run at
 // every page turn and after every dissolved thought, the first-time hints, the clear, and the closing
 // sequence of the last chapter.
+#include "app/Accessibility.h"
 #include "app/DataManager.h"
 #include "app/MusicFade.h"
 #include "app/NativeLauncher.h"
@@ -353,37 +354,60 @@ void GameScene::finalProduction(int kind) {
     }
     const bool android = Director::instance().targetPlatform() == Platform::Android;
     const float height = m_VisibleSize.height;
-    auto shake = [height](float amplitude, unsigned times) {
+    // Reduced motion: the waves, the quake and the shuffled tiles become still pauses of the same
+    // length, so the sounds and the closing timeline stay as they are.
+    const bool still = Accessibility::reducedMotion();
+    auto shake = [height, still](float amplitude, unsigned times) -> FiniteTimeAction* {
+        if (still) {
+            return DelayTime::create(0.1f * static_cast<float>(times));
+        }
         return engine::Repeat::create(Sequence::create(MoveTo::create(0.05f, {0, amplitude * height}),
                                                        MoveTo::create(0.05f, {0, -amplitude * height})),
                                       times);
     };
+    auto liquid = [still](float seconds, unsigned waves, float amplitude) -> FiniteTimeAction* {
+        if (still) {
+            return DelayTime::create(seconds);
+        }
+        return Liquid::create(seconds, kGridSize, waves, amplitude);
+    };
+    auto shuffle = [still](float seconds) -> FiniteTimeAction* {
+        if (still) {
+            return DelayTime::create(seconds);
+        }
+        return ShuffleTiles::create(seconds, kGridSize, 50);
+    };
+    // The last picture grows as it fades; with reduced motion it only fades.
+    auto fadeAway = [still](float scale) -> FiniteTimeAction* {
+        if (still) {
+            return FadeOut::create(5.0f);
+        }
+        return Spawn::create(ScaleTo::create(5.0f, scale), FadeOut::create(5.0f));
+    };
     switch (kind) {
     case 0:
-        grid->runAction(Sequence::create(Liquid::create(2.0f, kGridSize, 100, 2.0f), reopen));
+        grid->runAction(Sequence::create(liquid(2.0f, 100, 2.0f), reopen));
         break;
     case 1:
         Audio::shared().playEffect("se_earthquake.mp3");
         grid->runAction(Sequence::create(
-            Spawn::create(Liquid::create(2.0f, kGridSize, 50, android ? 6.0f : 14.0f), shake(0.01f, 20)),
+            Spawn::create(liquid(2.0f, 50, android ? 6.0f : 14.0f), shake(0.01f, 20)),
             reopen));
         break;
     case 2: {
         grid->runAction(Sequence::create(
             CallFunc::create([] { Audio::shared().playEffect("se_earthquake.mp3"); }),
-            Spawn::create(Liquid::create(3.0f, kGridSize, 50, android ? 12.0f : 28.0f), shake(0.03f, 30)),
+            Spawn::create(liquid(3.0f, 50, android ? 12.0f : 28.0f), shake(0.03f, 30)),
             CallFunc::create([] {
                 Audio::shared().stopAllEffects();
                 Audio::shared().playEffect("se_explosion.mp3");
             }),
-            ShuffleTiles::create(5.0f, kGridSize, 50), DelayTime::create(2.0f), reopen));
+            shuffle(5.0f), DelayTime::create(2.0f), reopen));
         if (Node* background = grid->getChildByTag(TagBackground)) {
-            background->runAction(Sequence::create(
-                DelayTime::create(3.0f), Spawn::create(ScaleTo::create(5.0f, 10.0f), FadeOut::create(5.0f))));
+            background->runAction(Sequence::create(DelayTime::create(3.0f), fadeAway(10.0f)));
         }
         if (Node* player = grid->getChildByTag(TagPlayer)) {
-            player->runAction(Sequence::create(
-                DelayTime::create(3.0f), Spawn::create(ScaleTo::create(5.0f, 3.0f), FadeOut::create(5.0f))));
+            player->runAction(Sequence::create(DelayTime::create(3.0f), fadeAway(3.0f)));
         }
         break;
     }

@@ -2,6 +2,7 @@
 // characters, typing, taps and page turns.
 #include "meditation/TextLayer.h"
 
+#include "app/Accessibility.h"
 #include "app/DataManager.h"
 #include "app/Notifications.h"
 #include "engine/Actions.h"
@@ -140,6 +141,7 @@ void TextLayer::createWindow() {
         talk->setAnchorPoint({0.5f, 0});
         talk->setPosition(talkPosition);
         layer->addChild(talk, TagTalkWindow, TagTalkWindow);
+        Accessibility::addOpaqueBacking(*layer, *talk, TagContrastWindow);
     }
 
     if (Sprite* plate = Sprite::create("speaker_window.png")) {
@@ -184,6 +186,78 @@ void TextLayer::createWindow() {
                            talkPosition.y + m_LinePitch * (3.2f - static_cast<float>(i)));
         layer->addChild(label, TagTextLine + i, TagTextLine + i);
         m_TextLabel[static_cast<size_t>(i)] = label;
+    }
+    if (Accessibility::textSizeStep() != Accessibility::TextStandard && talk) {
+        m_FontSize = kFontSize * Accessibility::textScale();
+        // The same margin on both sides of the window.
+        m_RowsWidth = talkSize.width - 2 * 0.04f * m_VisibleSize.width;
+        for (auto& label : m_TextLabel) {
+            if (label) {
+                label->setSystemFontSize(m_FontSize);
+            }
+        }
+        int rows = 1;
+        for (int page = 0; page <= m_LastPage && page < MaxPages; ++page) {
+            int pageRows = 0;
+            for (int line = 0; line < MaxLines; ++line) {
+                pageRows += TextRows(message(page, line), m_FontSize, m_RowsWidth).count();
+            }
+            rows = std::max(rows, pageRows);
+        }
+        fitWindowToRows(rows);
+    }
+}
+
+void TextLayer::fitWindowToRows(int rows) {
+    Node* layer = windowLayer();
+    Node* talk = layer ? layer->getChildByTag(TagTalkWindow) : nullptr;
+    if (!talk || talk->contentSize().height <= 0) {
+        return;
+    }
+    const float scale = talk->scaleX();
+    float lineHeight = m_FontSize * 1.2f;
+    if (Label* probe = Label::createWithSystemFont("仮", "", m_FontSize)) {
+        lineHeight = probe->contentSize().height;
+    }
+    lineHeight *= scale;
+    // The rows take at most 80 % of the window's height; the window grows upwards from its foot, the
+    // plate with it, and stays below the top of the screen.
+    const float block = lineHeight * (1.2f * static_cast<float>(std::max(rows, 1) - 1) + 1);
+    const float usual = talk->contentSize().height * scale;
+    Node* plate = layer->getChildByTag(TagSpeakerPlate);
+    const float plateHeight = plate ? plate->contentSize().height * plate->scaleY() : 0;
+    const float highest =
+        (m_VisibleOrigin.y + 0.98f * m_VisibleSize.height - plateHeight - talk->positionY()) / 1.05f;
+    const float height = std::min(std::max(usual, block / 0.8f), std::max(usual, highest));
+    talk->setScaleY(height / talk->contentSize().height);
+    if (plate) {
+        plate->setPosition(plate->positionX(), talk->positionY() + 1.05f * height);
+    }
+    layer->removeChildByTag(TagContrastWindow);
+    Accessibility::addOpaqueBacking(*layer, *talk, TagContrastWindow);
+    m_WindowRows = std::max(rows, 1);
+    m_RowPitch = 1.2f * lineHeight;
+    m_RowsTop = talk->positionY() + (height + block) / 2;
+}
+
+void TextLayer::layoutPageText() {
+    if (Accessibility::textSizeStep() == Accessibility::TextStandard || m_RowPitch <= 0) {
+        return;
+    }
+    int rows = 0;
+    for (int line = 0; line < MaxLines; ++line) {
+        m_TextRows[static_cast<size_t>(line)] = TextRows(message(m_PageNum, line), m_FontSize, m_RowsWidth);
+        rows += m_TextRows[static_cast<size_t>(line)].count();
+    }
+    if (rows > m_WindowRows) {
+        fitWindowToRows(rows);
+    }
+    int before = 0;
+    for (int line = 0; line < MaxLines; ++line) {
+        if (Label* label = m_TextLabel[static_cast<size_t>(line)].get()) {
+            label->setPosition(label->positionX(), m_RowsTop - m_RowPitch * static_cast<float>(before));
+        }
+        before += m_TextRows[static_cast<size_t>(line)].count();
     }
 }
 
@@ -301,6 +375,12 @@ void TextLayer::showSpeaker() {
 }
 
 void TextLayer::showText() {
+    if (!m_TypingStarted) {
+        layoutPageText();
+        // Self-voicing reads the page as its typing begins.
+        const std::string lines[MaxLines] = {message(m_PageNum, 0), message(m_PageNum, 1), message(m_PageNum, 2)};
+        Accessibility::speakPage(speaker(m_PageNum), lines, MaxLines);
+    }
     m_TypingStarted = true;
     stopActionByTag(TypingActionTag);
     showLine();
@@ -330,8 +410,13 @@ void TextLayer::showLine() {
     m_ShownBytes = std::clamp(m_ShownBytes, 0, m_LineLength);
     if (Label* label = m_TextLabel[static_cast<size_t>(m_LineNum)].get()) {
         const int who = speaker(m_PageNum);
-        label->setTextColor(who >= 7 ? kPinkColor : who == 0 ? kNarrationColor : kWhiteColor);
-        label->setString(line.substr(0, static_cast<size_t>(m_ShownBytes)));
+        label->setTextColor(
+            Accessibility::textColor(who >= 7 ? kPinkColor : who == 0 ? kNarrationColor : kWhiteColor));
+        if (m_RowPitch > 0) {
+            label->setString(m_TextRows[static_cast<size_t>(m_LineNum)].shown(m_ShownBytes));
+        } else {
+            label->setString(line.substr(0, static_cast<size_t>(m_ShownBytes)));
+        }
     }
 }
 

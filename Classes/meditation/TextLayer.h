@@ -4,6 +4,7 @@
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Types.h"
+#include "text/TextRows.h"
 
 #include <array>
 #include <string>
@@ -44,7 +45,9 @@ public:
     static constexpr int TagSpeakerPlate = 110; // in the window layer
     static constexpr int TagSpeakerName = 111;  // + speaker - 2, 7 cells, in the plate
     static constexpr int TagTalkWindow = 120;   // in the window layer
-    static constexpr int TagTextLine = 130;     // + line, in the window layer
+    static constexpr int TagContrastWindow =
+        121;                                // the high-contrast window's opaque panel, in the window layer
+    static constexpr int TagTextLine = 130; // + line, in the window layer
     static constexpr int SpeakerNameCount = 7;
 
     // The pending typing step runs on the layer under this action tag.
@@ -125,6 +128,11 @@ protected:
     bool init() override;
 
 private:
+    // Text size (above the standard one): the lines of the current page broken into rows that fit the
+    // window, one under another; the window grows to hold every page of the dialogue.
+    void layoutPageText();
+    void fitWindowToRows(int rows);
+
     void reportContent(const std::string& message);
     void setListener();
     bool onTouchBegan(engine::Touch& touch);
@@ -178,4 +186,10 @@ private:
     std::array<int, MaxPages> m_Chara{};
     std::array<int, MaxPages> m_Speaker{};
     std::array<engine::RefPtr<engine::Label>, MaxLines> m_TextLabel;
+    float m_FontSize = 26;
+    float m_RowsWidth = 0; // in the labels' units
+    float m_RowsTop = 0;
+    float m_RowPitch = 0;
+    int m_WindowRows = MaxLines;
+    std::array<TextRows, MaxLines> m_TextRows;
 };

@@ -1,5 +1,6 @@
 // The final battle's swipe mode (strikes on Mara's picture, her release) and the dialogue's staging
 // effects (white flash, window shake).
+#include "app/Accessibility.h"
 #include "app/DataManager.h"
 #include "app/Notifications.h"
 #include "engine/Actions.h"
@@ -179,7 +180,10 @@ void TextLayer::whiteFlash(float seconds) {
         return;
     }
     addChild(flash, TagFlash, TagFlash);
-    flash->runAction(Sequence::create(FadeOut::create(seconds), RemoveSelf::create()));
+    // Reduced motion: a faint veil that fades slowly instead of a burst of white.
+    const Accessibility::Flash style = Accessibility::flash(seconds);
+    flash->setOpacity(style.opacity);
+    flash->runAction(Sequence::create(FadeOut::create(style.seconds), RemoveSelf::create()));
 }
 
 void TextLayer::shakeWindow(float amplitude, float stepSeconds) {
@@ -192,6 +196,9 @@ void TextLayer::shakeWindow(float amplitude, float stepSeconds) {
     layer->stopAllActions();
     const Vec2 rest{0, 0};
     layer->setPosition(rest);
+    if (Accessibility::reducedMotion()) {
+        return;
+    }
     const float dx = amplitude * m_VisibleSize.width;
     const float dy = amplitude * m_VisibleSize.height;
     const Vec2 corners[] = {{-dx, dy}, {dx, -dy}, {dx, dy}, {-dx, -dy}};

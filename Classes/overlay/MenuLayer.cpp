@@ -1,5 +1,6 @@
 #include "overlay/MenuLayer.h"
 
+#include "app/Accessibility.h"
 #include "app/DataManager.h"
 #include "app/Notifications.h"
 #include "app/ScreenFit.h"
@@ -13,6 +14,7 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 #include "engine/Store.h"
+#include "text/TextRows.h"
 #include "text/UiText.h"
 
 using namespace engine;
@@ -114,7 +116,8 @@ void MenuLayer::createBlackMask(bool dark) {
     if (picture.width > 0 && picture.height > 0) {
         mask->setScale(m_VisibleSize.width / picture.width, m_VisibleSize.height / picture.height);
     }
-    mask->setOpacity(dark ? 170 : 80);
+    // High contrast: the log and the menu stand on opaque black.
+    mask->setOpacity(dark ? (Accessibility::highContrast() ? 255 : 170) : 80);
     addChild(mask, 0);
 }
 
@@ -124,6 +127,8 @@ void MenuLayer::showMenuClose(float y) {
 
 void MenuLayer::showLogClose(float y) {
     addCloseButton(y, true);
+    // The log's rows stay above the close button.
+    m_LogFloor = y + 0.05f * m_VisibleSize.height;
 }
 
 void MenuLayer::addCloseButton(float y, bool mirrored) {
@@ -321,11 +326,16 @@ void MenuLayer::showLog() {
         frameTop->setPosition(headerPoint);
         addChild(frameTop, 0);
     }
+    // A larger text size shows the newest pages that fit, in its own rows; at the standard size the
+    // whole chapter read so far scrolls.
+    if (Accessibility::textSizeStep() != Accessibility::TextStandard) {
+        showLargeLog();
+        return;
+    }
     if (!m_History.empty()) {
         showHistory();
         return;
     }
-
     int row = 0;
     bool textSeen = false;
     for (const auto& entry : m_LogText) {
@@ -354,5 +364,67 @@ void MenuLayer::showLog() {
         if (textSeen) {
             ++row;
         }
+    }
+}
+
+void MenuLayer::showLargeLog() {
+    const float scale = DataManager::sharedDataManager()->m_SizeCorrection;
+    const float fontSize = 22 * Accessibility::textScale();
+    const float width = 0.7f * m_VisibleSize.width / scale;
+    float lineHeight = fontSize * 1.2f;
+    if (Label* probe = Label::createWithSystemFont("仮", "", fontSize)) {
+        lineHeight = probe->contentSize().height;
+    }
+    const float pitch = lineHeight * scale * 1.2f;
+    const float firstCentre = m_VisibleOrigin.y + 0.8f * m_VisibleSize.height;
+    const float floor = m_LogFloor >= 0 ? m_LogFloor : m_VisibleOrigin.y + 0.2f * m_VisibleSize.height;
+    const int roomRows = std::max(1, static_cast<int>((firstCentre - floor) / pitch) + 1);
+
+    // Newest first: whole pages while they fit, a blank row between two.
+    struct Line {
+        std::string rows;
+        int count;
+    };
+    std::vector<std::vector<Line>> pages;
+    int used = 0;
+    for (int entry = LogEntryCount - 1; entry >= 0; --entry) {
+        std::vector<Line> page;
+        int rows = 0;
+        for (const std::string& text : m_LogText[static_cast<size_t>(entry)]) {
+            if (!text.empty()) {
+                const TextRows broken(text, fontSize, width);
+                page.push_back({broken.whole(), broken.count()});
+                rows += broken.count();
+            }
+        }
+        if (page.empty()) {
+            continue;
+        }
+        const int needed = rows + (pages.empty() ? 0 : 1);
+        if (!pages.empty() && used + needed > roomRows) {
+            break;
+        }
+        used += needed;
+        pages.insert(pages.begin(), std::move(page));
+    }
+    int row = 0;
+    for (const std::vector<Line>& page : pages) {
+        for (const Line& line : page) {
+            Label* label = Label::createWithSystemFont(line.rows, "", fontSize);
+            if (!label) {
+                logError("MenuLayer: no system font; log row %d is not drawn", row);
+                row += line.count;
+                continue;
+            }
+            label->setTextColor({255, 255, 255, 255});
+            label->setScale(scale);
+            // The top of the first row where a single row's middle would be, less half a row.
+            label->setAnchorPoint({0.0f, 1.0f});
+            label->setPosition(m_VisibleOrigin.x + 0.15f * m_VisibleSize.width,
+                               firstCentre + 0.5f * lineHeight * scale - pitch * static_cast<float>(row));
+            addChild(label, 0);
+            row += line.count;
+        }
+        ++row;
     }
 }

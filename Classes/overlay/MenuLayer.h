@@ -170,6 +170,11 @@ protected:
     void closeOnAnyTap(std::function<void()> close);
 
 private:
+    // The log at a text size above the standard one: each line broken into rows that fit the log's
+    // width, and as many of the newest pages as fit above the close button.
+    void showLargeLog();
+    float m_LogFloor = -1;
+
     void addCloseButton(float y, bool mirrored);
     // A caption button in the look of the story menu's, its caption drawn in code; null without its picture.
     engine::MenuItemSprite* captionButton(const char* caption, float scale);

@@ -53,6 +53,7 @@ AdvScene::AdvScene() : LayerGradient(kBlack, kBlack) {
     center.addObserver(this, &AdvScene::selectedMenu, Notification::SelectedMenu);
     center.addObserver(this, &AdvScene::selectedRestart, Notification::SelectedRestart);
     center.addObserver(this, &AdvScene::selectedOptions, Notification::SelectedOptions);
+    center.addObserver(this, &AdvScene::accessibilityChanged, Notification::AccessibilityChanged);
 }
 
 AdvScene::~AdvScene() {

@@ -5,6 +5,7 @@
 #include "engine/Scene.h"
 #include "engine/Types.h"
 #include "text/Language.h"
+#include "text/TextRows.h"
 
 #include <array>
 #include <cstdint>
@@ -62,6 +63,7 @@ public:
         TagSpeakerPlate = 210,
         TagSpeakerName = 211, // + speaker - 2, 7 strips
         TagTalkWindow = 220,
+        TagContrastWindow = 221, // the opaque panel of the high-contrast window
         TagTextLine = 240, // + line
         TagChoice = 250,
         TagTutorialInfo = 260,
@@ -154,6 +156,9 @@ public:
     void selectedRestart();
     // The menu's options entry: the options open, and lead back to this page.
     void selectedOptions();
+    // The accessibility page has closed: the window is built again for the text size and contrast
+    // chosen, and a page being read is shown whole in it.
+    void accessibilityChanged();
 
     // --- Reader commands: what a keyboard and a mouse wheel ask of the page ------------------
     enum class ReaderCommand {
@@ -252,6 +257,13 @@ private:
     // Narrows a text line that would run past the window's right margin.
     void fitLineWidth(engine::Label& label, const std::string& line) const;
     void shake(engine::Node* layer, float amplitude, float stepSeconds, bool background, bool longForm);
+    // Self-voicing: the current page's speaker and lines.
+    void speakPage() const;
+    // Text size (above the standard one): each line of the current page broken into rows that fit the
+    // window, placed one under another; the window grows to hold every page of the chapter.
+    void layoutPageText();
+    int pageRows(int page) const;
+    void fitWindowToRows(int rows);
     void whiteFlash(float seconds, bool triple);
     // The top of the talk window or of the plate above it, whichever is higher.
     float textWindowTop() const;
@@ -344,6 +356,12 @@ private:
     float m_TextScale = 1;
     float m_TextWidth = 0;
     std::array<engine::RefPtr<engine::Label>, MaxLines> m_TextLabel;
+    // Text size: the font size of the lines, the rows of the page's lines, and where the rows go.
+    float m_FontSize = 26;
+    std::array<TextRows, MaxLines> m_TextRows;
+    int m_WindowRows = MaxLines;
+    float m_RowsTop = 0;
+    float m_RowPitch = 0;
     bool m_Skipping = false;
     bool m_AutoAdvance = false;
     float m_AutoWaitedSeconds = 0;

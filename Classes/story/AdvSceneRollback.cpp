@@ -211,6 +211,8 @@ void AdvScene::stagePageAtOnce(int page) {
     }
     showSpeaker();
     showNextBtn(false);
+    layoutPageText();
+    speakPage();
     completeText();
 
     // The page's music: kept when it is the one playing, else changed at once.

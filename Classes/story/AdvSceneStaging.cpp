@@ -1,5 +1,6 @@
 // Staging a page: background and scene re-creation, characters, the text window and its reveal,
 // the staging effects, music and sound cues.
+#include "app/Accessibility.h"
 #include "app/DataManager.h"
 #include "app/MusicFade.h"
 #include "engine/Actions.h"
@@ -11,6 +12,7 @@
 #include "story/AdvScene.h"
 #include "story/TextReveal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -152,6 +154,11 @@ void AdvScene::refreshScene() {
         break;
     default:
         break;
+    }
+    // Reduced motion: the tiles give way to a plain fade through black of the same length.
+    if (Accessibility::reducedMotion() && fade.style != TransitionStyle::FadeThroughBlack &&
+        fade.style != TransitionStyle::ProgressInOut && fade.style != TransitionStyle::ProgressRadialCW) {
+        fade.style = TransitionStyle::FadeThroughBlack;
     }
     if (fade.sound) {
         Audio::shared().playEffect(fade.sound);
@@ -297,6 +304,7 @@ void AdvScene::createWindow() {
         talk->setPosition(talkPosition);
         talk->setScale(scale);
         layer->addChild(talk, TagTalkWindow, TagTalkWindow);
+        Accessibility::addOpaqueBacking(*layer, *talk, TagContrastWindow);
     }
     // The plate rests on the window's top edge, at its left, and narrows with it.
     Sprite* plate = makeSprite("speaker_window.png", {0, 0},
@@ -362,6 +370,109 @@ void AdvScene::createText() {
         m_TextLabel[i] = label;
     }
     m_TextScale = textScale;
+    if (Accessibility::textSizeStep() != Accessibility::TextStandard) {
+        m_FontSize = 26 * Accessibility::textScale();
+        for (auto& label : m_TextLabel) {
+            if (label) {
+                label->setSystemFontSize(m_FontSize);
+            }
+        }
+        int rows = 1;
+        for (int page = 0; page <= m_EndPageNum && page < MaxPages; ++page) {
+            rows = std::max(rows, pageRows(page));
+        }
+        fitWindowToRows(rows);
+    }
+}
+
+int AdvScene::pageRows(int page) const {
+    int rows = 0;
+    for (int line = 0; line < MaxLines; ++line) {
+        rows += TextRows(text(page, line), m_FontSize, m_TextWidth / m_TextScale).count();
+    }
+    return rows;
+}
+
+void AdvScene::fitWindowToRows(int rows) {
+    Node* layer = textLayer();
+    Node* talk = layer ? layer->getChildByTag(TagTalkWindow) : nullptr;
+    if (!talk || talk->contentSize().height <= 0) {
+        return;
+    }
+    float lineHeight = m_FontSize * 1.2f;
+    if (Label* probe = Label::createWithSystemFont("仮", "", m_FontSize)) {
+        lineHeight = probe->contentSize().height;
+    }
+    lineHeight *= m_TextScale;
+    // The rows take at most 86 % of the window's height, as the three standard lines do; the window
+    // grows upwards from its foot, the plate with it, and stays below the top of the screen.
+    const float block = lineHeight * (1.2f * static_cast<float>(std::max(rows, 1) - 1) + 1);
+    const float usual = talk->contentSize().height * talk->scaleX();
+    const Node* plate = layer->getChildByTag(TagSpeakerPlate);
+    const float plateHeight = plate ? plate->contentSize().height * plate->scaleY() : 0;
+    const float highest = (m_VisibleOrigin.y + 0.98f * m_VisibleSize.height - plateHeight - talk->positionY()) / 1.05f;
+    const float height = std::min(std::max(usual, block / 0.86f), std::max(usual, highest));
+    talk->setScaleY(height / talk->contentSize().height);
+    if (Node* movable = layer->getChildByTag(TagSpeakerPlate)) {
+        movable->setPosition(movable->positionX(), talk->positionY() + 1.05f * height);
+    }
+    layer->removeChildByTag(TagContrastWindow);
+    Accessibility::addOpaqueBacking(*layer, *talk, TagContrastWindow);
+    m_WindowRows = std::max(rows, 1);
+    m_RowPitch = 1.2f * lineHeight;
+    m_RowsTop = talk->positionY() + (height + block) / 2;
+}
+
+void AdvScene::accessibilityChanged() {
+    Node* layer = textLayer();
+    if (!m_FrameBuilt || m_SceneReplaced || !layer) {
+        return;
+    }
+    const bool visible = layer->isVisible();
+    for (int tag : {TagTalkWindow, TagContrastWindow, TagSpeakerPlate}) {
+        layer->removeChildByTag(tag);
+    }
+    for (int line = 0; line < MaxLines; ++line) {
+        layer->removeChildByTag(TagTextLine + line);
+        m_TextLabel[line] = nullptr;
+        m_TextRows[line] = TextRows();
+    }
+    m_FontSize = 26;
+    m_WindowRows = MaxLines;
+    m_RowPitch = 0;
+    createWindow();
+    createText();
+    showSpeaker();
+    layer->setVisible(visible);
+    // A page on screen (revealing or complete) is shown whole in the new window; one still waiting
+    // for its window lays itself out when it comes.
+    if (isPageStill() && (m_NextReady || getActionByTag(RevealActionTag))) {
+        layoutPageText();
+        completeText();
+    }
+}
+
+void AdvScene::layoutPageText() {
+    // Only a window built for a text size above the standard one lays out rows.
+    if (m_RowPitch <= 0) {
+        return;
+    }
+    int rows = 0;
+    for (int line = 0; line < MaxLines; ++line) {
+        m_TextRows[line] = TextRows(text(m_PageNum, line), m_FontSize, m_TextWidth / m_TextScale);
+        rows += m_TextRows[line].count();
+    }
+    // A page the chapter's window was not made for (content reloaded since): the window grows.
+    if (rows > m_WindowRows) {
+        fitWindowToRows(rows);
+    }
+    int before = 0;
+    for (int line = 0; line < MaxLines; ++line) {
+        if (Label* label = m_TextLabel[line].get()) {
+            label->setPosition(label->positionX(), m_RowsTop - m_RowPitch * static_cast<float>(before));
+        }
+        before += m_TextRows[line].count();
+    }
 }
 
 void AdvScene::showSpeaker() {
@@ -380,7 +491,14 @@ void AdvScene::showSpeaker() {
     }
 }
 
+void AdvScene::speakPage() const {
+    const std::string lines[MaxLines] = {text(m_PageNum, 0), text(m_PageNum, 1), text(m_PageNum, 2)};
+    Accessibility::speakPage(pageValue(m_PageNum, Speaker), lines, MaxLines);
+}
+
 void AdvScene::showWindow() {
+    layoutPageText();
+    speakPage();
     if (m_TextSeconds <= 0) {
         completeText(); // the reader asked for whole pages at once
     } else {
@@ -398,13 +516,18 @@ void AdvScene::showText() {
     m_ShownBytes = std::clamp(m_ShownBytes, 0, m_LineLength);
     if (Label* label = m_TextLabel[m_LineIndex].get()) {
         const int speaker = pageValue(m_PageNum, Speaker);
-        label->setTextColor(speaker == 0   ? Color4B{38, 178, 255, 255}
-                            : speaker == 7 ? Color4B{255, 75, 150, 255}
-                                           : Color4B{255, 255, 255, 255});
-        if (m_ShownBytes == 0) {
-            fitLineWidth(*label, line);
+        label->setTextColor(Accessibility::textColor(speaker == 0   ? Color4B{38, 178, 255, 255}
+                                                     : speaker == 7 ? Color4B{255, 75, 150, 255}
+                                                                    : Color4B{255, 255, 255, 255}));
+        if (m_RowPitch > 0) {
+            // Rows broken to the window's width at the page's start (layoutPageText).
+            label->setString(m_TextRows[m_LineIndex].shown(m_ShownBytes));
+        } else {
+            if (m_ShownBytes == 0) {
+                fitLineWidth(*label, line);
+            }
+            label->setString(line.substr(0, static_cast<size_t>(m_ShownBytes)));
         }
-        label->setString(line.substr(0, static_cast<size_t>(m_ShownBytes)));
     }
     stopActionByTag(RevealActionTag);
     Action* step = Sequence::create(DelayTime::create(m_TextInterval), CallFunc::create([this] {
@@ -450,8 +573,11 @@ void AdvScene::whiteFlash(float seconds, bool triple) {
     flash->setPosition(m_VisibleOrigin.x + m_VisibleSize.width / 2,
                        m_VisibleOrigin.y + m_VisibleSize.height / 2);
     pictures->addChild(flash, TagWhiteFlash, TagWhiteFlash);
-    if (!triple) {
-        flash->runAction(Sequence::create(FadeOut::create(seconds), RemoveSelf::create()));
+    // Reduced motion: one faint veil that fades slowly, never a burst of white.
+    const Accessibility::Flash style = Accessibility::flash(seconds);
+    flash->setOpacity(style.opacity);
+    if (!triple || Accessibility::reducedMotion()) {
+        flash->runAction(Sequence::create(FadeOut::create(style.seconds), RemoveSelf::create()));
         return;
     }
     const auto opaque = [] { return CallFuncN::create([](Node* node) { node->setOpacity(255); }); };
@@ -467,6 +593,9 @@ void AdvScene::shake(Node* layer, float amplitude, float stepSeconds, bool backg
     // A layer at rest sits at the origin; a shake cut short by the next page must not shift it.
     layer->stopAllActions();
     layer->setPosition(0, 0);
+    if (Accessibility::reducedMotion()) {
+        return;
+    }
     const float x = 0, y = 0;
     const float dx = amplitude * m_VisibleSize.width, dy = amplitude * m_VisibleSize.height;
     const Vec2 a{x + dx, y + dy}, b{x + dx, y - dy}, c{x - dx, y + dy}, d{x - dx, y - dy};

@@ -113,6 +113,17 @@ const UiTextTable Japanese = {
     .savingAgainNotice = "進行状況をふたたび保存できるようになりました。",
 
     .alreadyRunning = "ゲームはすでに起動しています。同じセーブデータで同時に遊べるのはひとつだけです。",
+    .accessibility = "アクセシビリティ",
+    .textSizeName = "文字の大きさ",
+    .textSizeSteps = {"標準", "大", "特大"},
+    .highContrastName = "高コントラスト",
+    .reducedMotionName = "動きを減らす",
+    .selfVoicingName = "読み上げ",
+    .switchOff = "オフ",
+    .switchOn = "オン",
+    .settingFormat = "%s：%s",
+    .closePage = "閉じる",
+    .speakerNames = {"サラン", "ロクサ老師", "リーラ", "ウィラ", "ミサキ", "執着", "母"},
 };
 
 // The teacher's comments keep his voice: unhurried, a little old-fashioned, no contractions.
@@ -229,6 +240,17 @@ const UiTextTable English = {
     .savingAgainNotice = "Your progress can be saved again.",
 
     .alreadyRunning = "The game is already running. Only one game at a time can play on the same save.",
+    .accessibility = "Accessibility",
+    .textSizeName = "Text size",
+    .textSizeSteps = {"Standard", "Large", "Largest"},
+    .highContrastName = "High contrast",
+    .reducedMotionName = "Reduce motion",
+    .selfVoicingName = "Read aloud",
+    .switchOff = "Off",
+    .switchOn = "On",
+    .settingFormat = "%s: %s",
+    .closePage = "Close",
+    .speakerNames = {"Saran", "Master Roksa", "Leela", "Wira", "Misaki", "Mara", "Mother"},
 };
 
 } // namespace

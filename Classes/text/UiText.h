@@ -97,6 +97,20 @@ struct UiTextTable {
 
     // The desktop: a second program started on a save that one already plays on.
     const char* alreadyRunning;
+    // Accessibility: the options' bar and the page's title, each setting's name, its values, the
+    // line a row shows ("%s" the name, then "%s" the value), and the page's way out.
+    const char* accessibility;
+    const char* textSizeName;
+    const char* textSizeSteps[3];
+    const char* highContrastName;
+    const char* reducedMotionName;
+    const char* selfVoicingName;
+    const char* switchOff;
+    const char* switchOn;
+    const char* settingFormat;
+    const char* closePage;
+    // Self-voicing: the names the speaker plates show (speakers 2 to 8), as the voice says them.
+    const char* speakerNames[7];
 };
 
 class UiText {

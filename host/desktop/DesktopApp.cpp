@@ -4,6 +4,7 @@
 #include "DataLock.h"
 #include "DesktopHostServices.h"
 #include "DesktopInput.h"
+#include "DesktopSpeech.h"
 #include "Notice.h"
 #include "Screen.h"
 #include "WindowState.h"
@@ -239,6 +240,10 @@ bool DesktopApp::setUp() {
     HostServices::setShared(std::make_unique<DesktopHostServices>(
         m_queue, m_screen->window(), files.writablePath(),
         DesktopHostServices::openReminders(m_options.headless, files.writablePath())));
+    // Headless runs (tests, automation) keep the logging voice: they say nothing aloud.
+    if (!m_options.headless) {
+        SpeechService::setShared(std::make_unique<DesktopSpeech>());
+    }
 
     // A first start (and a data reset) picks the language from the desktop's locale.
     Language::setSystemLanguage(localeLanguage());
@@ -446,6 +451,7 @@ void DesktopApp::tearDown() {
     }
     m_lock.reset();
     HostServices::setShared(nullptr);
+    SpeechService::setShared(nullptr);
     engine::Audio::setShared(nullptr);
     m_audio = nullptr;
     engine::MessageBox::setShared(nullptr);

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/SdlRenderer.h"
+#include "overlay/AccessibilityLayer.h"
 #include "story/AdvScene.h"
 
 #include <SDL.h>
@@ -47,7 +48,8 @@ AdvScene* storyIn(engine::Scene* scene) {
 
 AdvScene* DesktopInput::storyPage() {
     Director& director = Director::instance();
-    if (director.isInTransition() || !director.eventDispatcher().isEnabled()) {
+    if (director.isInTransition() || !director.eventDispatcher().isEnabled() ||
+        AccessibilityLayer::openIn(director.runningScene())) {
         return nullptr;
     }
     return storyIn(director.runningScene());
@@ -225,6 +227,12 @@ void DesktopInput::onKey(const SDL_Event& event, Request& request) {
     }
     if ((key == SDLK_LCTRL || key == SDLK_RCTRL) && !down) {
         stopSkipping();
+        return;
+    }
+    if (fresh && key == SDLK_a && (event.key.keysym.mod & KMOD_SHIFT)) {
+        if (!Director::instance().isInTransition()) {
+            AccessibilityLayer::openOver(Director::instance().runningScene());
+        }
         return;
     }
     if (!down) {

@@ -16,7 +16,8 @@ class AdvScene;
 // with start. The mouse is a finger,
 // Escape and the right button are the back key, and the reading keys (Space, Enter, the arrows,
 // PageUp and PageDown, the wheel, Ctrl, A, H and the middle button) go to the story page only; every
-// other screen never sees them.
+// other screen never sees them. Shift+A opens the accessibility page over any screen; while it is open
+// the reading keys wait.
 //
 // The game's frame keeps its size and shape whatever the window's size: it is shown fitted with
 // bars beside it (SdlRenderer::present), and mouse points are mapped through the same fit.

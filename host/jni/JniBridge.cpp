@@ -8,6 +8,7 @@
 
 #include "JniHostClass.h"
 #include "JniHostServices.h"
+#include "JniSpeech.h"
 #include "JniSupport.h"
 #include "app/NativeCallbacks.h"
 #include "engine/Log.h"
@@ -24,6 +25,7 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     auto calls = std::make_shared<JniHostCalls>(vm, SORAHAMI_JNI_HOST_CLASS);
     HostServices::setShared(std::make_unique<JniHostServices>(calls));
     engine::MessageBox::setShared(std::make_unique<JniMessageBox>(calls));
+    SpeechService::setShared(std::make_unique<JniSpeechService>(calls));
     engine::logInfo("JNI: library loaded; host class %s", SORAHAMI_JNI_HOST_CLASS);
     return JNI_VERSION_1_6;
 }

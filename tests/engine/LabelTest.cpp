@@ -225,6 +225,21 @@ TEST_F(LabelTest, AlignmentPlacesTheTextInsideTheBox) {
     }
 }
 
+TEST_F(LabelTest, AnOpeningMarkNeverEndsALine) {
+    // Four glyphs fill the 81-unit box: the bracket that would end the first line opens the second.
+    Label* label = Label::createWithSystemFont("仮仮仮「仮」です", "any", 20, Size{81, 0});
+    ASSERT_NE(label, nullptr);
+    ASSERT_GE(label->lines().size(), 2u);
+    EXPECT_EQ(label->lines()[0], "仮仮仮");
+    EXPECT_EQ(label->lines()[1].rfind("「", 0), 0u) << label->lines()[1];
+    // A line of nothing but the mark keeps it: a line is never left empty.
+    Label* alone = Label::createWithSystemFont("「仮仮仮仮", "any", 20, Size{20, 0});
+    ASSERT_NE(alone, nullptr);
+    for (const std::string& line : alone->lines()) {
+        EXPECT_FALSE(line.empty());
+    }
+}
+
 TEST_F(LabelTest, ClosingMarkHangingPastTheWidthIsDrawn) {
     // Four glyphs fill the 81-unit box; the bracket after them hangs on the first line, past the width.
     // Drawn, the hanging line must show the same ink as the same line in a label wide enough for it.

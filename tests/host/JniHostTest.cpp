@@ -5,11 +5,16 @@
 #include "Harness.h"
 #include "JniHostClass.h"
 #include "JniHostServices.h"
+#include "JniSpeech.h"
+#include "app/Accessibility.h"
+#include "app/DataManager.h"
 #include "app/NativeLauncher.h"
 #include "app/Notifications.h"
 #include "engine/FileUtils.h"
 #include "engine/MessageBox.h"
 #include "engine/NotificationCenter.h"
+#include "engine/Store.h"
+#include "text/Language.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -375,6 +380,43 @@ TEST_F(JniHostTest, WhatTheHostCannotTakeIsSkippedAndTheGameGoesOn) {
     std::thread([] { NativeLauncher::showIntersAd(); }).join();
     EXPECT_TRUE(m_harness.logged("showIntersAd not called: this thread is not attached"));
     EXPECT_TRUE(drainCalls(SORAHAMI_JNI_HOST_CLASS).empty());
+}
+
+TEST_F(JniHostTest, SelfVoicingSpeaksThroughTheHostsSpeakMethodInTheGamesLanguage) {
+    SpeechService::setShared(
+        std::make_unique<JniSpeechService>(std::make_shared<JniHostCalls>(g_vm, SORAHAMI_JNI_HOST_CLASS)));
+    DataManager::sharedDataManager()->firstPlayProcess();
+    engine::Store::shared().setBool(Accessibility::SelfVoicingKey, true);
+    const std::string lines[] = {"念に気づいたら、追いかけず、押しのけず、", "そっと触れて、手放す。"};
+    Accessibility::speakPage(3, lines, 2);
+    Language::set(GameLanguage::English);
+    const std::string english[] = {"When you notice a thought, do not chase it", "or push it away."};
+    Accessibility::speakPage(3, english, 2);
+    Language::set(GameLanguage::Japanese);
+    EXPECT_EQ(drainCalls(SORAHAMI_JNI_HOST_CLASS),
+              (std::vector<std::u16string>{
+                  u"speak|ロクサ老師。念に気づいたら、追いかけず、押しのけず、そっと触れて、手放す。|ja",
+                  u"speak|Master Roksa. When you notice a thought, do not chase it or push it away.|en"}));
+
+    // Off: the host hears nothing.
+    engine::Store::shared().setBool(Accessibility::SelfVoicingKey, false);
+    Accessibility::speak("はい");
+    EXPECT_TRUE(drainCalls(SORAHAMI_JNI_HOST_CLASS).empty());
+
+    // An older host without the method: told once, and the game goes on.
+    engine::Store::shared().setBool(Accessibility::SelfVoicingKey, true);
+    SpeechService::setShared(std::make_unique<JniSpeechService>(
+        std::make_shared<JniHostCalls>(g_vm, SORAHAMI_HOST_STANDIN_WITHOUT_NOTIFICATIONS)));
+    Accessibility::speak("一つ目");
+    Accessibility::speak("二つ目");
+    EXPECT_FALSE(g_env->ExceptionCheck()) << "NoSuchMethodError left pending";
+    const auto told =
+        std::count_if(m_harness.logLines().begin(), m_harness.logLines().end(), [](const std::string& line) {
+            return line.find("self-voicing is silent") != std::string::npos;
+        });
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(drainCalls(SORAHAMI_HOST_STANDIN_WITHOUT_NOTIFICATIONS).empty());
+    SpeechService::setShared(nullptr);
 }
 
 TEST_F(JniHostTest, TheMessageBoxReachesTheHostBeforeTheVideoIsCancelled) {

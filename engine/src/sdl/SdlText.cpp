@@ -130,6 +130,17 @@ bool isClosingPunctuation(std::string_view text, size_t offset) {
     return false;
 }
 
+// Characters that must not end a line in Japanese text: an opening mark goes down with what it opens.
+bool endsWithOpeningPunctuation(std::string_view text, size_t end) {
+    static constexpr std::string_view opening[] = {"「", "『", "（", "(", "〈", "《", "【"};
+    for (std::string_view c : opening) {
+        if (end >= c.size() && text.substr(end - c.size(), c.size()) == c) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Letters, digits and the ASCII marks that belong to a word in Latin text ("don't", "well-being",
 // "Mara's,"): a line never breaks between two of them. Japanese characters are not ASCII.
 bool isLatinWordByte(char c) {
@@ -158,8 +169,19 @@ void wrapParagraph(std::string_view paragraph, TTF_Font* font, int maxWidth, std
                 }
             } else {
                 // Closing punctuation hangs on the line it closes rather than starting the next one.
+                const size_t fitted = cut;
                 while (cut < paragraph.size() && isClosingPunctuation(paragraph, cut)) {
                     cut += utf8Length(static_cast<unsigned char>(paragraph[cut]));
+                }
+                // An opening mark at the end of a full line starts the next one instead.
+                if (cut == fitted && endsWithOpeningPunctuation(paragraph, cut)) {
+                    size_t start = cut - 1;
+                    while (start > 0 && (static_cast<unsigned char>(paragraph[start]) & 0xC0) == 0x80) {
+                        --start;
+                    }
+                    if (start > 0) {
+                        cut = start;
+                    }
                 }
             }
         }

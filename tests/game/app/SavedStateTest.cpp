@@ -43,6 +43,12 @@ TEST(SavedStateTest, FirstRunWritesEveryDefault) {
     EXPECT_EQ(s.getInt("Language"), 0) << "a system that names no language plays in Japanese";
     EXPECT_EQ(s.getInt("TextSpeed"), DataManager::TextNormal);
     EXPECT_EQ(s.getInt("AutoAdvanceWait"), DataManager::AutoNormal);
+    // The accessibility settings: the standard text size, every switch off.
+    EXPECT_EQ(s.getInt("TextSize"), 0);
+    for (const char* key : {"HighContrast", "ReducedMotion", "SelfVoicing"}) {
+        EXPECT_TRUE(s.contains(key)) << key;
+        EXPECT_FALSE(s.getBool(key)) << key;
+    }
     EXPECT_EQ(s.getInt("SaveTime"), Clock::now());
     EXPECT_TRUE(s.contains("SamadhiGuage"));
     EXPECT_TRUE(s.contains("TotalMaraPower"));
@@ -55,7 +61,7 @@ TEST(SavedStateTest, FirstRunWritesEveryDefault) {
     EXPECT_FALSE(s.contains("SatiOpenFlag20"));
     EXPECT_FALSE(s.contains("SaveDay"));
     EXPECT_EQ(s.getInt("SaveDay"), 0);
-    EXPECT_EQ(s.entries().size(), 1 + std::size(FirstRunFalseKeys) + 4 + 3 + 2 + 2 + 1 + 2 + 17 * 4 + 20 + 1);
+    EXPECT_EQ(s.entries().size(), 1 + std::size(FirstRunFalseKeys) + 4 + 3 + 2 + 2 + 1 + 2 + 17 * 4 + 20 + 1 + 4);
 }
 
 TEST(SavedStateTest, LaterStartOnlyReappliesVolumesAndResetsRunTimeFields) {

@@ -15,6 +15,7 @@
 #include "meditation/GameScene.h"
 #include "meditation/TextLayer.h"
 #include "overlay/MenuLayer.h"
+#include "overlay/AccessibilityLayer.h"
 #include "story/AdvScene.h"
 #include "text/UiText.h"
 
@@ -961,6 +962,42 @@ TEST(DesktopInputTest, EscapeAndTheRightButtonOnTheTitleOnlyAskBeforeTheGameEnds
 }
 
 // The meditation scene takes taps but no reading keys: they never reach its dialogue, field or boxes.
+TEST(DesktopInputTest, ShiftAOpensTheAccessibilityPageOverAnyScreenAndTheReadingKeysWaitForIt) {
+    harness::Harness h(storyOptions());
+    AdvScene* page = openStory(h, 9, 1);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitReady(h));
+    const int shown = page->pageNum();
+    DesktopInput input = inputFor(h);
+    input.handle(key(SDL_KEYDOWN, SDLK_a, KMOD_LSHIFT));
+    input.handle(key(SDL_KEYUP, SDLK_a, KMOD_LSHIFT));
+    h.stepFrames(1);
+    ASSERT_NE(AccessibilityLayer::openIn(h.scene()), nullptr);
+    EXPECT_FALSE(page->isAutoAdvancing()) << "Shift+A is not A";
+    for (Input what : {Input::Space, Input::Enter, Input::RightArrow, Input::WheelDown, Input::ClickText}) {
+        send(h, input, what);
+    }
+    h.advanceSeconds(1);
+    EXPECT_EQ(page->pageNum(), shown);
+    EXPECT_FALSE(overlayOpen(h)) << "the wheel opened no log";
+    // Escape closes the page only; the page below reads on.
+    input.handle(key(SDL_KEYDOWN, SDLK_ESCAPE));
+    input.handle(key(SDL_KEYUP, SDLK_ESCAPE));
+    h.stepFrames(1);
+    EXPECT_EQ(AccessibilityLayer::openIn(h.scene()), nullptr);
+    EXPECT_FALSE(overlayOpen(h)) << "the back key opened no menu";
+    send(h, input, Input::Space);
+    h.stepFrames(1);
+    EXPECT_NE(page->pageNum(), shown);
+
+    // On the title too.
+    Director::instance().replaceScene(TitleScene::createScene());
+    h.stepFrames(2);
+    input.handle(key(SDL_KEYDOWN, SDLK_a, KMOD_RSHIFT));
+    h.stepFrames(1);
+    EXPECT_NE(AccessibilityLayer::openIn(h.scene()), nullptr);
+}
+
 TEST(DesktopInputTest, ReadingKeysDoNotReachTheMeditationScreen) {
     harness::Harness::Options options;
     options.searchPaths = {std::string(SORAHAMI_ASSET_DIR) + "/resources-large"};
