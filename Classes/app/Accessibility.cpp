@@ -2,6 +2,7 @@
 
 #include "app/Notifications.h"
 #include "app/SpeechService.h"
+#include "engine/Focus.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/NotificationCenter.h"
@@ -166,7 +167,7 @@ void Accessibility::speakPage(int speaker, const std::string* lines, int lineCou
     const bool english = Language::current() == GameLanguage::English;
     std::string utterance;
     if (speaker >= 2 && speaker <= 8) {
-        utterance = std::string(UiText::current().speakerNames[speaker - 2]) + (english ? ". " : "。");
+        utterance = std::string(UiText::current().speakerName[speaker - 2]) + (english ? ". " : "。");
     }
     for (int i = 0; i < lineCount; ++i) {
         if (lines[i].empty()) {
@@ -184,6 +185,9 @@ void Accessibility::speakPage(int speaker, const std::string* lines, int lineCou
 void Accessibility::listenForFocus() {
     // A target of its own: no scene's removeAllObservers takes it away.
     static const char target = 0;
+    // The navigator hands over the caption before it posts the change.
+    engine::FocusNavigator::instance().setFocusChangedCallback(
+        [](engine::Node*, const std::string& caption) { setFocusedCaption(caption); });
     engine::NotificationCenter::instance().addObserver(
         &target, [] { speak(focusedCaption()); }, Notification::FocusChanged);
 }

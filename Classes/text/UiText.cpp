@@ -123,7 +123,6 @@ const UiTextTable Japanese = {
     .switchOn = "オン",
     .settingFormat = "%s：%s",
     .closePage = "閉じる",
-    .speakerNames = {"サラン", "ロクサ老師", "リーラ", "ウィラ", "ミサキ", "執着", "母"},
 };
 
 // The teacher's comments keep his voice: unhurried, a little old-fashioned, no contractions.
@@ -250,7 +249,6 @@ const UiTextTable English = {
     .switchOn = "On",
     .settingFormat = "%s: %s",
     .closePage = "Close",
-    .speakerNames = {"Saran", "Master Roksa", "Leela", "Wira", "Misaki", "Mara", "Mother"},
 };
 
 } // namespace

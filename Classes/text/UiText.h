@@ -109,8 +109,6 @@ struct UiTextTable {
     const char* switchOn;
     const char* settingFormat;
     const char* closePage;
-    // Self-voicing: the names the speaker plates show (speakers 2 to 8), as the voice says them.
-    const char* speakerNames[7];
 };
 
 class UiText {

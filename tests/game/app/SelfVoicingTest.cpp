@@ -91,7 +91,7 @@ TEST_F(SelfVoicingTest, EachStoryPageIsSpokenWithItsSpeakerInTheGamesLanguage) {
         ASSERT_NE(waitReady(), nullptr);
         ASSERT_EQ(m_speech->utterances().size(), 2u);
         EXPECT_EQ(m_speech->last(),
-                  std::string(UiText::current().speakerNames[0]) + c.afterName + story->text(27, 0));
+                  std::string(UiText::current().speakerName[0]) + c.afterName + story->text(27, 0));
         // A rollback speaks the page it returns to.
         story->readerCommand(AdvScene::ReaderCommand::RollBack);
         m_harness->stepFrames(2);
@@ -134,7 +134,7 @@ TEST_F(SelfVoicingTest, TheDialogueSpeaksEachPageAsItsTypingBegins) {
     ASSERT_TRUE(layer->isPageEnd());
     ASSERT_EQ(m_speech->utterances().size(), 1u) << "once a page, not once a character";
     const int who = layer->speaker(0);
-    const std::string name = who >= 2 ? std::string(UiText::current().speakerNames[who - 2]) + "。" : "";
+    const std::string name = who >= 2 ? std::string(UiText::current().speakerName[who - 2]) + "。" : "";
     EXPECT_EQ(m_speech->last(), name + layer->message(0, 0) + layer->message(0, 1) + layer->message(0, 2));
     EXPECT_EQ(m_speech->utterances()[0].language, "ja");
 }
