@@ -132,6 +132,8 @@ public:
     void selectedMenu();
     // The menu box's options entry: leaves as for the title, and the options lead back here.
     void selectedOptions();
+    // What leaving for the title or the options does first; false while a scene change is under way.
+    bool leaveMeditation();
     void closeBox();
     void selectedMovie();
     void movieResult();

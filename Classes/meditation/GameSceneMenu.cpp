@@ -36,10 +36,11 @@ void GameScene::callBackMenu(Node*) {
     }
 }
 
-void GameScene::selectedMenu() {
+bool GameScene::leaveMeditation() {
     if (m_SceneChanging) {
-        return;
+        return false;
     }
+    // Left as when the player leaves the game, so that coming back is as after any time away.
     m_SceneChanging = true;
     DataManager* data = DataManager::sharedDataManager();
     data->processBackground();
@@ -47,6 +48,13 @@ void GameScene::selectedMenu() {
     store().flush();
     data->m_StopEffectsFlag = true;
     data->stopBGM();
+    return true;
+}
+
+void GameScene::selectedMenu() {
+    if (!leaveMeditation()) {
+        return;
+    }
     Scene* title = TitleScene::createScene();
     if (!title) {
         logError("GameScene: the title could not be opened");
@@ -57,17 +65,9 @@ void GameScene::selectedMenu() {
 }
 
 void GameScene::selectedOptions() {
-    if (m_SceneChanging) {
+    if (!leaveMeditation()) {
         return;
     }
-    // Left as for the title, so that coming back is as after any time away.
-    m_SceneChanging = true;
-    DataManager* data = DataManager::sharedDataManager();
-    data->processBackground();
-    store().setBool("GameFlag", false);
-    store().flush();
-    data->m_StopEffectsFlag = true;
-    data->stopBGM();
     Scene* options = OptionScene::createScene();
     if (!options) {
         logError("GameScene: the options could not be opened");
