@@ -348,13 +348,8 @@ void OptionScene::createAccessibilityBar() {
         return;
     }
     bar->setTag(AccessibilityTag);
-    // Never wider than the screen, where a tall screen's correction would make it so.
-    const float width = bar->contentSize().width;
-    float scale = DataManager::sharedDataManager()->m_SizeCorrection * 0.96f;
-    if (width > 0) {
-        scale = std::min(scale, 0.92f * m_VisibleSize.width / width);
-    }
-    bar->setScale(scale);
+    // The data reset bar's size: the two long bars read as one column.
+    bar->setScale(ScreenFit::controlScale(DataManager::sharedDataManager()->m_SizeCorrection) * 0.96f);
     bar->setPosition(screenPoint(0.5f, AccessibilityY));
     Menu* menu = Menu::create({bar});
     menu->setPosition(0, 0);
