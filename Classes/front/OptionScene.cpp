@@ -206,6 +206,10 @@ void OptionScene::createPlates() {
             m_GridScale = plateScale;
         }
         plate->setTag(PlateTag + n);
+        const UiTextTable& texts = UiText::current();
+        plate->setName(n == SkipUnreadEntry              ? texts.skipUnreadName
+                       : n == BonusEntry && !m_GameClear ? texts.hiddenCaption
+                                                         : texts.optionName[n]);
         plate->setOpacity(PlateOpacity);
         plate->setScale(plateScale);
         const Vec2 at = gridPoint(n);
@@ -327,6 +331,7 @@ void OptionScene::createLongBar() {
         return;
     }
     bar->setTag(DataResetTag);
+    bar->setName(UiText::current().dataReset);
     // Drawn nearly as wide as the design: on a taller screen it keeps its 9:16 margins.
     bar->setScale(ScreenFit::controlScale(DataManager::sharedDataManager()->m_SizeCorrection) * 0.96f);
     bar->setPosition(screenPoint(0.5f, DataResetY));
@@ -348,6 +353,7 @@ void OptionScene::createAccessibilityBar() {
         return;
     }
     bar->setTag(AccessibilityTag);
+    bar->setName(UiText::current().accessibility);
     // Never wider than the screen, where a tall screen's correction would make it so.
     const float width = bar->contentSize().width;
     float scale = DataManager::sharedDataManager()->m_SizeCorrection * 0.96f;

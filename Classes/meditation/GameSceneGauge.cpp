@@ -185,7 +185,7 @@ void GameScene::createIcon() {
     const Size labelSize = labels ? labels->texture()->contentSize() : Size{};
     for (int i = 0; i < IconCount; ++i) {
         MenuItemSprite* button = makeButton(i == VideoIcon ? "meiso_icon_movie.png" : "meiso_icon.png",
-                                            &GameScene::callBackIcon, this);
+                                            UiText::current().iconName[i], &GameScene::callBackIcon, this);
         if (!button) {
             continue;
         }
