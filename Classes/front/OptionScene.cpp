@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <type_traits>
 
 using namespace engine;
 
@@ -206,6 +207,8 @@ void OptionScene::createPlates() {
             m_GridScale = plateScale;
         }
         plate->setTag(PlateTag + n);
+        static_assert(std::extent_v<decltype(UiTextTable::optionName)> == SkipUnreadEntry,
+                      "a name for each entry but the unread skip, which has its own");
         const UiTextTable& texts = UiText::current();
         plate->setName(n == SkipUnreadEntry              ? texts.skipUnreadName
                        : n == BonusEntry && !m_GameClear ? texts.hiddenCaption
