@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "engine/Transition.h"
+#include "text/UiText.h"
 
 using namespace engine;
 
@@ -48,6 +49,7 @@ void FrontScene::addTitleBackButton(int menuTag, int buttonTag, MenuItemSprite::
         return;
     }
     button->setTag(buttonTag);
+    button->setName(UiText::current().titleBack);
     button->setScale(DataManager::sharedDataManager()->m_SizeCorrection * 0.85f);
     button->setAnchorPoint({0.0f, 0.5f});
     button->setPosition(m_VisibleOrigin.x, m_VisibleOrigin.y + 0.17f * m_VisibleSize.height);

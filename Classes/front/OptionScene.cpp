@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <type_traits>
 
 using namespace engine;
 
@@ -206,6 +207,12 @@ void OptionScene::createPlates() {
             m_GridScale = plateScale;
         }
         plate->setTag(PlateTag + n);
+        static_assert(std::extent_v<decltype(UiTextTable::optionName)> == SkipUnreadEntry,
+                      "a name for each entry but the unread skip, which has its own");
+        const UiTextTable& texts = UiText::current();
+        plate->setName(n == SkipUnreadEntry              ? texts.skipUnreadName
+                       : n == BonusEntry && !m_GameClear ? texts.hiddenCaption
+                                                         : texts.optionName[n]);
         plate->setOpacity(PlateOpacity);
         plate->setScale(plateScale);
         const Vec2 at = gridPoint(n);
@@ -327,6 +334,7 @@ void OptionScene::createLongBar() {
         return;
     }
     bar->setTag(DataResetTag);
+    bar->setName(UiText::current().dataReset);
     // Drawn nearly as wide as the design: on a taller screen it keeps its 9:16 margins.
     bar->setScale(ScreenFit::controlScale(DataManager::sharedDataManager()->m_SizeCorrection) * 0.96f);
     bar->setPosition(screenPoint(0.5f, DataResetY));
@@ -348,6 +356,7 @@ void OptionScene::createAccessibilityBar() {
         return;
     }
     bar->setTag(AccessibilityTag);
+    bar->setName(UiText::current().accessibility);
     // The data reset bar's size: the two long bars read as one column.
     bar->setScale(ScreenFit::controlScale(DataManager::sharedDataManager()->m_SizeCorrection) * 0.96f);
     bar->setPosition(screenPoint(0.5f, AccessibilityY));

@@ -51,6 +51,15 @@ std::string chapterTitle(int index) {
     return text;
 }
 
+// What a plate says to a voice: its title and its subtitle (hidden while the chapter is locked).
+std::string plateCaption(int index, bool open) {
+    const UiTextTable& texts = UiText::current();
+    char text[256];
+    std::snprintf(text, sizeof text, texts.chapterPlateFormat, chapterTitle(index).c_str(),
+                  open ? texts.chapterSubtitle[index] : texts.lockedSubtitle);
+    return text;
+}
+
 // The share of a plate's width inside its rim, and the share a caption too wide for it is fitted to.
 constexpr float PlateRimShare = 0.96f;
 constexpr float PlateTextShare = 0.9f;
@@ -215,6 +224,7 @@ void SelectScene::createPlates() {
                             m_VisibleOrigin.y + 0.85f * m_VisibleSize.height -
                                 static_cast<float>(i) * (size.height * scale * 1.5f));
         layer->addChild(sprite, PlateTag + i, PlateTag + i);
+        sprite->setName(plateCaption(i, open));
         // The keyboard reaches the plates as buttons; the list scrolls to show the one focused.
         FocusNavigator::instance().addTarget(
             sprite, [this, i] { callbackSelectMenu(i); }, [this, i] { revealPlate(i); });
@@ -350,6 +360,9 @@ void SelectScene::createTutorialRow() {
             continue;
         }
         button->setTag(TutorialButtonTag + k);
+        char caption[64];
+        std::snprintf(caption, sizeof caption, UiText::current().tutorialButtonFormat, k + 1);
+        button->setName(caption);
         button->setScale(buttonScale);
         const Size size = button->contentSize();
         button->setPosition(captionPoint.x + size.width * buttonScale * (static_cast<float>(k) + 0.8f),

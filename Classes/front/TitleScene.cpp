@@ -18,6 +18,7 @@
 #include "meditation/GameScene.h"
 #include "overlay/MenuLayer.h"
 #include "story/AdvScene.h"
+#include "text/UiText.h"
 
 #include <algorithm>
 
@@ -153,6 +154,7 @@ void TitleScene::createMenu(float adTop) {
             return;
         }
         button->setTag(StartButtonTag + j);
+        button->setName(UiText::current().titleEntry[bands[j]]);
         const Size size = button->contentSize();
         if (j == 0) {
             scale = widthFitted(sizeCorrection, size.width, ButtonWidthShare);

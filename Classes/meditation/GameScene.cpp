@@ -18,6 +18,7 @@
 #include "meditation/SatiLayer.h"
 #include "meditation/TextLayer.h"
 #include "overlay/MenuLayer.h"
+#include "text/UiText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,13 +146,15 @@ void GameScene::setTalk(bool paused) {
     }
 }
 
-MenuItemSprite* GameScene::makeButton(const char* file, void (GameScene::*callback)(Node*),
-                                      GameScene* target) {
+MenuItemSprite* GameScene::makeButton(const char* file, const char* caption,
+                                      void (GameScene::*callback)(Node*), GameScene* target) {
     MenuItemSprite* button = MenuItemSprite::createWithImage(
         file, [target, callback](Node* sender) { (target->*callback)(sender); }, kPressedTint);
     if (!button) {
         logError("GameScene: %s is missing; its button is left out", file);
+        return nullptr;
     }
+    button->setName(caption);
     return button;
 }
 
@@ -286,7 +289,8 @@ void GameScene::createLoginButton() {
     if (!menu) {
         return;
     }
-    if (MenuItemSprite* login = makeButton("meiso_menu_login.png", &GameScene::callBackLogin, this)) {
+    if (MenuItemSprite* login = makeButton("meiso_menu_login.png", UiText::current().loginButton,
+                                           &GameScene::callBackLogin, this)) {
         login->setScale(m_ControlScale * 0.75f);
         login->setPosition(screenPoint(0.92f, 0.88f));
         menu->addChild(login, 0, TagLoginButton);
@@ -302,7 +306,8 @@ void GameScene::createTopMenu() {
     Menu* menu = Menu::create();
     menu->setPosition(0, 0);
     top->addChild(menu, 0, TagTopMenu);
-    if (MenuItemSprite* button = makeButton("meiso_menu.png", &GameScene::callBackMenu, this)) {
+    if (MenuItemSprite* button =
+            makeButton("meiso_menu.png", UiText::current().menuTab, &GameScene::callBackMenu, this)) {
         button->setScale(s * 0.9f);
         button->setAnchorPoint({0.0f, 0.5f});
         button->setPosition(screenPoint(0.03f, TopBarLine));
@@ -328,7 +333,8 @@ void GameScene::createUnderMenu() {
     Menu* menu = Menu::create();
     menu->setPosition(0, 0);
     const Vec2 bookPoint = screenPoint(0.0f, 0.23f);
-    if (MenuItemSprite* book = makeButton("meiso_menu_book.png", &GameScene::callBackBook, this)) {
+    if (MenuItemSprite* book =
+            makeButton("meiso_menu_book.png", UiText::current().bookButton, &GameScene::callBackBook, this)) {
         book->setScale(s);
         book->setAnchorPoint({0.0f, 0.0f});
         book->setPosition(bookPoint);
@@ -344,7 +350,8 @@ void GameScene::createUnderMenu() {
         }
         menu->addChild(book, 0, TagBookButton);
     }
-    if (MenuItemSprite* share = makeButton("meiso_menu_share.png", &GameScene::callBackShare, this)) {
+    if (MenuItemSprite* share = makeButton("meiso_menu_share.png", UiText::current().shareButton,
+                                           &GameScene::callBackShare, this)) {
         share->setScale(s);
         share->setAnchorPoint({1.0f, 0.0f});
         share->setPosition(m_VisibleOrigin.x + 0.98f * m_VisibleSize.width, bookPoint.y);

@@ -191,9 +191,9 @@ private:
     void addGauge(float amount);
     // A new overlay at (0, 0) as node 900, or null when one is already open or it could not be made.
     MenuLayer* openOverlay();
-    // A button whose pressed picture is the same file tinted grey.
-    static engine::MenuItemSprite* makeButton(const char* file, void (GameScene::*callback)(engine::Node*),
-                                              GameScene* target);
+    // A button whose pressed picture is the same file tinted grey; `caption` is what a voice says of it.
+    static engine::MenuItemSprite* makeButton(const char* file, const char* caption,
+                                              void (GameScene::*callback)(engine::Node*), GameScene* target);
     void createLoginButton();
     void showIconLevel(int icon);
     // Raises the icons, the book and the share button above the advertisement band where it would cover them.

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 using namespace engine;
 
@@ -183,9 +184,10 @@ void GameScene::createIcon() {
     under->addChild(menu, TagIconMenu, TagIconMenu);
     Sprite* labels = Sprite::create("meiso_icon_label.png");
     const Size labelSize = labels ? labels->texture()->contentSize() : Size{};
+    static_assert(std::extent_v<decltype(UiTextTable::iconName)> == IconCount, "a name for each icon");
     for (int i = 0; i < IconCount; ++i) {
         MenuItemSprite* button = makeButton(i == VideoIcon ? "meiso_icon_movie.png" : "meiso_icon.png",
-                                            &GameScene::callBackIcon, this);
+                                            UiText::current().iconName[i], &GameScene::callBackIcon, this);
         if (!button) {
             continue;
         }

@@ -22,6 +22,7 @@
 #include "meditation/TextLayer.h"
 #include "overlay/MenuLayer.h"
 #include "story/AdvScene.h"
+#include "text/UiText.h"
 
 using namespace engine;
 
@@ -218,7 +219,8 @@ void GameScene::showTutorialInfo() {
     }
     hint->setPosition(screenPoint(0.5f, 0.3f));
     under->addChild(hint, TagTutorialInfo, TagTutorialInfo);
-    MenuItemSprite* tap = makeButton("tutorial_tap.png", &GameScene::callBackTutorial, this);
+    MenuItemSprite* tap =
+        makeButton("tutorial_tap.png", UiText::current().howToPlay, &GameScene::callBackTutorial, this);
     if (!tap) {
         return;
     }

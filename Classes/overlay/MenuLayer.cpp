@@ -151,6 +151,7 @@ void MenuLayer::addCloseButton(float y, bool mirrored) {
         closeOnAnyTap([this] { callbackClose(nullptr); });
         return;
     }
+    button->setName(UiText::current().closeTab);
     const float scale = DataManager::sharedDataManager()->m_SizeCorrection;
     button->setScale(scale);
     if (mirrored) {
@@ -208,6 +209,7 @@ void MenuLayer::showMenu(bool replay) {
             return;
         }
         button->setTag(RestartButtonTag + j);
+        button->setName(UiText::current().storyMenuEntry[captionBands[j]]);
         button->setScale(scale);
         const Size size = button->contentSize();
         button->setPosition(m_VisibleOrigin.x + 0.5f * m_VisibleSize.width,

@@ -79,6 +79,7 @@ void MenuLayer::showBookClose() {
         return;
     }
     close->setTag(BookCloseTag);
+    close->setName(UiText::current().closeTab);
     close->setScale(fittedScale());
     close->setAnchorPoint({0.0f, 0.0f});
     close->setPosition(m_VisibleOrigin.x, m_VisibleOrigin.y + 0.23f * m_VisibleSize.height);
@@ -166,6 +167,8 @@ void MenuLayer::addBookSati(Node* base, Menu* menu, int page, int i) {
         return;
     }
     button->setTag(BookSatiTag + i);
+    button->setName(discovered(page, i) ? UiText::current().bookWord[BookSatiPerPage * page + i]
+                                        : UiText::current().hiddenCaption);
     button->setScale(0.8f);
     button->setPosition(basePoint(base, 0.18f + 0.21f * static_cast<float>(i), 0.59f));
     Sprite* word = discovered(page, i) ? wordCell(page, i) : Sprite::create("meiso_nen_hatena.png");
@@ -189,6 +192,7 @@ void MenuLayer::addBookArrows(Node* base, Menu* menu, int page) {
         arrow->normalImage()->setFlippedX(j == 1);
         arrow->selectedImage()->setFlippedX(j == 1);
         arrow->setTag(BookArrowTag + j);
+        arrow->setName(UiText::current().bookArrow[j]);
         arrow->setScale(scale);
         arrow->setPosition(basePoint(base, 0.1f + 0.8f * static_cast<float>(j), 0.06f));
         arrow->setVisible(j == 0 ? page > 0 : page < BookPageCount - 1);

@@ -4,6 +4,7 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "overlay/MenuLayer.h"
+#include "text/UiText.h"
 
 using namespace engine;
 
@@ -68,6 +69,7 @@ void MenuLayer::showTutorial(int kind) {
         return;
     }
     close->setTag(TutorialCloseTag);
+    close->setName(UiText::current().closeTab);
     close->setScale(data->m_SizeCorrection * 0.9f);
     // In the picture's own coordinates: near its bottom edge.
     close->setPosition(0.5f * picture->contentSize().width, 0.78f * close->contentSize().height);

@@ -244,8 +244,8 @@ void AdvScene::buildBottomBar() {
     }
     menu->setPosition(0, 0);
     bar->addChild(menu, TagBarMenu, TagBarMenu);
-    const auto addButton = [&](bool mirrored, int tag, int iconTag, const char* icon, float iconX,
-                               Vec2 anchor, float x, MenuItemSprite::Callback callback) {
+    const auto addButton = [&](bool mirrored, int tag, int iconTag, const char* icon, const char* caption,
+                               float iconX, Vec2 anchor, float x, MenuItemSprite::Callback callback) {
         Sprite* normal = Sprite::create("btn_menu_base.png");
         Sprite* selected = Sprite::create("btn_menu_base.png");
         if (!normal || !selected) {
@@ -258,6 +258,7 @@ void AdvScene::buildBottomBar() {
         if (!item) {
             return;
         }
+        item->setName(caption);
         item->setScale(s, s * k);
         item->setOpacity(180);
         item->setAnchorPoint(anchor);
@@ -268,9 +269,9 @@ void AdvScene::buildBottomBar() {
         }
         menu->addChild(item, tag, tag);
     };
-    addButton(false, TagMenuButton, TagMenuIcon, "btn_menu_menu.png", 0.45f, {0, 0.5f}, m_VisibleOrigin.x,
-              [this](Node* sender) { callbackMenu(sender); });
-    addButton(true, TagLogButton, TagLogIcon, "btn_menu_log.png", 0.55f, {1, 0.5f},
+    addButton(false, TagMenuButton, TagMenuIcon, "btn_menu_menu.png", UiText::current().menuTab, 0.45f,
+              {0, 0.5f}, m_VisibleOrigin.x, [this](Node* sender) { callbackMenu(sender); });
+    addButton(true, TagLogButton, TagLogIcon, "btn_menu_log.png", UiText::current().logTab, 0.55f, {1, 0.5f},
               m_VisibleOrigin.x + m_VisibleSize.width, [this](Node* sender) { callbackLog(sender); });
 }
 

@@ -11,9 +11,11 @@
 #include "engine/Store.h"
 #include "overlay/MenuLayer.h"
 #include "story/AdvScene.h"
+#include "text/UiText.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 using namespace engine;
 
@@ -95,6 +97,14 @@ void AdvScene::showChoice() {
     y = std::max(y, floor + buttonHeight / 2);
     y = std::min(y, m_VisibleOrigin.y + m_VisibleSize.height - gap - buttonHeight / 2);
 
+    // The answers as the question's picture shows them.
+    const UiTextTable& texts = UiText::current();
+    const int answers =
+        m_SelectChapter >= 0 && m_SelectChapter < static_cast<int>(std::size(texts.choiceAnswer))
+            ? m_SelectChapter
+            : 0;
+    yes->setName(texts.choiceAnswer[answers][0]);
+    no->setName(texts.choiceAnswer[answers][1]);
     yes->setTag(0);
     yes->setPosition(m_VisibleOrigin.x + 0.75f * W, y);
     yes->setScale(scale);
@@ -126,6 +136,9 @@ float AdvScene::showChoiceHint(float floor, float gap) {
     const float infoHeight = info ? info->contentSize().height : 0;
     MenuItemSprite* tap =
         MenuItemSprite::createWithImage("tutorial_tap.png", [this](Node* sender) { showTutorial(sender); });
+    if (tap) {
+        tap->setName(UiText::current().howToPlay);
+    }
     Menu* tutorial = tap ? Menu::create() : nullptr;
     float tapScale = data->m_BgCorrection;
     float tapHeight = 0;

@@ -109,6 +109,37 @@ struct UiTextTable {
     const char* switchOn;
     const char* settingFormat;
     const char* closePage;
+
+    // What each button drawn as a picture says to a voice when the focus comes to it: the words painted
+    // into its picture, or what its icon stands for. The title's entries by caption band (start,
+    // continue, chapters, options); the way back to the title; the options' names by entry (the bonus
+    // once unlocked); a caption still hidden ("？？？", the locked bonus and a thought not met yet);
+    // the story menu's entries by caption band (read again, back to the title, back to the chapters).
+    const char* titleEntry[4];
+    const char* titleBack;
+    const char* optionName[12];
+    const char* hiddenCaption;
+    const char* storyMenuEntry[3];
+    // A chapter plate ("%s" the title, then "%s" the subtitle) and a tutorial button ("%d" its number).
+    const char* chapterPlateFormat;
+    const char* tutorialButtonFormat;
+    // The tabs at the screen's edges (menu, log, and the overlays' close), the button that opens a
+    // tutorial page and the page's close button.
+    const char* menuTab;
+    const char* logTab;
+    const char* closeTab;
+    const char* howToPlay;
+    // The meditation's controls: the daily bonus, share, the book, each icon (the three skills, the
+    // video), and the book's page arrows (back, forward).
+    const char* loginButton;
+    const char* shareButton;
+    const char* bookButton;
+    const char* iconName[4];
+    const char* bookArrow[2];
+    // The question's answers by chapter (yes, then no); chapter 0 asks nothing and keeps plain yes/no.
+    const char* choiceAnswer[12][2];
+    // Each thought of the book as its orb shows it (4 x page + thought, page 0 Mara's).
+    const char* bookWord[20];
 };
 
 class UiText {

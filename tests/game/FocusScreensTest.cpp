@@ -283,6 +283,9 @@ TEST(FocusScreensTest, TabReachesEveryButtonWithItsRingAndEnterPressesIt) {
             h.stepFrames(1);
             Node* now = focus.focused();
             ASSERT_NE(now, nullptr);
+            // What a voice says of it: every button a key reaches has a caption.
+            EXPECT_FALSE(FocusNavigator::captionOf(now).empty())
+                << "a button with no caption: " << now->typeName();
             visited.push_back(now);
             ASSERT_NE(focus.ring(), nullptr);
             const Rect ring = ringRect(focus.ring());

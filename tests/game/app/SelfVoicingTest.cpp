@@ -8,8 +8,10 @@
 #include "app/DataManager.h"
 #include "app/Notifications.h"
 #include "engine/Director.h"
+#include "engine/Focus.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
+#include "front/TitleScene.h"
 #include "meditation/TextLayer.h"
 #include "overlay/AccessibilityLayer.h"
 #include "story/AdvScene.h"
@@ -147,6 +149,19 @@ TEST_F(SelfVoicingTest, TheFocusedButtonAndTheAccessibilityPageAreSpoken) {
     NotificationCenter::instance().postNotification(Notification::FocusChanged);
     ASSERT_EQ(m_speech->utterances().size(), 1u);
     EXPECT_EQ(m_speech->last(), UiText::current().dataReset);
+
+    // The keyboard's own focus, on the title: each move says the caption of the button it reached.
+    Director::instance().runWithScene(TitleScene::createScene());
+    m_harness->stepFrames(60);
+    FocusNavigator& focus = FocusNavigator::instance();
+    for (int move = 0; move < 2; ++move) {
+        const size_t said = m_speech->utterances().size();
+        ASSERT_TRUE(focus.move(FocusNavigator::Move::Next));
+        const std::string caption = FocusNavigator::captionOf(focus.focused());
+        ASSERT_FALSE(caption.empty());
+        ASSERT_EQ(m_speech->utterances().size(), said + 1);
+        EXPECT_EQ(m_speech->last(), caption);
+    }
 
     Director::instance().runWithScene(Scene::create());
     m_harness->stepFrames(1);

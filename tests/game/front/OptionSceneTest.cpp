@@ -6,6 +6,7 @@
 #include "app/HostServices.h"
 #include "app/NativeCallbacks.h"
 #include "app/Notifications.h"
+#include "engine/Focus.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/NotificationCenter.h"
@@ -510,10 +511,11 @@ TEST(OptionSceneTest, LanguageEntrySwitchesTheScreenAtOnce) {
         const char* caption;
         const char* icon;
         bool englishNames;
+        const char* musicCaption; // what the voice says of the music plate
     };
     for (const Step& step :
-         {Step{GameLanguage::English, "Reset All Data", "option_language_1.png", true},
-          Step{GameLanguage::Japanese, "データの初期化", "option_language_0.png", false}}) {
+         {Step{GameLanguage::English, "Reset All Data", "option_language_1.png", true, "Music"},
+          Step{GameLanguage::Japanese, "データの初期化", "option_language_0.png", false, "BGM音量"}}) {
         SCOPED_TRACE(step.caption);
         h.audio().clearCalls();
         front::tapNode(h, plateOf(h, options, OptionScene::LanguageEntry));
@@ -535,6 +537,8 @@ TEST(OptionSceneTest, LanguageEntrySwitchesTheScreenAtOnce) {
         ASSERT_NE(names, nullptr);
         EXPECT_EQ(names->texture()->path().find("/en/") != std::string::npos, step.englishNames)
             << names->texture()->path();
+        EXPECT_EQ(FocusNavigator::captionOf(plateOf(h, options, OptionScene::BgmVolumeEntry)),
+                  step.musicCaption);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/Ref.h"
 #include "engine/Store.h"
 #include "engine/TextureCache.h"
+#include "front/OptionScene.h"
 #include "meditation/TextLayer.h"
 #include "story/AdvScene.h"
 #include "text/UiText.h"
@@ -318,7 +319,11 @@ TEST(LanguageTest, EveryTextInCodeHasItsEnglish) {
             EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F && c != '"' && c != '\''))
                 << "text " << i << ": " << text;
         }
-        if (!text.empty()) {
+        // The language entry reads "Language" in both, as its picture does: a player who cannot read the
+        // game's language still finds it.
+        const bool sameInBoth =
+            i == offsetof(UiTextTable, optionName) / sizeof(const char*) + OptionScene::LanguageEntry;
+        if (!text.empty() && !sameInBoth) {
             EXPECT_STRNE(english[i], japanese[i]) << "text " << i;
         }
     }
@@ -342,6 +347,38 @@ TEST(LanguageTest, ChapterSelectNamesMatchTheTitleCardsTexts) {
             std::snprintf(title, sizeof title, table.chapterTitle[i], static_cast<int>(i));
             EXPECT_EQ(titles->at(i)->find("title")->string(), title) << i;
             EXPECT_EQ(titles->at(i)->find("subtitle")->string(), table.chapterSubtitle[i]) << i;
+        }
+    }
+}
+
+// A voice says the question's answers and the book's thoughts as their pictures show them: the
+// table's words are the picture texts' own.
+TEST(LanguageTest, SpokenAnswersAndThoughtsMatchThePicturesTexts) {
+    for (const GameLanguage language : {GameLanguage::Japanese, GameLanguage::English}) {
+        const std::string file = std::string(SORAHAMI_RESOURCES) +
+                                 (language == GameLanguage::English ? "/en" : "") + "/picture_texts.plist";
+        SCOPED_TRACE(file);
+        const PlistLoad texts = loadPlistFile(file);
+        ASSERT_TRUE(texts) << texts.error;
+        const UiTextTable& table = UiText::table(language);
+        const PlistValue* choices = texts.root->find("choices");
+        ASSERT_TRUE(choices && choices->isDict());
+        for (int chapter = 1; chapter < static_cast<int>(std::size(table.choiceAnswer)); ++chapter) {
+            const PlistValue* choice = choices->find(std::to_string(chapter));
+            ASSERT_TRUE(choice && choice->find("yes") && choice->find("no")) << "chapter " << chapter;
+            EXPECT_EQ(choice->find("yes")->string(), table.choiceAnswer[chapter][0]) << chapter;
+            EXPECT_EQ(choice->find("no")->string(), table.choiceAnswer[chapter][1]) << chapter;
+        }
+        // The book's page 0 is Mara's thoughts, the last family of the list; pages 1-4 the others.
+        const PlistValue* words = texts.root->find("thoughtWords");
+        ASSERT_TRUE(words && words->isArray());
+        ASSERT_EQ(words->size(), 5u);
+        for (size_t page = 0; page < 5; ++page) {
+            const PlistValue* family = words->at(page == 0 ? 4 : page - 1);
+            ASSERT_TRUE(family && family->isArray() && family->size() == 4u) << page;
+            for (size_t i = 0; i < 4; ++i) {
+                EXPECT_EQ(family->at(i)->string(), table.bookWord[4 * page + i]) << page << " " << i;
+            }
         }
     }
 }
