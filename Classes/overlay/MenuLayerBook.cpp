@@ -168,7 +168,7 @@ void MenuLayer::addBookSati(Node* base, Menu* menu, int page, int i) {
     }
     button->setTag(BookSatiTag + i);
     button->setName(discovered(page, i) ? UiText::current().bookWord[BookSatiPerPage * page + i]
-                                        : UiText::current().hiddenCaption);
+                                        : UiText::current().unmetCaption);
     button->setScale(0.8f);
     button->setPosition(basePoint(base, 0.18f + 0.21f * static_cast<float>(i), 0.59f));
     Sprite* word = discovered(page, i) ? wordCell(page, i) : Sprite::create("meiso_nen_hatena.png");

@@ -113,12 +113,14 @@ struct UiTextTable {
     // What each button drawn as a picture says to a voice when the focus comes to it: the words painted
     // into its picture, or what its icon stands for. The title's entries by caption band (start,
     // continue, chapters, options); the way back to the title; the options' names by entry (the bonus
-    // once unlocked); a caption still hidden ("？？？", the locked bonus and a thought not met yet);
+    // once unlocked); what a voice says of a picture still showing "？？？" (the locked bonus; a thought
+    // not met yet in the book);
     // the story menu's entries by caption band (read again, back to the title, back to the chapters).
     const char* titleEntry[4];
     const char* titleBack;
     const char* optionName[12];
     const char* hiddenCaption;
+    const char* unmetCaption;
     const char* storyMenuEntry[3];
     // A chapter plate ("%s" the title, then "%s" the subtitle) and a tutorial button ("%d" its number).
     const char* chapterPlateFormat;
