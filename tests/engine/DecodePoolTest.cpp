@@ -3,12 +3,24 @@
 #include "../../engine/src/DecodePool.h"
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
 namespace {
+
+#ifndef SORAHAMI_NO_THREADS
+// Whether the flag was set within a few seconds (a pool that never runs the job fails, not hangs).
+bool becomesTrue(const std::atomic<bool>& flag) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!flag && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    return flag;
+}
+#endif
 
 TEST(DecodePool, AQueuedJobRunsOnTheThreadWaitingForItAndACancelledOneNeverRuns) {
     engine::DecodePool pool(1);
@@ -21,9 +33,7 @@ TEST(DecodePool, AQueuedJobRunsOnTheThreadWaitingForItAndACancelledOneNeverRuns)
         busy = true;
         released.wait();
     });
-    while (!busy) {
-        std::this_thread::yield();
-    }
+    ASSERT_TRUE(becomesTrue(busy));
 #endif
     std::thread::id ranOn;
     bool cancelledRan = false;
@@ -42,6 +52,39 @@ TEST(DecodePool, AQueuedJobRunsOnTheThreadWaitingForItAndACancelledOneNeverRuns)
     pool.wait(*cancelled);
     EXPECT_FALSE(cancelledRan);
 }
+
+#ifndef SORAHAMI_NO_THREADS
+TEST(DecodePool, BackgroundJobsRunOneAtATimeAndUrgentOnesPassThem) {
+    engine::DecodePool pool(2);
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> firstRunning{false};
+    std::atomic<bool> secondStarted{false};
+    const auto first = pool.submit(
+        [&] {
+            firstRunning = true;
+            released.wait();
+        },
+        engine::DecodePool::Priority::Background);
+    const auto second = pool.submit([&] { secondStarted = true; }, engine::DecodePool::Priority::Background);
+    ASSERT_TRUE(becomesTrue(firstRunning));
+    // An urgent job takes the idle thread at once, past the background one queued before it.
+    std::atomic<bool> urgentRan{false};
+    std::thread::id urgentThread;
+    const auto urgent = pool.submit([&] {
+        urgentThread = std::this_thread::get_id();
+        urgentRan = true;
+    });
+    EXPECT_TRUE(becomesTrue(urgentRan)) << "the urgent job waited behind the background ones";
+    pool.wait(*urgent);
+    EXPECT_NE(urgentThread, std::this_thread::get_id());
+    EXPECT_FALSE(secondStarted) << "a second background job ran beside the first";
+    release.set_value();
+    pool.wait(*first);
+    pool.wait(*second);
+    EXPECT_TRUE(secondStarted);
+}
+#endif
 
 TEST(DecodePool, EveryJobRunsOnceWhetherAThreadOrTheWaiterTakesIt) {
     constexpr int Jobs = 200;
