@@ -34,7 +34,8 @@ struct TextureCache::Decoding {
 };
 
 // The pool is made first, so that it is still there when the cache goes. The surfaces SDL_image decodes
-// into are as large as the pictures, and made on the pool's threads.
+// into are as large as the pictures, and made on the pool's threads (the routing is in place from the
+// engine's load on; the call keeps SdlMemory.cpp, and so that, in every program that decodes).
 TextureCache::TextureCache() {
     sdl::routeLargeSdlBlocksToPages();
     DecodePool::shared();

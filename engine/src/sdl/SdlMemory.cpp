@@ -118,4 +118,10 @@ void routeLargeSdlBlocksToPages() {
     (void)routed;
 }
 
+namespace {
+// Installed as the program (or the library) is loaded, before any thread can be inside SDL: SDL reads its
+// memory functions without a lock.
+[[maybe_unused]] const bool g_routedAtLoad = (routeLargeSdlBlocksToPages(), true);
+} // namespace
+
 } // namespace engine::sdl

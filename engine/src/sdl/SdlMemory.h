@@ -4,7 +4,7 @@ namespace engine::sdl {
 
 // From the first call on, SDL's (and SDL_image's and SDL_ttf's) blocks of at least LargePixelBlockBytes
 // (decoded surfaces, mostly) come from allocatePixelMemory, so they too leave the resident set when
-// freed, whichever thread made them. Call it on the main thread; later calls do nothing.
+// freed, whichever thread made them. Done once as the engine is loaded; later calls do nothing.
 void routeLargeSdlBlocksToPages();
 
 } // namespace engine::sdl
