@@ -110,7 +110,7 @@ public:
         return m_real.readPixels(rgba, w, h);
     }
     std::vector<Call> calls;
-    std::map<const engine::Texture*, std::vector<uint8_t>> pixels;
+    std::map<const engine::Texture*, engine::PixelBytes> pixels;
 
 private:
     engine::Renderer& m_real;
@@ -306,7 +306,8 @@ void BM_BareRenderGeometryFloor(benchmark::State& state) {
                 // The surface's own format: SDL's software blitters are fastest without a conversion.
                 texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                             c.texture->pixelsWide(), c.texture->pixelsHigh());
-                std::vector<uint8_t> bgra = screen.recorder->pixels[c.texture];
+                const engine::PixelBytes& rgba = screen.recorder->pixels[c.texture];
+                std::vector<uint8_t> bgra(rgba.begin(), rgba.end());
                 for (size_t i = 0; i < bgra.size(); i += 4) {
                     std::swap(bgra[i], bgra[i + 2]);
                 }

@@ -2,11 +2,16 @@
 // every chapter (each picked up where the last one left off, as the chapter menu would) to the staff
 // roll, headless, drawing every frame. Reports the peak resident set (VmHWM) of the whole run, and of
 // each chapter on its own (the peak is reset as a chapter starts), so that growth from chapter to
-// chapter shows; the story's pictures are the larger set at 1080 x 1920.
+// chapter shows; the story's pictures are the larger set at 1080 x 1920. Each chapter's line is followed
+// by what the resident set held at the tap where it was highest: the cached pictures, the renderer's
+// frame buffers (the frame and the kept backdrop), the other mapped pixel blocks (the pictures'
+// smaller levels, render targets, decoding surfaces), what malloc has handed out (fonts and glyphs
+// among it) and what it holds free.
 
 #include "FrameSizes.h"
 #include "GameRun.h"
 #include "app/DataManager.h"
+#include "engine/PixelMemory.h"
 #include "engine/Scene.h"
 #include "engine/Transition.h"
 #include "story/AdvScene.h"
@@ -16,6 +21,10 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -30,6 +39,40 @@ double statusMiB(const std::string& key) {
     }
     return 0;
 }
+
+constexpr double MiB = 1024.0 * 1024.0;
+
+// What the resident set held at one moment, in MiB.
+struct Breakdown {
+    double resident = 0;
+    double pictures = 0;
+    double frameBuffers = 0;
+    double otherPixelBlocks = 0;
+    double mallocInUse = 0;
+    double mallocFree = 0;
+
+    static Breakdown now(double frameBufferMiB) {
+        Breakdown b;
+        b.resident = statusMiB("VmRSS");
+        b.pictures = static_cast<double>(engine::TextureCache::instance().pixelBytes()) / MiB;
+        b.frameBuffers = frameBufferMiB;
+        // The pictures and the backdrop are mapped blocks; the frame is SDL's surface.
+        b.otherPixelBlocks = std::max(0.0, static_cast<double>(engine::mappedPixelBytes()) / MiB -
+                                               b.pictures - frameBufferMiB / 2);
+#if defined(__GLIBC__)
+        const struct mallinfo2 info = mallinfo2();
+        b.mallocInUse = static_cast<double>(info.uordblks + info.hblkhd) / MiB;
+        b.mallocFree = static_cast<double>(info.fordblks) / MiB;
+#endif
+        return b;
+    }
+    void print() const {
+        std::fprintf(stderr,
+                     "%-10s at %.1f MiB: pictures %.1f, frame + backdrop %.1f, other pixel blocks %.1f, "
+                     "malloc in use %.1f (frame surface included), malloc free %.1f\n",
+                     "", resident, pictures, frameBuffers, otherPixelBlocks, mallocInUse, mallocFree);
+    }
+};
 
 bool storyOnScreen() {
     engine::Scene* scene = engine::Director::instance().currentContentScene();
@@ -58,6 +101,9 @@ void BM_WholeGamePeakMemory(benchmark::State& state, int frameWidth, int frameHe
             return;
         }
         engine::Director& director = engine::Director::instance();
+        // The headless frame and the backdrop the renderer keeps, 4 bytes a pixel each.
+        const double frameBufferMiB = 2.0 * frameWidth * frameHeight * 4 / MiB;
+        Breakdown highest;
         game.seconds(1.0);
         game.tap(0.5f, 0.3f); // スタート
         game.seconds(1.5);
@@ -83,9 +129,13 @@ void BM_WholeGamePeakMemory(benchmark::State& state, int frameWidth, int frameHe
                 return !director.isInTransition() && !storyOnScreen();
             };
             int taps = 0;
+            highest = Breakdown::now(frameBufferMiB);
             for (; taps < 1000 && !ended(); ++taps) {
                 game.tap(0.75f, 0.59f); // turns the page, and picks the right-hand answer
                 game.seconds(0.4);
+                if (const Breakdown b = Breakdown::now(frameBufferMiB); b.resident > highest.resident) {
+                    highest = b;
+                }
             }
             if (!ended()) {
                 state.SkipWithError(("chapter " + std::to_string(chapter) + " did not end").c_str());
@@ -97,6 +147,7 @@ void BM_WholeGamePeakMemory(benchmark::State& state, int frameWidth, int frameHe
             std::fprintf(stderr, "%-10s %9.1f %9.1f %8zu  (%d taps)\n",
                          ("chapter " + std::to_string(chapter)).c_str(), peak, statusMiB("VmRSS"),
                          engine::TextureCache::instance().size(), taps);
+            highest.print();
             if (chapter == 2 || chapter == 11) {
                 state.counters["peakMiBChapter" + std::to_string(chapter)] = peak;
             }

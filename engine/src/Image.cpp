@@ -14,7 +14,7 @@ bool loadImageFile(const std::string& path, Image& out, std::string& error) {
     }
     out.width = decoded.width;
     out.height = decoded.height;
-    out.rgba = std::move(decoded.rgba);
+    out.rgba.assign(decoded.rgba.begin(), decoded.rgba.end());
     return true;
 }
 

@@ -354,7 +354,7 @@ void Label::draw(Renderer& renderer, const DrawState& state) {
         } else if (m_vAlign == TextVAlignment::Bottom) {
             top = height - blockHeight;
         }
-        std::vector<uint8_t> rgba;
+        PixelBytes rgba;
         int pictureWidth = width;
         int boxLeft = 0;
         if (!sdl::rasterizeLines(m_lines, pixelSize, outline, m_textColor, m_outlineColor,

@@ -60,7 +60,7 @@ float motion(const PlistValue& dict, const char* key, const std::string& sourceN
 Texture* fallbackTexture() {
     static RefPtr<Texture> dot = [] {
         constexpr int Size = 32;
-        std::vector<uint8_t> rgba(Size * Size * 4);
+        PixelBytes rgba(Size * Size * 4);
         for (int y = 0; y < Size; ++y) {
             for (int x = 0; x < Size; ++x) {
                 const float dx = (static_cast<float>(x) + 0.5f) / Size * 2 - 1;

@@ -27,7 +27,8 @@ constexpr uint32_t LaneMask = 0x00FF00FFu;
     return rb | ag;
 }
 
-// a * (256 - f) + b * f, f in 0..255.
+// a * (256 - f) + b * f, f in 0..255. (Marked because clang 14 takes its only use, in fetch's
+// constexpr branch, for none.)
 [[maybe_unused]] uint32_t lerpPixel(uint32_t a, uint32_t b, uint32_t f) {
     const uint32_t g = 256 - f;
     const uint32_t rb = (((a & LaneMask) * g + (b & LaneMask) * f) >> 8) & LaneMask;
@@ -663,14 +664,14 @@ float edgeX(const RasterVertex* p, const RasterVertex* q, float y) {
 } // namespace
 
 void RasterImage::setFromRgba(int width, int height, const uint8_t* rgba, BandPool* pool) {
-    // Made in place: a level copied into the deque would touch every page of a large picture twice.
-    m_levels.clear();
-    Level& base = m_levels.emplace_back();
-    base.width = width;
-    base.height = height;
-    base.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    // Made in place: a level copied in would touch every page of a large picture twice.
+    m_smaller.clear();
+    m_base.width = width;
+    m_base.height = height;
+    PixelWords().swap(m_base.pixels);
+    m_base.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
     m_levelsAllowed = true;
-    std::vector<uint32_t>& out = base.pixels;
+    PixelWords& out = m_base.pixels;
     // Rows in bands, each band on its own (a large picture is converted on all the pool's threads).
     constexpr size_t RowsPerBand = 64;
     const size_t rowsTotal = static_cast<size_t>(std::max(0, height));
@@ -700,16 +701,16 @@ void RasterImage::setFromRgba(int width, int height, const uint8_t* rgba, BandPo
     m_opaque = std::all_of(bandOpaque.begin(), bandOpaque.end(), [](char b) { return b != 0; });
 }
 
-void RasterImage::setFromBuffer(int width, int height, std::vector<uint32_t> pixels) {
-    m_levels.clear();
-    m_levels.push_back(Level{width, height, std::move(pixels)});
+void RasterImage::setFromBuffer(int width, int height, PixelWords pixels) {
+    m_smaller.clear();
+    m_base = Level{width, height, std::move(pixels)};
     m_levelsAllowed = false;
     m_opaque = false;
 }
 
 size_t RasterImage::bytes() const {
-    size_t total = 0;
-    for (const Level& level : m_levels) {
+    size_t total = m_base.pixels.size() * sizeof(uint32_t);
+    for (const Level& level : m_smaller) {
         total += level.pixels.size() * sizeof(uint32_t);
     }
     return total;
@@ -718,13 +719,13 @@ size_t RasterImage::bytes() const {
 const RasterImage::Level& RasterImage::level(int index) const {
     if (index <= 0 || !m_levelsAllowed) {
         // Level 0 changes only while no frame is drawn.
-        return m_levels[0];
+        return m_base;
     }
     // NOTE: one lock for every image: levels are made once per picture, seldom enough.
     static std::mutex levelMutex;
     const std::lock_guard lock(levelMutex);
-    while (static_cast<int>(m_levels.size()) <= index) {
-        const Level& from = m_levels.back();
+    while (static_cast<int>(m_smaller.size()) < index) {
+        const Level& from = m_smaller.empty() ? m_base : m_smaller.back();
         if (from.width == 1 && from.height == 1) {
             break;
         }
@@ -749,9 +750,12 @@ const RasterImage::Level& RasterImage::level(int index) const {
             }
         }
         // A deque keeps the levels other threads are reading where they are.
-        m_levels.push_back(std::move(next));
+        m_smaller.push_back(std::move(next));
     }
-    return m_levels[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(m_levels.size()) - 1))];
+    if (m_smaller.empty()) {
+        return m_base;
+    }
+    return m_smaller[static_cast<size_t>(std::min(index, static_cast<int>(m_smaller.size()))) - 1];
 }
 
 void SoftwareRasterizer::setBand(int firstRow, int endRow) {

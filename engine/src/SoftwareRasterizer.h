@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PixelMemory.h"
 #include "engine/Renderer.h"
 
 #include <array>
@@ -24,25 +25,26 @@ struct PixelBuffer {
 
 // A picture to sample from, with its half-size levels made on first need (so a picture drawn much
 // smaller than it is does not alias). Several threads may sample one image at once (banded drawing):
-// levels are made under a lock and never move once made.
+// the smaller levels are made under a lock and never move once made; the picture itself (level 0) and
+// its size, read without the lock, change only while no frame is drawn.
 class RasterImage {
 public:
     // From straight-alpha RGBA bytes (Texture's layout); with a pool, converted on its threads.
     void setFromRgba(int width, int height, const uint8_t* rgba, BandPool* pool = nullptr);
     // Adopts premultiplied pixels as they are (a render target): no levels, never called opaque.
-    void setFromBuffer(int width, int height, std::vector<uint32_t> pixels);
-    int width() const { return m_levels.empty() ? 0 : m_levels[0].width; }
-    int height() const { return m_levels.empty() ? 0 : m_levels[0].height; }
+    void setFromBuffer(int width, int height, PixelWords pixels);
+    int width() const { return m_base.width; }
+    int height() const { return m_base.height; }
     // Every pixel has alpha 255: normal blending of an untinted draw may then just copy.
     bool isOpaque() const { return m_opaque; }
-    std::vector<uint32_t>& basePixels() { return m_levels[0].pixels; }
+    PixelWords& basePixels() { return m_base.pixels; }
     // Bytes held, levels included.
     size_t bytes() const;
 
     struct Level {
         int width = 0;
         int height = 0;
-        std::vector<uint32_t> pixels;
+        PixelWords pixels;
     };
     // Level 0 is the picture; each further one halves it (never below one pixel). Clamped to the last.
     const Level& level(int index) const;
@@ -51,7 +53,9 @@ public:
     bool clampsToDrawnCell() const { return m_levelsAllowed; }
 
 private:
-    mutable std::deque<Level> m_levels;
+    Level m_base;
+    // Levels 1 and down, made as bands ask for them.
+    mutable std::deque<Level> m_smaller;
     bool m_opaque = false;
     bool m_levelsAllowed = true;
 };

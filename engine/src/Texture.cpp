@@ -7,8 +7,8 @@ namespace {
 uint64_t g_nextTextureSerial = 1;
 } // namespace
 
-Texture* Texture::createWithPixels(int widthPixels, int heightPixels, std::vector<uint8_t> rgba,
-                                   float contentScale, std::string path) {
+Texture* Texture::createWithPixels(int widthPixels, int heightPixels, PixelBytes rgba, float contentScale,
+                                   std::string path) {
     if (widthPixels <= 0 || heightPixels <= 0 ||
         rgba.size() != static_cast<size_t>(widthPixels) * static_cast<size_t>(heightPixels) * 4) {
         logError("Texture: %d x %d pixels with %zu bytes is not an RGBA picture", widthPixels, heightPixels,
@@ -42,10 +42,10 @@ Size Texture::contentSize() const {
 }
 
 void Texture::releasePixels() const {
-    std::vector<uint8_t>().swap(m_pixels);
+    PixelBytes().swap(m_pixels);
 }
 
-bool Texture::setPixels(int widthPixels, int heightPixels, std::vector<uint8_t> rgba) {
+bool Texture::setPixels(int widthPixels, int heightPixels, PixelBytes rgba) {
     if (m_kind != Kind::Pixels || widthPixels <= 0 || heightPixels <= 0 ||
         rgba.size() != static_cast<size_t>(widthPixels) * static_cast<size_t>(heightPixels) * 4) {
         logError("Texture::setPixels: %d x %d pixels with %zu bytes refused", widthPixels, heightPixels,

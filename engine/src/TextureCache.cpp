@@ -1,13 +1,14 @@
 #include "engine/TextureCache.h"
 
+#include "DecodePool.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Texture.h"
 #include "sdl/ImageIO.h"
+#include "sdl/SdlMemory.h"
 
 #include <algorithm>
-#include <future>
 #include <memory>
 #include <vector>
 
@@ -28,17 +29,29 @@ struct TextureCache::Decoding {
     std::string path;
     sdl::DecodedImage image;
     std::string error;
-    std::future<bool> done;
+    bool decoded = false;
+    std::shared_ptr<DecodePool::Job> job;
 };
 
-// A build without threads (SORAHAMI_NO_THREADS: the web edition) decodes when the picture is asked for.
-#ifdef SORAHAMI_NO_THREADS
-constexpr std::launch DecodeLaunch = std::launch::deferred;
-#else
-constexpr std::launch DecodeLaunch = std::launch::async;
-#endif
+// The pool is made first, so that it is still there when the cache goes. The surfaces SDL_image decodes
+// into are as large as the pictures, and made on the pool's threads (the routing is in place from the
+// engine's load on; the call keeps SdlMemory.cpp, and so that, in every program that decodes).
+TextureCache::TextureCache() {
+    sdl::routeLargeSdlBlocksToPages();
+    DecodePool::shared();
+}
+
+TextureCache::~TextureCache() {
+    for (auto& [name, decoding] : m_decoding) {
+        DecodePool::shared().cancel(*decoding->job);
+    }
+}
 
 void TextureCache::prefetch(const std::vector<std::string>& names) {
+    startDecoding(names, Need::Background);
+}
+
+void TextureCache::startDecoding(const std::vector<std::string>& names, Need need) {
     for (const std::string& name : names) {
         if (name.empty() || m_textures.count(name) || m_decoding.count(name)) {
             continue;
@@ -51,14 +64,24 @@ void TextureCache::prefetch(const std::vector<std::string>& names) {
         auto decoding = std::make_shared<Decoding>();
         decoding->generation = m_generation;
         decoding->path = std::move(path);
+        // Every decoding leaves m_decoding through wait or cancel, so it outlives its job.
         Decoding* d = decoding.get();
-        d->done = std::async(DecodeLaunch, [d] { return sdl::decodeImageFile(d->path, d->image, d->error); });
+        decoding->job = DecodePool::shared().submit(
+            [d] { d->decoded = sdl::decodeImageFile(d->path, d->image, d->error); },
+            need == Need::Urgent ? DecodePool::Priority::Urgent : DecodePool::Priority::Background);
         m_decoding.emplace(name, std::move(decoding));
     }
 }
 
 void TextureCache::addImages(const std::vector<std::string>& names) {
-    prefetch(names);
+    startDecoding(names, Need::Urgent);
+    std::vector<DecodePool::Job*> jobs;
+    for (const std::string& name : names) {
+        if (auto it = m_decoding.find(name); it != m_decoding.end()) {
+            jobs.push_back(it->second->job.get());
+        }
+    }
+    DecodePool::shared().runQueued(jobs);
     for (const std::string& name : names) {
         addImage(name);
     }
@@ -80,7 +103,8 @@ Texture* TextureCache::addImage(const std::string& name) {
     if (auto it = m_decoding.find(name); it != m_decoding.end()) {
         const std::shared_ptr<Decoding> d = it->second;
         m_decoding.erase(it);
-        decoded = d->done.get();
+        DecodePool::shared().wait(*d->job);
+        decoded = d->decoded;
         path = std::move(d->path);
         image = std::move(d->image);
         error = std::move(d->error);
@@ -112,10 +136,19 @@ Texture* TextureCache::textureForName(const std::string& name) const {
     return it == m_textures.end() ? nullptr : it->second.texture.get();
 }
 
+size_t TextureCache::pixelBytes() const {
+    size_t total = 0;
+    for (const auto& [name, entry] : m_textures) {
+        total += static_cast<size_t>(entry.texture->pixelsWide()) *
+                 static_cast<size_t>(entry.texture->pixelsHigh()) * 4;
+    }
+    return total;
+}
+
 void TextureCache::removeAll() {
-    // Decodes still running finish before what they write into goes.
+    // Decodes not started yet never start; those running finish before the pictures go.
     for (auto& [name, decoding] : m_decoding) {
-        decoding->done.wait();
+        DecodePool::shared().cancel(*decoding->job);
     }
     m_decoding.clear();
     m_textures.clear();
@@ -127,7 +160,7 @@ size_t TextureCache::removeUnusedTextures() {
     ++m_generation;
     for (auto it = m_decoding.begin(); it != m_decoding.end();) {
         if (it->second->generation + 2 <= m_generation) {
-            it->second->done.wait();
+            DecodePool::shared().cancel(*it->second->job);
             it = m_decoding.erase(it);
         } else {
             ++it;

@@ -3,9 +3,11 @@
 #include "../../engine/src/SoftwareRasterizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 using engine::BlendMode;
@@ -287,6 +289,46 @@ TEST(SoftwareRasterizer, OneToOneDrawsCopyTexelsAndBadInputIsSkipped) {
         canvas.raster.drawTriangles(nullptr, triangle, 3, tri, 3, BlendMode::Additive);
     }
     EXPECT_TRUE(canvas.pixels == before) << "a triangle that is not finite was drawn";
+}
+
+} // namespace
+
+namespace {
+
+TEST(SoftwareRasterizer, BandsDrawingOnePictureAtOnceGiveWhatOneWholeDrawGives) {
+    // A picture drawn at a quarter of its size samples level 2, which the first band to need it makes
+    // while the other bands are already reading the picture's size and level 0 on their own threads.
+    constexpr int PictureSize = 512;
+    constexpr int Frame = 128;
+    constexpr int Bands = 8;
+    const RasterVertex quad[4] = {
+        {0, 0, White, 0, 0}, {Frame, 0, White, 1, 0}, {Frame, Frame, White, 1, 1}, {0, Frame, White, 0, 1}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    Canvas whole(Frame, Frame, 0xFF000000u);
+    const RasterImage reference = rampPicture(PictureSize, PictureSize);
+    whole.raster.drawTriangles(&reference, quad, 4, indices, 6, BlendMode::Normal);
+    for (int run = 0; run < 4; ++run) {
+        const RasterImage picture = rampPicture(PictureSize, PictureSize);
+        std::vector<uint32_t> pixels(static_cast<size_t>(Frame * Frame), 0xFF000000u);
+        std::atomic<int> ready{0};
+        std::vector<std::thread> bands;
+        for (int band = 0; band < Bands; ++band) {
+            bands.emplace_back([&, band] {
+                SoftwareRasterizer raster;
+                raster.setTarget(PixelBuffer{pixels.data(), Frame, Frame, Frame});
+                raster.setBand(band * Frame / Bands, (band + 1) * Frame / Bands);
+                ++ready;
+                while (ready.load() < Bands) {
+                    std::this_thread::yield();
+                }
+                raster.drawTriangles(&picture, quad, 4, indices, 6, BlendMode::Normal);
+            });
+        }
+        for (std::thread& band : bands) {
+            band.join();
+        }
+        ASSERT_EQ(pixels, whole.pixels) << "run " << run;
+    }
 }
 
 } // namespace

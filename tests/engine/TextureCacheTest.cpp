@@ -1,5 +1,6 @@
 #include "engine/TextureCache.h"
 
+#include "../../engine/src/DecodePool.h"
 #include "GraphicsSupport.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
@@ -7,7 +8,16 @@
 #include "engine/Texture.h"
 #include "engine/Transition.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 using engine::Color4B;
 using engine::TextureCache;
@@ -129,5 +139,72 @@ TEST_F(TextureCacheTest, PrefetchedPicturesAreTheDecodedPicturesAndMissingOnesAr
     cache.addImages({"c.png", "d.png", "c.png"});
     EXPECT_TRUE(cached("c.png") && cached("d.png"));
 }
+
+#if defined(__linux__)
+size_t threadsOfThisProcess() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(TextureCacheTest, PrefetchingManyPicturesDecodesThemOnAFewThreads) {
+    // Each thread that decodes gets an arena of its own from malloc, which keeps what it held resident.
+    constexpr int Pictures = 12;
+    std::vector<std::string> names;
+    for (int i = 0; i < Pictures; ++i) {
+        names.push_back("many_" + std::to_string(i) + ".png");
+        gfx::writePicture(screen.dir() + "/" + names.back(), 384, 384, [i](int x, int) {
+            return Color4B{uint8_t(i * 20), uint8_t(x % 256), 7, 255};
+        });
+    }
+    TextureCache& cache = TextureCache::instance();
+    // A thread started and ended first: a runtime that starts a helper of its own with the first thread
+    // (ThreadSanitizer does) has it counted here.
+    std::thread([] {}).join();
+    const size_t threadsBefore = threadsOfThisProcess();
+    cache.prefetch(names);
+    EXPECT_LE(threadsOfThisProcess(), threadsBefore + engine::DecodePool::MaxThreads);
+    for (int i = 0; i < Pictures; ++i) {
+        engine::Texture* picture = cache.addImage(names[static_cast<size_t>(i)]);
+        ASSERT_NE(picture, nullptr) << names[static_cast<size_t>(i)];
+        ASSERT_TRUE(picture->hasPixels());
+        EXPECT_EQ(picture->pixels()[4 * (384 * 5 + 300)], i * 20) << names[static_cast<size_t>(i)];
+        EXPECT_EQ(picture->pixels()[4 * (384 * 5 + 300) + 1], 300 % 256) << names[static_cast<size_t>(i)];
+    }
+    EXPECT_LE(threadsOfThisProcess(), threadsBefore + engine::DecodePool::MaxThreads);
+}
+
+TEST_F(TextureCacheTest, ADroppedLargePictureGivesItsPagesBackToTheSystem) {
+    // Once a block larger than a picture has been freed, malloc serves blocks of that size from its
+    // arenas and keeps them there when they are freed: the state a game is in after its first scenes.
+    void* large = std::malloc(24u << 20);
+    ASSERT_NE(large, nullptr);
+    static_cast<volatile char*>(large)[0] = 1;
+    std::free(large);
+
+    gfx::writePicture(screen.dir() + "/large.png", 1024, 1024, [](int x, int y) {
+        return Color4B{uint8_t(x), uint8_t(y), 90, 255};
+    });
+    TextureCache& cache = TextureCache::instance();
+    cache.prefetch({"large.png"}); // decoded on another thread than the one that drops it
+    engine::Texture* picture = cache.addImage("large.png");
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(picture->hasPixels());
+    const long pageBytes = sysconf(_SC_PAGESIZE);
+    const uintptr_t middle = reinterpret_cast<uintptr_t>(picture->pixels().data()) + (2u << 20);
+    void* page = reinterpret_cast<void*>(middle - middle % static_cast<uintptr_t>(pageBytes));
+    unsigned char resident = 0;
+    ASSERT_EQ(mincore(page, static_cast<size_t>(pageBytes), &resident), 0) << "the picture's page is mapped";
+
+    screen.harness().stepFrames(1); // the release pool lets go of it
+    EXPECT_EQ(cache.removeUnusedTextures(), 1u);
+    errno = 0;
+    EXPECT_EQ(mincore(page, static_cast<size_t>(pageBytes), &resident), -1)
+        << "the freed picture's pages are still mapped (resident: " << int(resident & 1) << ")";
+    EXPECT_EQ(errno, ENOMEM);
+}
+#endif
 
 } // namespace

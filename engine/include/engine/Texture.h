@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PixelMemory.h"
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
@@ -24,7 +25,7 @@ public:
     enum class Kind { Pixels, RenderTarget };
 
     // rgba holds widthPixels * heightPixels * 4 bytes; null when the sizes do not match.
-    static Texture* createWithPixels(int widthPixels, int heightPixels, std::vector<uint8_t> rgba,
+    static Texture* createWithPixels(int widthPixels, int heightPixels, PixelBytes rgba,
                                      float contentScale = 1, std::string path = {});
     // A texture that nodes can be drawn into (see Renderer::pushRenderTarget).
     static Texture* createRenderTarget(int widthPixels, int heightPixels);
@@ -39,13 +40,13 @@ public:
     Kind kind() const { return m_kind; }
 
     // Empty once released.
-    const std::vector<uint8_t>& pixels() const { return m_pixels; }
+    const PixelBytes& pixels() const { return m_pixels; }
     // Frees the RGBA bytes: the renderer that calls it keeps the only copy, in its own form (a picture
     // held twice would double the game's memory). Sizes, version and the backend copy stay.
     void releasePixels() const;
     bool hasPixels() const { return !m_pixels.empty(); }
     // Replaces the picture (same rules as createWithPixels); false and unchanged when the sizes do not match.
-    bool setPixels(int widthPixels, int heightPixels, std::vector<uint8_t> rgba);
+    bool setPixels(int widthPixels, int heightPixels, PixelBytes rgba);
     // Bumped by every change of the pixels, so a renderer knows when to upload again.
     uint32_t version() const { return m_version; }
     // Unique for the life of the program, unlike an address that a later texture may take over.
@@ -64,7 +65,7 @@ private:
     int m_heightPixels;
     float m_contentScale;
     std::string m_path;
-    mutable std::vector<uint8_t> m_pixels;
+    mutable PixelBytes m_pixels;
     uint32_t m_version = 1;
     uint64_t m_serial;
     mutable std::unique_ptr<BackendHandle> m_backend;

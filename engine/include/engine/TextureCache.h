@@ -24,12 +24,14 @@ public:
     // The picture found by FileUtils under that name, sized in design units with the director's content
     // scale factor. Null (and logged) when the file is missing or cannot be decoded.
     Texture* addImage(const std::string& name);
-    // addImage for each name, the pictures not cached yet decoded at once on threads of their own: a
-    // scene that is about to show several pictures (the first one, at start-up) names them here first.
+    // addImage for each name, the pictures not cached yet decoded at once on the decoding threads and
+    // this one: a scene that is about to show several pictures (the first one, at start-up) names them
+    // here first.
     void addImages(const std::vector<std::string>& names);
-    // Starts decoding the pictures not cached yet, each on a thread of its own, and returns at once:
-    // a scene names what it will show after a transition, and addImage then finds them decoded (or
-    // waits for the rest of a decode). Missing names are logged when addImage asks for them.
+    // Queues the pictures not cached yet for the few decoding threads and returns at once: a scene
+    // names what it will show after a transition, and addImage then finds them decoded (or waits for
+    // the rest of a decode, or decodes one not started yet itself). Missing names are logged when
+    // addImage asks for them.
     void prefetch(const std::vector<std::string>& names);
     // Already loaded under that name, or null; never loads.
     Texture* textureForName(const std::string& name) const;
@@ -39,6 +41,8 @@ public:
     // Returns how many went.
     size_t removeUnusedTextures();
     size_t size() const { return m_textures.size(); }
+    // The pixels of the cached pictures, 4 bytes each (whether the picture or the renderer holds them).
+    size_t pixelBytes() const;
 
     // About one full-screen picture of the larger set: a background shown again soon is not decoded
     // again, and the peak over the whole story stays low.
@@ -47,7 +51,12 @@ public:
     size_t unusedBudgetBytes() const { return m_unusedBudgetBytes; }
 
 private:
-    TextureCache() = default;
+    TextureCache();
+    ~TextureCache();
+    // Background: named ahead of need, decoded one at a time; Urgent: the caller waits for them all.
+    enum class Need { Background, Urgent };
+    // Queues the pictures not cached or queued yet.
+    void startDecoding(const std::vector<std::string>& names, Need need);
     // Drops unused pictures, least recently asked for first, until those left take at most the budget.
     size_t trimUnused(size_t budgetBytes);
 

@@ -46,7 +46,7 @@ bool decodeImageFile(const std::string& path, DecodedImage& out, std::string& er
         return true;
     }
     // Paletted and colour-keyed pictures go through a surface, which turns the key into alpha.
-    std::vector<uint8_t>().swap(out.rgba);
+    PixelBytes().swap(out.rgba);
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!rgba) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/PixelMemory.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +12,7 @@ namespace engine::sdl {
 struct DecodedImage {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba;
+    PixelBytes rgba;
 };
 
 // PNG, JPEG and whatever else SDL2_image reads. False with error set when the file cannot be decoded.

@@ -156,7 +156,7 @@ struct SdlRenderer::Impl {
     // The software path: our rasteriser draws into the surface (headless) or into softwareFrame, which
     // present() hands to the window's renderer. SDL_Renderer then only shows finished frames.
     bool software = false;
-    std::vector<uint32_t> softwareFrame;
+    PixelWords softwareFrame;
     // The frame being recorded, and the last one drawn (what the frame buffer holds).
     RecordedFrame recording;
     RecordedFrame drawn;
@@ -167,7 +167,7 @@ struct SdlRenderer::Impl {
     DamageRegion unshown;
     bool reportedNoWindowSurface = false;
     // See updateBackdrop.
-    std::vector<uint32_t> backdrop;
+    PixelWords backdrop;
     size_t backdropCommands = 0;
     size_t lastUnchangedPrefix = 0;
     // Scratch for addChangedShapes: (first index, index count) of each shape.
@@ -282,7 +282,7 @@ struct SdlRenderer::Impl {
         auto made = std::make_unique<RasterTextureHandle>();
         if (target) {
             made->m_image->setFromBuffer(texture->pixelsWide(), texture->pixelsHigh(),
-                                         std::vector<uint32_t>(pixelCount, 0));
+                                         PixelWords(pixelCount, 0));
         } else if (texture->hasPixels()) {
             made->m_image->setFromRgba(texture->pixelsWide(), texture->pixelsHigh(), texture->pixels().data(),
                                        &pool());
@@ -293,7 +293,7 @@ struct SdlRenderer::Impl {
             logError("SdlRenderer: the pixels of %s were released by another renderer; drawn clear",
                      texture->path().c_str());
             made->m_image->setFromBuffer(texture->pixelsWide(), texture->pixelsHigh(),
-                                         std::vector<uint32_t>(pixelCount, 0));
+                                         PixelWords(pixelCount, 0));
         }
         made->m_version = texture->version();
         RasterTextureHandle& kept = *made;

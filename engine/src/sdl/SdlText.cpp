@@ -198,8 +198,7 @@ void wrapParagraph(std::string_view paragraph, TTF_Font* font, int maxWidth, std
 }
 
 // Straight-alpha "over" of a rendered line into the block.
-void compose(std::vector<uint8_t>& rgba, int width, int height, SDL_Surface* line, int x0, int y0,
-             unsigned alpha) {
+void compose(PixelBytes& rgba, int width, int height, SDL_Surface* line, int x0, int y0, unsigned alpha) {
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_RGBA32, 0);
     if (!converted) {
         return;
@@ -294,7 +293,7 @@ std::vector<std::string> wrapText(const std::string& utf8, int pixelSize, int ma
 
 bool rasterizeLines(const std::vector<std::string>& lines, int pixelSize, int outlinePixels,
                     Color4B textColor, Color4B outlineColor, int hAlign, int widthPixels, int heightPixels,
-                    int topPixels, std::vector<uint8_t>& rgba, int& pictureWidth, int& boxLeft) {
+                    int topPixels, PixelBytes& rgba, int& pictureWidth, int& boxLeft) {
     TTF_Font* font = openFont(pixelSize, 0);
     TTF_Font* outlineFont = outlinePixels > 0 ? openFont(pixelSize, outlinePixels) : nullptr;
     if (!font || widthPixels <= 0 || heightPixels <= 0) {

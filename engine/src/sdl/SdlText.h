@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PixelMemory.h"
 #include "engine/Types.h"
 
 #include <cstdint>
@@ -33,6 +34,6 @@ std::vector<std::string> wrapText(const std::string& utf8, int pixelSize, int ma
 // wrap width): pictureWidth is its width and boxLeft the column where the box starts in it.
 bool rasterizeLines(const std::vector<std::string>& lines, int pixelSize, int outlinePixels,
                     Color4B textColor, Color4B outlineColor, int hAlign, int widthPixels, int heightPixels,
-                    int topPixels, std::vector<uint8_t>& rgba, int& pictureWidth, int& boxLeft);
+                    int topPixels, PixelBytes& rgba, int& pictureWidth, int& boxLeft);
 
 } // namespace engine::sdl

@@ -659,7 +659,8 @@ TEST_F(GameSceneTest, VideoRewardPausesForTheVideoAndBringsNewThoughts) {
 TEST_F(GameSceneTest, FeatherCountShowsThreeColumnsAndWidensForMore) {
     for (auto [count, text] : {std::pair{5, "  5"}, std::pair{1234, "1234"}}) {
         harness::Harness h(sceneOptions());
-        GameScene* scene = startMeditation(h, 3, [count](Store& s) { s.setInt("FeatherNum", count); });
+        GameScene* scene =
+            startMeditation(h, 3, [count = count](Store& s) { s.setInt("FeatherNum", count); });
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(dynamic_cast<Label*>(node(scene, {400, 410}))->string(), text);
     }
