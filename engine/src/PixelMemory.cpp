@@ -31,7 +31,7 @@ void* allocatePixelMemory(size_t bytes) {
     return ::operator new(bytes);
 }
 
-void freePixelMemory(void* block, size_t bytes) noexcept {
+void freePixelMemory(void* block, [[maybe_unused]] size_t bytes) noexcept {
     if (!block) {
         return;
     }
