@@ -14,6 +14,7 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 #include "engine/Store.h"
+#include "text/Language.h"
 #include "text/TextRows.h"
 #include "text/UiText.h"
 
@@ -254,8 +255,10 @@ MenuItemSprite* MenuLayer::captionButton(const char* caption, float scale) {
     }
     button->setScale(scale);
     const Size size = button->contentSize();
-    // White on the faint plate, edged like the pictures' captions; within the plate whatever the language.
-    if (Label* label = Label::createWithSystemFont(caption, "", 34)) {
+    // White on the faint plate, edged like the pictures' captions and at their size (the English ones are
+    // painted smaller, to fit their longest); within the plate whatever the language.
+    const float fontSize = Language::current() == GameLanguage::English ? 24.0f : 30.0f;
+    if (Label* label = Label::createWithSystemFont(caption, "", fontSize)) {
         label->setTextColor({255, 255, 255, 255});
         label->enableOutline({30, 30, 60, 255}, 3);
         const Size text = label->contentSize();
