@@ -313,6 +313,31 @@ bool ContentChecker::readInteger(const engine::PlistValue& dict, const std::stri
     return true;
 }
 
+std::optional<ContentChecker::LineValues> ContentChecker::readLine(const engine::PlistValue& line,
+                                                                   const std::string& file,
+                                                                   const std::string& entry, bool withChara) {
+    LineValues values;
+    const engine::PlistValue& message = valueAt(line, "message");
+    bool ok = true;
+    if (!message.isString()) {
+        fault(file, entry, "required-key",
+              "\"message\" is missing or not a string" + misspeltKeyHint(line, "message"));
+        ok = false;
+    }
+    if (withChara)
+        ok = readInteger(line, "chara", file, entry, values.chara) && ok;
+    ok = readInteger(line, "speaker", file, entry, values.speaker) && ok;
+    ok = readInteger(line, "break", file, entry, values.breakValue) && ok;
+    if (!ok)
+        return std::nullopt;
+    values.text = &message.string();
+    if (values.text->size() > kMessageBytes)
+        fault(file, entry, "line-bytes", std::to_string(values.text->size()) + " bytes: " + *values.text);
+    if (values.speaker < 0 || values.speaker > 8)
+        fault(file, entry, "known-value", "speaker " + std::to_string(values.speaker) + " (0 to 8)");
+    return values;
+}
+
 void ContentChecker::checkEverything() {
     for (int chapter = 0; chapter <= 11; ++chapter)
         checkChapter(chapter);
@@ -430,24 +455,12 @@ void ContentChecker::checkMessages(int chapter, std::vector<StoryPage>& pages) {
     const engine::PlistValue* previous = nullptr;
     for (const engine::PlistValue& line : root->array()) {
         const std::string entry = lineEntry(line, pageEntry(static_cast<int>(pages.size())));
-        const engine::PlistValue& message = valueAt(line, "message");
-        int speaker = 0;
-        int breakValue = 0;
-        bool ok = true;
-        if (!message.isString()) {
-            fault(file, entry, "required-key",
-                  "\"message\" is missing or not a string" + misspeltKeyHint(line, "message"));
-            ok = false;
-        }
-        ok = readInteger(line, "speaker", file, entry, speaker) && ok;
-        ok = readInteger(line, "break", file, entry, breakValue) && ok;
-        if (!ok)
+        const std::optional<LineValues> values = readLine(line, file, entry, false);
+        if (!values)
             continue;
-        const std::string& text = message.string();
-        if (text.size() > kMessageBytes)
-            fault(file, entry, "line-bytes", std::to_string(text.size()) + " bytes: " + text);
-        if (speaker < 0 || speaker > 8)
-            fault(file, entry, "known-value", "speaker " + std::to_string(speaker) + " (0 to 8)");
+        const std::string& text = *values->text;
+        const int speaker = values->speaker;
+        const int breakValue = values->breakValue;
         open.lines.push_back(text);
         if (open.lines.size() == kLinesPerPage + 1)
             fault(file, entry, "lines-per-page", "a fourth line on one page" + breakHint(previous));
@@ -670,24 +683,13 @@ void ContentChecker::checkDialogue(int chapter) {
     const engine::PlistValue* previous = nullptr;
     for (const engine::PlistValue& line : root->array()) {
         const std::string entry = lineEntry(line, pageEntry(static_cast<int>(pages.size())));
-        const engine::PlistValue& message = valueAt(line, "message");
-        int chara = 0, speaker = 0, breakValue = 0;
-        bool ok = true;
-        if (!message.isString()) {
-            fault(file, entry, "required-key",
-                  "\"message\" is missing or not a string" + misspeltKeyHint(line, "message"));
-            ok = false;
-        }
-        ok = readInteger(line, "chara", file, entry, chara) && ok;
-        ok = readInteger(line, "speaker", file, entry, speaker) && ok;
-        ok = readInteger(line, "break", file, entry, breakValue) && ok;
-        if (!ok)
+        const std::optional<LineValues> values = readLine(line, file, entry, true);
+        if (!values)
             continue;
-        const std::string& text = message.string();
-        if (text.size() > kMessageBytes)
-            fault(file, entry, "line-bytes", std::to_string(text.size()) + " bytes: " + text);
-        if (speaker < 0 || speaker > 8)
-            fault(file, entry, "known-value", "speaker " + std::to_string(speaker) + " (0 to 8)");
+        const std::string& text = *values->text;
+        const int chara = values->chara;
+        const int speaker = values->speaker;
+        const int breakValue = values->breakValue;
         // A dialogue names the picture itself: chara + 10 x face of a cast member.
         if (chara > 0 && !knownFace(chara % 10, chara / 10))
             fault(file, entry, "known-value",

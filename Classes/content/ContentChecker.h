@@ -79,6 +79,17 @@ private:
     std::optional<engine::PlistValue> loadArray(const std::string& file);
     bool readInteger(const engine::PlistValue& dict, const std::string& key, const std::string& file,
                      const std::string& entry, int& out);
+    // A story or dialogue line's message, its picture ("chara", dialogues only), speaker and break, each
+    // reported where it is missing or wrong, and the message's bytes and the speaker's range; null when
+    // a value the line needs is missing.
+    struct LineValues {
+        const std::string* text = nullptr;
+        int chara = 0;
+        int speaker = 0;
+        int breakValue = 0;
+    };
+    std::optional<LineValues> readLine(const engine::PlistValue& line, const std::string& file,
+                                       const std::string& entry, bool withChara);
 
     void checkMessages(int chapter, std::vector<StoryPage>& pages);
     void checkScript(int chapter, std::vector<StoryPage>& pages);
