@@ -4,6 +4,7 @@
 #include "DesktopSpeech.h"
 
 #include "Harness.h"
+#include "RecordedCalls.h"
 #include "app/Accessibility.h"
 #include "app/DataManager.h"
 #include "engine/Director.h"
@@ -19,8 +20,6 @@
 #include <vector>
 
 namespace {
-
-using Call = std::vector<std::string>; // the arguments of one run
 
 class DesktopSpeechTest : public ::testing::Test {
 protected:
@@ -41,24 +40,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    std::vector<Call> calls() const {
-        std::ifstream in(log, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::vector<Call> found;
-        std::string record;
-        std::istringstream records(text.str());
-        while (std::getline(records, record, '\x1e')) {
-            Call call;
-            std::string field;
-            std::istringstream fields(record);
-            while (std::getline(fields, field, '\x1f')) {
-                call.push_back(field);
-            }
-            found.push_back(call);
-        }
-        return found;
-    }
+    std::vector<Call> calls() const { return readRecordedCalls(log); }
 };
 
 TEST_F(DesktopSpeechTest, EachUtteranceIsOneRunWithTheLanguageAndTheTextAsOneArgument) {

@@ -1,5 +1,6 @@
 #include "DesktopHostServices.h"
 #include "Harness.h"
+#include "RecordedCalls.h"
 #include "ReminderTimer.h"
 #include "app/DataManager.h"
 #include "app/HostServices.h"
@@ -18,8 +19,6 @@
 #include <vector>
 
 namespace {
-
-using Call = std::vector<std::string>; // the program's name, then its arguments
 
 // A folder of stand-in programs that append their name and arguments to one log, and a data
 // directory beside it.
@@ -60,23 +59,8 @@ protected:
     }
     // Every call recorded since the last look.
     std::vector<Call> calls() {
-        std::ifstream in(log, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        in.close();
+        std::vector<Call> found = readRecordedCalls(log);
         std::filesystem::remove(log);
-        std::vector<Call> found;
-        std::string record;
-        std::istringstream records(text.str());
-        while (std::getline(records, record, '\x1e')) {
-            Call call;
-            std::string field;
-            std::istringstream fields(record);
-            while (std::getline(fields, field, '\x1f')) {
-                call.push_back(field);
-            }
-            found.push_back(call);
-        }
         return found;
     }
     Call stopCall(int id) const {
